@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "OvMesh3d.h"
+
+#include <cmath>
+
+OvTriangle3d IOvMesh3d::Triangle(size_t i) const
+{
+    const OvFacet& f = Facet(i);
+    return {{Vertex(f.v[0]), Vertex(f.v[1]), Vertex(f.v[2])}};
+}
+
+size_t OvMesh3d::AddVertex(const OvPoint3d& p)
+{
+    const size_t found = weldMap.Find(p, vertices);
+    if (found != OvNoIndex)
+        return found;
+    const size_t index = vertices.count;
+    weldMap.Insert(p, index);
+    vertices.PushBack(p);
+    box.Extend(p);
+    return index;
+}
+
+size_t OvMesh3d::AddFacet(const OvFacet& f)
+{
+    const size_t n = vertices.count;
+    if (f.v[0] >= n || f.v[1] >= n || f.v[2] >= n)
+        return OvNoIndex;
+    if (f.v[0] == f.v[1] || f.v[0] == f.v[2] || f.v[1] == f.v[2])
+        return OvNoIndex;
+    facets.PushBack(f);
+    return facets.count - 1;
+}
+
+size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
+{
+    if (!IsFinite(t))
+        return OvNoIndex;
+    const OvPoint3d n = TriangleNormal(t);
+    if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)
+        return OvNoIndex;
+    const size_t a = AddVertex(t.p[0]);
+    const size_t b = AddVertex(t.p[1]);
+    const size_t c = AddVertex(t.p[2]);
+    return AddFacet({{a, b, c}});
+}
+
+void OvMesh3d::Clear()
+{
+    vertices.Clear();
+    facets.Clear();
+    weldMap.Clear();
+    box = OvBoundingBox{};
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "IOvMesh3d.h"
+#include "OvChunkedArray.h"
+#include "OvPointWeldIndex.h"
+
+// A whole triangle mesh. Adding a triangle welds its corners into existing
+// vertices (within 1e-6 per axis) and refuses degenerate triangles. Vertices and
+// facets are only ever appended, so their numbers stay valid for the mesh's life.
+class OvMesh3d : public IOvMesh3d
+{
+public:
+    OvBoundingBox box;
+    OvChunkedArray<OvPoint3d> vertices;
+    OvChunkedArray<OvFacet> facets;
+    OvPointWeldIndex weldMap;
+
+    OvMesh3d() = default;
+    OvMesh3d(const OvMesh3d&) = delete;
+    OvMesh3d& operator=(const OvMesh3d&) = delete;
+
+    size_t FacetCount() const override { return facets.count; }
+    const OvFacet& Facet(size_t i) const override { return facets.At(i); }
+    OvFacet& Facet(size_t i) override { return facets.At(i); }
+    size_t VertexCount() const override { return vertices.count; }
+    const OvPoint3d& Vertex(size_t i) const override { return vertices.At(i); }
+    OvPoint3d& Vertex(size_t i) override { return vertices.At(i); }
+    const OvBoundingBox& BoundingBox() const override { return box; }
+
+    // The vertex welded to p, appended when there is none.
+    size_t AddVertex(const OvPoint3d& p);
+    // Appends f; OvNoIndex when a corner is out of range or two corners are equal.
+    size_t AddFacet(const OvFacet& f);
+    // Welds the corners and appends the facet; OvNoIndex for a degenerate or
+    // non-finite triangle (mesh unchanged) or when two corners weld together
+    // (their vertices stay).
+    size_t AddTriangle(const OvTriangle3d& t);
+
+    // Empties the mesh: arrays keep their chunk storage, the box becomes empty.
+    void Clear();
+};

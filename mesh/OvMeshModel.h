@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "OvMesh3d.h"
+#include "OvSubmesh3d.h"
+
+// Orders group names ascending, ignoring the case of ASCII letters (names that
+// differ only in case denote one group).
+struct OvNameLessNoCase
+{
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// Compares two names ignoring the case of ASCII letters: <0, 0 or >0.
+int CompareNoCase(const std::string& a, const std::string& b);
+
+// Colours are 0x00BBGGRR (red in the lowest byte).
+using OvColour = uint32_t;
+inline constexpr OvColour kOvWhite = 0xFFFFFF;
+
+struct OvMeshGroup
+{
+    OvSubmesh3d submesh;
+    OvColour colour = kOvWhite;
+};
+
+// What a document holds: one whole mesh and any number of named, coloured groups
+// over it. Groups point at the embedded mesh, so a model is never copied or moved.
+class OvMeshModel
+{
+public:
+    OvSubmesh3d* currentGroup = nullptr;
+    std::map<std::string, OvMeshGroup, OvNameLessNoCase> groups;
+    OvMesh3d mesh;
+    OvColour colour = kOvWhite;
+    std::string modelName;
+
+    OvMeshModel();
+    OvMeshModel(const OvMeshModel&) = delete;
+    OvMeshModel& operator=(const OvMeshModel&) = delete;
+
+    // Empties the model in place: mesh cleared (chunk storage kept), groups removed,
+    // no current group, colour white, name "Untitled".
+    void Reset();
+    // Every group name in map order.
+    std::vector<std::string> GroupNames() const;
+    // Get-or-create: the group's submesh, a new empty white group when there is none.
+    OvSubmesh3d* Group(const std::string& name);
+    // The group's submesh, or null; never creates a group.
+    OvSubmesh3d* GroupMesh(const std::string& name);
+    // The group's colour, or the model's colour when there is no such group.
+    OvColour GroupColour(const std::string& name) const;
+    void SetGroupColour(const std::string& name, OvColour groupColour);
+    std::string Name() const { return modelName; }
+};

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// The value types every mesh is made of: points, facets, triangles, boxes,
+// the welding order of points and a few vector helpers.
+#pragma once
+
+#include <cfloat>
+#include <cstddef>
+
+// A point or a vector of three single-precision coordinates.
+struct OvPoint3d
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+
+    friend bool operator==(const OvPoint3d&, const OvPoint3d&) = default;
+};
+
+// The all-ones index: "no vertex / facet / shell", or "no limit" as a size cap.
+inline constexpr size_t OvNoIndex = static_cast<size_t>(-1);
+
+// One triangle of a mesh as three vertex indices. The corner order is the
+// orientation: inverting a facet swaps corners 1 and 2.
+struct OvFacet
+{
+    size_t v[3] = {0, 0, 0};
+
+    // Corner 0, 1 or 2; any other number throws std::invalid_argument("idx out of range").
+    size_t& Corner(size_t i);
+    const size_t& Corner(size_t i) const;
+
+    friend bool operator==(const OvFacet&, const OvFacet&) = default;
+};
+
+// The three corner points of a facet.
+struct OvTriangle3d
+{
+    OvPoint3d p[3];
+
+    OvPoint3d& Corner(size_t i);
+    const OvPoint3d& Corner(size_t i) const;
+};
+
+struct OvBoundingBox
+{
+    OvPoint3d min{FLT_MAX, FLT_MAX, FLT_MAX};
+    OvPoint3d max{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+
+    void Extend(const OvPoint3d& p);
+    bool IsEmpty() const { return min.x > max.x; }
+};
+
+// The welding order: axis by axis (x, y, z), coordinates whose single-precision
+// difference is below 1e-6 count as equal and the next axis decides. Not a strict
+// weak order (equality is not transitive), so it must not drive a std::map.
+bool OvPointLess(const OvPoint3d& a, const OvPoint3d& b);
+
+// True when the two points lie within 1e-6 on every axis, i.e. neither is
+// OvPointLess than the other.
+bool OvPointsWeld(const OvPoint3d& a, const OvPoint3d& b);
+
+// v scaled to unit length, or the zero vector when every component is below 1e-12.
+OvPoint3d NormalizeOrZero(const OvPoint3d& v);
+
+// Unit normal of the triangle (counter-clockwise corners face it), or the zero
+// vector for a degenerate triangle.
+OvPoint3d TriangleNormal(const OvTriangle3d& t);
+
+// Angle between two vectors in radians, 0 to pi; pi/2 when either is zero.
+double AngleBetween(const OvPoint3d& a, const OvPoint3d& b);
+
+// True when every coordinate of the triangle is finite.
+bool IsFinite(const OvTriangle3d& t);

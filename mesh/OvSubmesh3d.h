@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "IOvMesh3d.h"
+#include "OvChunkedArray.h"
+#include "OvIndexMap.h"
+
+// A view of some facets of a parent mesh with its own compact vertex numbering:
+// a named group, a connected shell, a hole-filling unit. Local vertices are
+// numbered in the order their parent vertices are first used. The parent is not
+// owned and must outlive the submesh.
+class OvSubmesh3d : public IOvMesh3d
+{
+public:
+    IOvMesh3d* parent;
+    OvChunkedArray<OvFacet> localFacets;
+    OvChunkedArray<size_t> localToParentVertex;
+    OvIndexMap parentToLocalVertex;
+    OvChunkedArray<size_t> parentFacets;
+    OvBoundingBox box;
+
+    explicit OvSubmesh3d(IOvMesh3d* parentMesh) : parent(parentMesh) {}
+    OvSubmesh3d(const OvSubmesh3d&) = default;
+    OvSubmesh3d& operator=(const OvSubmesh3d& other);
+
+    size_t FacetCount() const override { return localFacets.count; }
+    const OvFacet& Facet(size_t i) const override { return localFacets.At(i); }
+    OvFacet& Facet(size_t i) override { return localFacets.At(i); }
+    size_t VertexCount() const override { return localToParentVertex.count; }
+    const OvPoint3d& Vertex(size_t i) const override { return parent->Vertex(localToParentVertex.At(i)); }
+    OvPoint3d& Vertex(size_t i) override { return parent->Vertex(localToParentVertex.At(i)); }
+    const OvBoundingBox& BoundingBox() const override { return box; }
+
+    // Adds parent facet i (taken unchanged) and returns its local facet index.
+    size_t AddParentFacet(size_t parentFacet);
+    // Prepares for n more facets.
+    void Reserve(size_t facetCount);
+};
