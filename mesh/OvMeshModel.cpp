@@ -66,6 +66,12 @@ OvSubmesh3d* OvMeshModel::GroupMesh(const std::string& name)
     return it == groups.end() ? nullptr : &it->second.submesh;
 }
 
+const OvSubmesh3d* OvMeshModel::GroupMesh(const std::string& name) const
+{
+    auto it = groups.find(name);
+    return it == groups.end() ? nullptr : &it->second.submesh;
+}
+
 OvColour OvMeshModel::GroupColour(const std::string& name) const
 {
     auto it = groups.find(name);

@@ -53,6 +53,7 @@ public:
     OvSubmesh3d* Group(const std::string& name);
     // The group's submesh, or null; never creates a group.
     OvSubmesh3d* GroupMesh(const std::string& name);
+    const OvSubmesh3d* GroupMesh(const std::string& name) const;
     // The group's colour, or the model's colour when there is no such group.
     OvColour GroupColour(const std::string& name) const;
     void SetGroupColour(const std::string& name, OvColour groupColour);

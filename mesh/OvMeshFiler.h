@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// The base of every format handler, and the exception through which every
+// handler reports a failure the user will read.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "IOvMesh3d.h"
+#include "OvMesh3d.h"
+#include "OvMeshModel.h"
+
+class OvMeshFilerException : public std::exception
+{
+public:
+    explicit OvMeshFilerException(std::string messageText, int lineNumber = -1);
+
+    // The message, followed by " (Line:%d)" when the line is known.
+    std::string ErrorMessage() const;
+    const char* what() const noexcept override { return text.c_str(); }
+
+    int line;
+    std::string message;
+
+private:
+    std::string text; // ErrorMessage(), kept for what()
+};
+
+// A format handler: what it can do (the flags), its name in the file dialogs and
+// its lower-case extensions (the first is the main one), and up to four
+// operations. The base implementations throw "Operation is not supported.".
+// A result of false means a read or write that ended without an error message
+// (a tool cancelled or not started, a library refusing to write); every other
+// failure is thrown as OvMeshFilerException.
+class OvMeshFiler
+{
+public:
+    bool canRead = false;
+    bool canWrite = false;
+    bool supportsGroups = false;
+    std::string description;
+    std::vector<std::string> extensions;
+
+    OvMeshFiler() = default;
+    OvMeshFiler(const OvMeshFiler&) = delete;
+    OvMeshFiler& operator=(const OvMeshFiler&) = delete;
+    virtual ~OvMeshFiler() = default;
+
+    virtual bool ReadGroups(const std::string& path, OvMeshModel& model);
+    virtual bool ReadMesh(const std::string& path, OvMesh3d& mesh);
+    virtual bool WriteGroups(const OvMeshModel& model, const std::string& path);
+    virtual bool WriteMesh(const IOvMesh3d& mesh, const std::string& path);
+
+protected:
+    // Appends the extension, lower-cased.
+    void AddExtension(const std::string& extension);
+};
