@@ -14,6 +14,7 @@
 
 #include "OvFileWriter.h"
 #include "OvNumericLocale.h"
+#include "OvTriangleWelder.h"
 
 namespace {
 
@@ -126,10 +127,16 @@ bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     if (!file.regular || file.size != kPreambleSize + kRecordSize * count)
         ThrowInvalidFormat();
 
-    mesh.facets.Reserve(mesh.facets.count + count);
-    mesh.vertices.Reserve(mesh.facets.count + count);
+    // The arrays are reserved for one vertex per facet; the weld index, which
+    // costs more per entry, for the half a closed mesh needs (it grows if not).
+    const size_t total = mesh.facets.count + static_cast<size_t>(count);
+    mesh.facets.Reserve(total);
+    mesh.vertices.Reserve(total);
+    mesh.weldMap.Reserve(mesh.vertices.count + static_cast<size_t>(count) / 2);
 
+    OvTriangleWelder welder(mesh, static_cast<size_t>(count));
     std::vector<unsigned char> block(kRecordsPerBlock * kRecordSize);
+    std::vector<OvTriangle3d> triangles(kRecordsPerBlock);
     uint64_t left = count;
     while (left > 0) {
         const size_t records = static_cast<size_t>(std::min<uint64_t>(left, kRecordsPerBlock));
@@ -139,13 +146,12 @@ bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             ThrowInvalidFormat();
         for (size_t r = 0; r < records; ++r) {
             const unsigned char* record = block.data() + r * kRecordSize;
-            OvTriangle3d triangle;
             for (int corner = 0; corner < 3; ++corner) {
                 const unsigned char* p = record + 12 + 12 * corner;
-                triangle.p[corner] = {LoadFloat(p), LoadFloat(p + 4), LoadFloat(p + 8)};
+                triangles[r].p[corner] = {LoadFloat(p), LoadFloat(p + 4), LoadFloat(p + 8)};
             }
-            mesh.AddTriangle(triangle);
         }
+        welder.AddTriangles(triangles.data(), records);
         left -= records;
     }
     return true;
