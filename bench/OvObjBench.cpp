@@ -5,7 +5,7 @@
 // in the same run for comparison. Every step runs in a child process of its own,
 // so the peak resident memory printed is that step's alone.
 //
-//   usage: ovobj_bench [rings segments]
+//   usage: ov_obj_bench [rings segments]
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
