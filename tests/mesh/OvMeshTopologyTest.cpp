@@ -287,6 +287,7 @@ void ExpectSameAsReference(const OvMesh3d& mesh)
 TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
 {
     std::mt19937 rng(20261212);
+    size_t nonManifold = 0; // the rounds must exercise edges with three or more facets
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
         OvTestMesh scene;
@@ -326,7 +327,12 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
         ExpectSameAsReference(mesh);
         if (HasFatalFailure())
             return;
+        const OvMeshTopology topology(mesh);
+        const OvEdgeFacetIndex index(topology);
+        for (size_t e = 0; e < topology.edges.count; ++e)
+            nonManifold += index.facetsOfEdge.Size(e) > 2;
     }
+    EXPECT_GT(nonManifold, 100u);
 }
 
 } // namespace
