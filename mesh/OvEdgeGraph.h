@@ -56,12 +56,16 @@ private:
 
 // Calls fn(graph) with the edge graph of mesh, built with 32-bit indices when
 // every side, facet and vertex number fits, else with 64-bit ones.
+inline bool EdgeGraphFits32(const IOvMesh3d& mesh)
+{
+    constexpr size_t kLimit32 = std::numeric_limits<uint32_t>::max() - 1;
+    return mesh.FacetCount() <= kLimit32 / 3 && mesh.VertexCount() <= kLimit32;
+}
+
 template <typename Fn>
 decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, Fn&& fn)
 {
-    constexpr size_t kLimit32 = std::numeric_limits<uint32_t>::max() - 1;
-    const size_t facets = mesh.FacetCount();
-    if (facets <= kLimit32 / 3 && mesh.VertexCount() <= kLimit32) {
+    if (EdgeGraphFits32(mesh)) {
         const OvEdgeGraph<uint32_t> graph(mesh);
         return fn(graph);
     }

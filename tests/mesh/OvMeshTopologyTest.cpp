@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "OvMeshModel.h"
 #include "OvMeshShells.h"
 #include "OvMeshTopology.h"
 #include "OvRepairReference.h"
@@ -327,6 +328,25 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
         ExpectSameAsReference(mesh);
         if (HasFatalFailure())
             return;
+
+        // The model's split gives the same shells, one group each.
+        OvMeshModel model;
+        model.modelName = "m";
+        scene.Build(model.mesh);
+        model.SplitShells();
+        const reference::Topology literal(mesh);
+        const reference::Shells literalShells(literal, OvNoIndex, OvNoIndex);
+        const std::vector<std::string> names = model.GroupNames();
+        ASSERT_EQ(names.size(), literalShells.shells.size());
+        for (size_t s = 0; s < names.size(); ++s) {
+            const OvSubmesh3d& group = *model.GroupMesh(names[s]);
+            const OvSubmesh3d& shell = *literalShells.shells[s];
+            ASSERT_EQ(group.FacetCount(), shell.FacetCount());
+            for (size_t i = 0; i < shell.FacetCount(); ++i) {
+                ASSERT_EQ(group.parentFacets[i], shell.parentFacets[i]);
+                ASSERT_EQ(group.Facet(i), shell.Facet(i));
+            }
+        }
         const OvMeshTopology topology(mesh);
         const OvEdgeFacetIndex index(topology);
         for (size_t e = 0; e < topology.edges.count; ++e)
