@@ -342,6 +342,13 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
             const OvSubmesh3d& group = *model.GroupMesh(names[s]);
             const OvSubmesh3d& shell = *literalShells.shells[s];
             ASSERT_EQ(group.FacetCount(), shell.FacetCount());
+            ASSERT_EQ(group.VertexCount(), shell.VertexCount());
+            EXPECT_EQ(group.box.min, shell.box.min);
+            EXPECT_EQ(group.box.max, shell.box.max);
+            for (size_t v = 0; v < shell.VertexCount(); ++v) {
+                ASSERT_EQ(group.localToParentVertex[v], shell.localToParentVertex[v]);
+                ASSERT_EQ(group.parentToLocalVertex.Find(shell.localToParentVertex[v]), v);
+            }
             for (size_t i = 0; i < shell.FacetCount(); ++i) {
                 ASSERT_EQ(group.parentFacets[i], shell.parentFacets[i]);
                 ASSERT_EQ(group.Facet(i), shell.Facet(i));
