@@ -32,21 +32,12 @@ class SegmentGrid
 public:
     explicit SegmentGrid(const std::vector<OvSegment3d>& segments) : segments(segments)
     {
-        double largest = 0;
-        for (const OvSegment3d& s : segments)
-            if (IsFinite(s))
-                for (const float c : {s.start.x, s.start.y, s.start.z, s.end.x, s.end.y, s.end.z})
-                    largest = std::max(largest, std::fabs(double(c)));
-        // Rounding in the collinearity and projection tests is relative to the
-        // coordinates; 1e-5 of the largest one bounds it with room to spare.
-        slack = 1e-6 + 1e-5 * largest;
-
         std::vector<double> extents;
         origin[0] = origin[1] = origin[2] = std::numeric_limits<double>::max();
         for (const OvSegment3d& s : segments) {
             if (!IsFinite(s))
                 continue;
-            const Box box = Widened(s);
+            const Box box = Widened(s, Reach(s));
             extents.push_back(std::max({box.hi[0] - box.lo[0], box.hi[1] - box.lo[1], box.hi[2] - box.lo[2]}));
             for (int a = 0; a < 3; ++a)
                 origin[a] = std::min(origin[a], box.lo[a]);
@@ -60,7 +51,7 @@ public:
         for (size_t i = 0; i < segments.size(); ++i) {
             if (!IsFinite(segments[i]))
                 continue;
-            const Range range = Cells(Widened(segments[i]));
+            const Range range = Cells(Widened(segments[i], Reach(segments[i])));
             if (range.count > kMaxCells) {
                 wide.push_back(i);
                 continue;
@@ -79,11 +70,7 @@ public:
         const OvSegment3d& s = segments[l];
         if (!IsFinite(s) || (entries.empty() && wide.empty()))
             return;
-        Box box;
-        for (int a = 0; a < 3; ++a) {
-            box.lo[a] = std::min(Axis(s.start, a), Axis(s.end, a));
-            box.hi[a] = std::max(Axis(s.start, a), Axis(s.end, a));
-        }
+        const Box box = Widened(s, QueryReach(s));
         const auto visit = [&](size_t m) {
             if (seen[m] != l) {
                 seen[m] = l;
@@ -121,18 +108,23 @@ private:
 
     static double Axis(const OvPoint3d& p, int a) { return a == 0 ? p.x : (a == 1 ? p.y : p.z); }
 
-    // How far a segment o can lie from a segment s that it overlaps: its start is
-    // within 1e-6 of the line of s, it deviates from that line by at most 0.001
-    // radian over its length, and part of it projects inside s.
-    double Reach(const OvSegment3d& o) const
+    // SegmentsOverlap(s, o) needs a point P of o within the following distance of
+    // s: the start of o is within 1e-6 of the line of s, o deviates from that
+    // line by at most 0.001 radian over its length, and P projects inside s.
+    // Rounding in the test (single-precision differences and cross product) is
+    // relative to |o.start - s.start| <= |o| + |s| + that distance, about 6e-7 of
+    // it; Reach(o) + QueryReach(s) covers all of it with room to spare, so the
+    // boxes of o and s widened by them intersect whenever the test can succeed.
+    static double Length(const OvSegment3d& o)
     {
         const OvPoint3d d = Minus(o.end, o.start);
-        return slack + 0.002 * std::sqrt(Dot(d, d));
+        return std::sqrt(Dot(d, d));
     }
+    static double Reach(const OvSegment3d& o) { return 4e-6 + 0.0025 * Length(o); }
+    static double QueryReach(const OvSegment3d& s) { return 4e-6 + 4e-6 * Length(s); }
 
-    Box Widened(const OvSegment3d& s) const
+    static Box Widened(const OvSegment3d& s, double reach)
     {
-        const double reach = Reach(s);
         Box box;
         for (int a = 0; a < 3; ++a) {
             box.lo[a] = std::min(Axis(s.start, a), Axis(s.end, a)) - reach;
@@ -173,7 +165,6 @@ private:
     }
 
     const std::vector<OvSegment3d>& segments;
-    double slack = 0;
     double origin[3] = {0, 0, 0};
     double cell = 1;
     std::vector<std::pair<uint64_t, size_t>> entries;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -170,15 +171,23 @@ TEST(MarkOverlappingSegments, SameAsTestingEveryPair)
 {
     std::mt19937 rng(99);
     std::uniform_int_distribution<int> coord(-3, 3), length(1, 4), axis(0, 3);
+    std::uniform_real_distribution<float> jitter(-2e-6f, 2e-6f);
     const float inf = std::numeric_limits<float>::infinity();
-    for (int round = 0; round < 40; ++round) {
+    size_t overlapping = 0;
+    for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
+        // Unit, tiny and large scales; far from the origin; and ends moved by up
+        // to 2e-6, around the collinearity tolerance.
+        const float scales[] = {1.0f, 0.001f, 1000.0f, 1.0f, 1.0f};
+        const float scale = scales[round % 5];
+        const float offset = round % 5 == 3 ? 1e5f : 0.0f;
+        const bool jittered = round % 5 == 4;
         std::vector<OvSegment3d> segments;
-        const float scale = round % 4 == 3 ? 1000.0f : (round % 4 == 2 ? 0.001f : 1.0f);
         for (int i = 0; i < 150; ++i) {
             // Mostly segments along lattice lines and diagonals, so many are
             // collinear; some long, one now and then not finite.
-            const OvPoint3d start{float(coord(rng)) * scale, float(coord(rng)) * scale, float(coord(rng) % 2) * scale};
+            OvPoint3d start{float(coord(rng)) * scale + offset, float(coord(rng)) * scale,
+                            float(coord(rng) % 2) * scale};
             const int a = axis(rng);
             const float l = float(length(rng)) * scale * (i % 37 == 0 ? 25.0f : 1.0f) * (i % 2 ? 1.0f : -0.5f);
             OvPoint3d end = start;
@@ -186,6 +195,10 @@ TEST(MarkOverlappingSegments, SameAsTestingEveryPair)
             else if (a == 1) end.y += l;
             else if (a == 2) end.z += l;
             else end = {start.x + l, start.y + l, start.z};
+            if (jittered) {
+                start = {start.x + jitter(rng), start.y + jitter(rng), start.z + jitter(rng)};
+                end = {end.x + jitter(rng), end.y + jitter(rng), end.z + jitter(rng)};
+            }
             if (i % 53 == 7)
                 end.x = inf;
             segments.push_back(i % 3 == 0 ? OvSegment3d{end, start} : OvSegment3d{start, end});
@@ -197,7 +210,9 @@ TEST(MarkOverlappingSegments, SameAsTestingEveryPair)
                     if (m != l && !expected[m] && SegmentsOverlap(segments[l], segments[m]))
                         expected[l] = expected[m] = 1;
         EXPECT_EQ(MarkOverlappingSegments(segments), expected);
+        overlapping += std::count(expected.begin(), expected.end(), 1);
     }
+    EXPECT_GT(overlapping, 1000u);
 }
 
 TEST(OvMeshHoleFiller, SameResultsAsReferenceOnRandomMeshes)
