@@ -136,56 +136,92 @@ void OvMeshHoleFiller::CloseTriangularHoles()
 namespace {
 
 // The hole filler of every shell of mesh, run on the whole mesh's edge graph:
-// a shell's boundary edges are the edges with exactly one facet of the shell,
-// and since each occurs only once, taking the shell's facets in local order and
-// their sides in order lists them in the order of the shell's own edge numbers,
-// each in the direction of its one facet. add(triangle) -> accepted.
+// a shell's boundary edges are the edges with exactly one facet of the shell.
+// Each occurs once in the shell, at that facet, so ordering them by the facet's
+// local number and the side gives the order of the shell's own edge numbers;
+// each runs in the direction of its one facet. add(triangle) -> accepted.
 template <typename Add>
 size_t FillShellHoles(const IOvMesh3d& mesh, Add&& add)
 {
     return WithEdgeGraph(mesh, [&](const auto& graph) -> size_t {
         using Index = typename std::decay_t<decltype(graph)>::Index;
         const OvShellLayout<Index> layout(graph);
-        std::vector<OvEdge> candidates;
-        std::vector<size_t> candidateFacets;
+
+        // Every (shell, edge) pair with one facet, found edge by edge (a pass in
+        // memory order), then sorted into each shell's edge order.
+        struct Candidate
+        {
+            Index shell, local, facet;
+            uint8_t side;
+            bool operator<(const Candidate& o) const
+            {
+                return shell != o.shell ? shell < o.shell : (local != o.local ? local < o.local : side < o.side);
+            }
+        };
+        std::vector<Candidate> candidates;
+        const auto addCandidate = [&](Index f, size_t e) {
+            uint8_t k = 0;
+            while (k < 2 && graph.SideEdge(f, k) != e)
+                ++k;
+            candidates.push_back({layout.shellOf[f], layout.localIndex[f], f, k});
+        };
+        std::vector<std::pair<Index, Index>> byShell;
+        for (size_t e = 0; e < graph.EdgeCount(); ++e) {
+            const auto list = graph.EdgeFacets(e);
+            if (list.size() == 1) {
+                addCandidate(list[0], e);
+            } else if (list.size() == 2) {
+                if (layout.shellOf[list[0]] != layout.shellOf[list[1]]) {
+                    addCandidate(list[0], e);
+                    addCandidate(list[1], e);
+                }
+            } else {
+                byShell.clear();
+                for (const Index f : list)
+                    byShell.emplace_back(layout.shellOf[f], f);
+                std::sort(byShell.begin(), byShell.end());
+                for (size_t a = 0; a < byShell.size(); ++a)
+                    if ((a == 0 || byShell[a - 1].first != byShell[a].first) &&
+                        (a + 1 == byShell.size() || byShell[a + 1].first != byShell[a].first))
+                        addCandidate(byShell[a].second, e);
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
+
+        std::vector<OvEdge> edges;
+        std::vector<size_t> facets;
         std::vector<OvSegment3d> segments;
         std::vector<OvEdge> boundary;
         std::vector<size_t> boundaryFacets;
         std::vector<OvFacet> closing;
         OvBoundaryVertexSets sets;
         size_t count = 0;
-        for (size_t s = 0; s < layout.ShellCount(); ++s) {
-            candidates.clear();
-            candidateFacets.clear();
-            segments.clear();
-            const Index* members = layout.ShellFacets(s);
-            for (size_t j = 0; j < layout.ShellSize(s); ++j) {
-                const size_t f = members[j];
-                for (size_t k = 0; k < 3; ++k) {
-                    const size_t e = graph.SideEdge(f, k);
-                    if ((k > 0 && graph.SideEdge(f, 0) == e) || (k > 1 && graph.SideEdge(f, 1) == e))
-                        continue;
-                    const auto list = graph.EdgeFacets(e);
-                    if (list.size() > 1 &&
-                        std::count_if(list.begin(), list.end(), [&](Index g) { return layout.shellOf[g] == s; }) != 1)
-                        continue;
-                    const bool reversed = graph.SideReversed(f, k);
-                    const size_t from = reversed ? graph.EdgeTo(e) : graph.EdgeFrom(e);
-                    const size_t to = reversed ? graph.EdgeFrom(e) : graph.EdgeTo(e);
-                    candidates.push_back({from, to});
-                    candidateFacets.push_back(f);
-                    segments.push_back({mesh.Vertex(from), mesh.Vertex(to)});
-                }
-            }
-            if (candidates.size() < 3)
+        for (size_t first = 0, last = 0; first < candidates.size(); first = last) {
+            last = first;
+            while (last < candidates.size() && candidates[last].shell == candidates[first].shell)
+                ++last;
+            if (last - first < 3)
                 continue;
+            edges.clear();
+            facets.clear();
+            segments.clear();
+            for (size_t c = first; c < last; ++c) {
+                const size_t f = candidates[c].facet, k = candidates[c].side;
+                const size_t e = graph.SideEdge(f, k);
+                const bool reversed = graph.SideReversed(f, k);
+                const size_t from = reversed ? graph.EdgeTo(e) : graph.EdgeFrom(e);
+                const size_t to = reversed ? graph.EdgeFrom(e) : graph.EdgeTo(e);
+                edges.push_back({from, to});
+                facets.push_back(f);
+                segments.push_back({mesh.Vertex(from), mesh.Vertex(to)});
+            }
             const std::vector<uint8_t> marked = MarkOverlappingSegments(segments);
             boundary.clear();
             boundaryFacets.clear();
-            for (size_t l = 0; l < candidates.size(); ++l)
+            for (size_t l = 0; l < edges.size(); ++l)
                 if (!marked[l]) {
-                    boundary.push_back(candidates[l]);
-                    boundaryFacets.push_back(candidateFacets[l]);
+                    boundary.push_back(edges[l]);
+                    boundaryFacets.push_back(facets[l]);
                 }
             sets.Index(boundary);
             closing.clear();
