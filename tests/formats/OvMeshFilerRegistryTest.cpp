@@ -37,7 +37,7 @@ const std::vector<FilerRow> kFormatTable = {
 };
 
 // The formats this branch builds; each must be registered.
-const char* const kBuiltHere[] = {"Lithography", "Inventor", "Virtual Reality"};
+const char* const kBuiltHere[] = {"Lithography", "Inventor", "Virtual Reality", "Alias Wavefront Object"};
 
 TEST(OvMeshFilerRegistry, ListFollowsTheFormatTable)
 {
