@@ -5,6 +5,8 @@
 
 #include "OvMeshIvFiler.h"
 #include "OvMeshObjFiler.h"
+#include "OvMeshOffFiler.h"
+#include "OvMeshSatFiler.h"
 #include "OvMeshStlFiler.h"
 #include "OvMeshVrmlFiler.h"
 
@@ -15,8 +17,10 @@ OvMeshFilerRegistry::OvMeshFilerRegistry()
     auto objFiler = std::make_unique<OvMeshObjFiler>();
 
     // The one ordered list: the dialogs show the formats in this order.
+    filers.push_back(std::make_unique<OvMeshSatFiler>());
     filers.push_back(std::make_unique<OvMeshStlFiler>(ask));
     filers.push_back(std::make_unique<OvMeshIvFiler>());
+    filers.push_back(std::make_unique<OvMeshOffFiler>());
     filers.push_back(std::make_unique<OvMeshVrmlFiler>());
     filers.push_back(std::move(objFiler));
 
