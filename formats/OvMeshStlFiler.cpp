@@ -185,11 +185,12 @@ bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     mesh.weldMap.Reserve(mesh.vertices.count + static_cast<size_t>(count) / 2);
 
     OvTriangleWelder welder(mesh, static_cast<size_t>(count));
-    std::vector<unsigned char> block(kRecordsPerBlock * kRecordSize);
-    std::vector<OvTriangle3d> triangles(kRecordsPerBlock);
+    const size_t blockRecords = static_cast<size_t>(std::min<uint64_t>(count, kRecordsPerBlock));
+    std::vector<unsigned char> block(blockRecords * kRecordSize);
+    std::vector<OvTriangle3d> triangles(blockRecords);
     uint64_t left = count;
     while (left > 0) {
-        const size_t records = static_cast<size_t>(std::min<uint64_t>(left, kRecordsPerBlock));
+        const size_t records = static_cast<size_t>(std::min<uint64_t>(left, blockRecords));
         const size_t bytes = records * kRecordSize;
         // The file may have shrunk since its length was checked.
         if (file.Read(block.data(), bytes) != bytes)
