@@ -128,7 +128,7 @@ size_t CapByFileSize(long count, size_t fileBytes, size_t minimumBytes)
 
 } // namespace
 
-OvMeshPlyFiler::OvMeshPlyFiler()
+OvMeshPlyFiler::OvMeshPlyFiler(OvYesNoQuestion askBinary) : askBinary(std::move(askBinary))
 {
     description = "Stanford Polygon";
     AddExtension("ply");
@@ -175,7 +175,7 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
 {
     const size_t vertexCount = mesh.VertexCount();
     const size_t facetCount = mesh.FacetCount();
-    const bool binary = !askYesNo || askYesNo("Create a binary PLY file?");
+    const bool binary = askBinary(kBinaryQuestion);
 
     OvNumericLocaleGuard locale;
     OvTargetFile target(path, "Unable to create file");

@@ -6,18 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "OvIndependentReaders.h"
 #include "OvMeshPlyFiler.h"
-#include "OvPly3dsTestSupport.h"
 
 namespace {
 
-using ply3dstest::CountAfter;
-using ply3dstest::Quoted;
-using ply3dstest::RunTool;
-
-class OvMeshPlyFilerTest : public ply3dstest::FilerTest
+class OvMeshPlyFilerTest : public OvTempFolderTest
 {
 protected:
+    std::string WriteFile(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = PathOf(name);
+        WriteFileText(path, bytes);
+        return path;
+    }
+    size_t EntryCount() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                 std::filesystem::directory_iterator()));
+    }
+
     OvMeshPlyFiler filer;
 };
 
@@ -178,7 +186,7 @@ TEST_F(OvMeshPlyFilerTest, HeaderCountsReserveNoMoreThanTheFileHolds)
 
 TEST_F(OvMeshPlyFilerTest, RealFiles)
 {
-    const std::string folder = "/usr/share/assimp/models/";
+    const std::string models = std::string(kAssimpModels) + "/";
     struct Case
     {
         const char* file;
@@ -202,7 +210,7 @@ TEST_F(OvMeshPlyFilerTest, RealFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string path = folder + c.file;
+        const std::string path = models + c.file;
         ASSERT_TRUE(std::filesystem::exists(path)) << "the assimp-testmodels package is missing";
         OvMesh3d mesh;
         if (*c.message == '\0') {
@@ -233,7 +241,7 @@ std::string OffCounts(const std::string& off)
 }
 
 // A tetrahedron with a shared vertex layout the readers must keep.
-void AddTetrahedron(OvMesh3d& mesh)
+void AddScaledTetrahedron(OvMesh3d& mesh)
 {
     const OvPoint3d p[4] = {{0, 0, 0}, {1.5f, 0, 0}, {0, 2.25f, 0}, {0, 0, -3.125f}};
     mesh.AddTriangle({{p[0], p[2], p[1]}});
@@ -245,18 +253,18 @@ void AddTetrahedron(OvMesh3d& mesh)
 TEST_F(OvMeshPlyFilerTest, WrittenFilesReadBackHereAndInTheIndependentReaders)
 {
     OvMesh3d tetra;
-    AddTetrahedron(tetra);
+    AddScaledTetrahedron(tetra);
     for (const bool binary : {true, false}) {
         SCOPED_TRACE(binary ? "binary" : "ASCII");
         std::string asked;
-        filer.askYesNo = [&](const std::string& question) {
+        OvMeshPlyFiler filer([&](const std::string& question) {
             asked = question;
             return binary;
-        };
+        });
         const std::string path = PathOf(binary ? "b.ply" : "a.ply");
         EXPECT_TRUE(filer.WriteMesh(tetra, path));
         EXPECT_EQ(asked, "Create a binary PLY file?");
-        const std::string bytes = ReadFile(path);
+        const std::string bytes = ReadFileText(path);
         EXPECT_EQ(bytes.substr(0, bytes.find("element")),
                   std::string("ply\nformat ") + (binary ? "binary_little_endian" : "ascii") +
                       " 1.0\ncomment created by kestrano application\n");
@@ -272,11 +280,12 @@ TEST_F(OvMeshPlyFilerTest, WrittenFilesReadBackHereAndInTheIndependentReaders)
             EXPECT_EQ(back.Vertex(i), tetra.Vertex(i));
         EXPECT_EQ(FacetsOf(back), FacetsOf(tetra));
 
-        const std::string assimp = RunTool("assimp info " + Quoted(path) + " -r");
-        EXPECT_EQ(CountAfter(assimp, "Faces:"), 4) << assimp;
+        const OvAssimpReport assimp = RunAssimpInfo(path);
+        EXPECT_TRUE(assimp.ran);
+        EXPECT_EQ(assimp.faces, 4);
         const std::string off = PathOf("check.off");
-        RunTool("ctmconv " + Quoted(path) + " " + Quoted(off));
-        EXPECT_EQ(OffCounts(ReadFile(off)), "4 4 0");
+        RunCommand("ctmconv '" + path + "' '" + off + "'");
+        EXPECT_EQ(OffCounts(ReadFileText(off)), "4 4 0");
         std::filesystem::remove(off);
     }
 }
@@ -285,7 +294,7 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
 {
     const std::string path = WriteFile("keep.ply", "earlier contents");
     OvMesh3d mesh;
-    AddTetrahedron(mesh);
+    AddScaledTetrahedron(mesh);
     mesh.Vertex(3).z = std::numeric_limits<float>::infinity();
     try {
         filer.WriteMesh(mesh, path);
@@ -293,7 +302,7 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.message, "Failed writing z of vertex 3 (binary output: float32)");
     }
-    EXPECT_EQ(ReadFile(path), "earlier contents");
+    EXPECT_EQ(ReadFileText(path), "earlier contents");
     EXPECT_EQ(EntryCount(), 1u);
 
     try {
