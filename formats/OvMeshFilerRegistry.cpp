@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "OvMesh3dsFiler.h"
 #include "OvMeshIvFiler.h"
 #include "OvMeshPlyFiler.h"
 #include "OvMeshStlFiler.h"
@@ -15,6 +16,7 @@ OvMeshFilerRegistry::OvMeshFilerRegistry()
     // The one ordered list: the dialogs show the formats in this order.
     filers.push_back(std::make_unique<OvMeshStlFiler>(ask));
     filers.push_back(std::make_unique<OvMeshIvFiler>());
+    filers.push_back(std::make_unique<OvMesh3dsFiler>());
     filers.push_back(std::make_unique<OvMeshPlyFiler>(ask));
     filers.push_back(std::make_unique<OvMeshVrmlFiler>());
 
