@@ -200,3 +200,54 @@ bool Is3dsStructureSound(const unsigned char* data, size_t size)
         return false;
     return StructureCheck(data).Chunk(id, 6, length, 0, Context{});
 }
+
+namespace {
+
+// The chunks in [begin, end) of a sound file, as (id, data begin, data end).
+template <typename Fn>
+void ForEachChunk(const std::vector<unsigned char>& file, size_t begin, size_t end, Fn&& fn)
+{
+    for (size_t at = begin; at + 6 <= end;) {
+        const uint32_t length = Dword(file.data() + at + 2);
+        fn(Word(file.data() + at), at + 6, at + length);
+        at += length;
+    }
+}
+
+Ov3dsObjectNode ReadObjectNode(const std::vector<unsigned char>& file, size_t begin, size_t end)
+{
+    Ov3dsObjectNode node;
+    ForEachChunk(file, begin, end, [&](uint16_t id, size_t first, size_t last) {
+        if (id == 0xB010) { // NODE_HDR: name, two flag words, parent id
+            const auto* text = reinterpret_cast<const char*>(file.data() + first);
+            node.name.assign(text, strnlen(text, last - first));
+        } else if (id == 0xB013 && last - first >= 12) { // PIVOT
+            std::memcpy(node.pivot, file.data() + first, 12);
+        }
+    });
+    return node;
+}
+
+} // namespace
+
+std::vector<unsigned char> Split3dsKeyframer(const std::vector<unsigned char>& file,
+                                             std::vector<Ov3dsObjectNode>& objectNodes)
+{
+    objectNodes.clear();
+    const uint32_t topLength = Dword(file.data() + 2);
+    std::vector<unsigned char> rest(file.begin(), file.begin() + 6);
+    ForEachChunk(file, 6, topLength, [&](uint16_t id, size_t first, size_t last) {
+        if (id != 0xB000) {
+            rest.insert(rest.end(), file.begin() + static_cast<long>(first - 6), file.begin() + static_cast<long>(last));
+            return;
+        }
+        ForEachChunk(file, first, last, [&](uint16_t nodeId, size_t nodeFirst, size_t nodeLast) {
+            if (nodeId == 0xB002) // OBJECT_NODE_TAG
+                objectNodes.push_back(ReadObjectNode(file, nodeFirst, nodeLast));
+        });
+    });
+    const uint32_t restLength = static_cast<uint32_t>(rest.size());
+    for (int i = 0; i < 4; ++i)
+        rest[2 + i] = static_cast<unsigned char>(restLength >> (8 * i));
+    return rest;
+}

@@ -15,5 +15,22 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 bool Is3dsStructureSound(const unsigned char* data, size_t size);
+
+// An object node of the keyframer: the name of the mesh it places and its pivot.
+struct Ov3dsObjectNode
+{
+    std::string name; // the file's 8-bit bytes
+    float pivot[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// Of a file that passed Is3dsStructureSound: the object nodes of its keyframer
+// chunks, in file order, and the file without those chunks. lib3ds is given only
+// the latter: its keyframer reader recurses without end on a node that names
+// itself as its parent, and the reader needs no more of the keyframer than the
+// object nodes' names and pivots.
+std::vector<unsigned char> Split3dsKeyframer(const std::vector<unsigned char>& file,
+                                             std::vector<Ov3dsObjectNode>& objectNodes);

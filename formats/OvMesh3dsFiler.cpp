@@ -7,6 +7,7 @@
 #include <lib3ds/mesh.h>
 #include <lib3ds/node.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -127,18 +128,19 @@ bool IsFinite(const OvPoint3d& p)
 // matrix would move it a second time); with a node the pivot moves it by
 // mesh matrix x T(-pivot) x inverse(mesh matrix). A mesh matrix that cannot be
 // inverted counts as no node.
-void PlacementOf(Lib3dsFile* file, Lib3dsMesh* mesh, Lib3dsMatrix placement)
+void PlacementOf(const std::vector<Ov3dsObjectNode>& nodes, Lib3dsMesh* mesh, Lib3dsMatrix placement)
 {
     lib3ds_matrix_identity(placement);
-    Lib3dsNode* node = lib3ds_file_node_by_name(file, mesh->name, LIB3DS_OBJECT_NODE);
-    if (node == nullptr)
+    const auto node = std::find_if(nodes.begin(), nodes.end(),
+                                   [&](const Ov3dsObjectNode& n) { return n.name == mesh->name; });
+    if (node == nodes.end())
         return;
     Lib3dsMatrix inverse;
     lib3ds_matrix_copy(inverse, mesh->matrix);
     if (!lib3ds_matrix_inv(inverse))
         return;
     lib3ds_matrix_copy(placement, mesh->matrix);
-    const Lib3dsFloat* pivot = node->data.object.pivot;
+    const float* pivot = node->pivot;
     lib3ds_matrix_translate_xyz(placement, -pivot[0], -pivot[1], -pivot[2]);
     lib3ds_matrix_mult(placement, inverse);
 }
@@ -154,16 +156,18 @@ bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
     if (in.bad() || !Is3dsStructureSound(bytes.data(), bytes.size()))
         ThrowCannotOpen();
 
+    std::vector<Ov3dsObjectNode> objectNodes;
+    std::vector<unsigned char> sceneBytes = Split3dsKeyframer(bytes, objectNodes);
+
     std::unique_ptr<Lib3dsFile, FileFree> file(lib3ds_file_new());
     if (file == nullptr)
         throw std::bad_alloc();
-    MemoryIo memory{bytes};
+    MemoryIo memory{sceneBytes};
     {
         const auto io = memory.MakeIo();
         if (!lib3ds_file_read(file.get(), io.get()))
             ThrowCannotOpen();
     }
-    lib3ds_file_eval(file.get(), 0.0f);
 
     size_t facets = 0, points = 0;
     for (Lib3dsMesh* mesh = file->meshes; mesh != nullptr; mesh = mesh->next) {
@@ -176,7 +180,7 @@ bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
     for (Lib3dsMesh* mesh = file->meshes; mesh != nullptr; mesh = mesh->next) {
         indexMap.Clear();
         Lib3dsMatrix m;
-        PlacementOf(file.get(), mesh, m);
+        PlacementOf(objectNodes, mesh, m);
         std::vector<bool> finite(mesh->points);
         for (Lib3dsDword i = 0; i < mesh->points; ++i) {
             const Lib3dsFloat* p = mesh->pointL[i].pos;

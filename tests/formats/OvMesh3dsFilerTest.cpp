@@ -77,10 +77,10 @@ std::string Object(const std::string& name, const std::string& triObject)
 }
 
 // An object node of the keyframer with a pivot.
-std::string ObjectNode(const std::string& name, uint16_t id, OvPoint3d pivot)
+std::string ObjectNode(const std::string& name, uint16_t id, OvPoint3d pivot, uint16_t parent = 0xFFFF)
 {
     return Chunk(0xB002, Chunk(0xB030, Le(id)) +
-                             Chunk(0xB010, Name(name) + Le(uint16_t{0}) + Le(uint16_t{0}) + Le(uint16_t{0xFFFF})) +
+                             Chunk(0xB010, Name(name) + Le(uint16_t{0}) + Le(uint16_t{0}) + Le(parent)) +
                              Chunk(0xB013, Le(pivot.x) + Le(pivot.y) + Le(pivot.z)));
 }
 
@@ -167,6 +167,11 @@ TEST_F(OvMesh3dsFilerTest, MalformedFilesFailBeforeLib3dsSeesThem)
         OvMeshModel crashModel;
         EXPECT_EQ(ReadError(filer, std::string(OV_PLY3DS_DATA "/3ds/") + name, crashModel), "Can not open file.");
     }
+    // A keyframer node that names itself as its parent (lib3ds recursed until the
+    // stack ran out): the meshes read, the node is only looked up by name.
+    OvMeshModel loopModel;
+    EXPECT_EQ(ReadError(filer, OV_PLY3DS_DATA "/3ds/node_own_parent.3ds", loopModel), "");
+    EXPECT_GT(loopModel.mesh.FacetCount(), 0u);
 }
 
 TEST_F(OvMesh3dsFilerTest, GroupsPlacementAndNames)
@@ -181,7 +186,8 @@ TEST_F(OvMesh3dsFilerTest, GroupsPlacementAndNames)
             Object("Pivoted", Points({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}) + Matrix(3, 0, 0, 2) + Faces({{0, 1, 2}})) +
             Object("Flat", Points({{7, 7, 7}, {8, 7, 7}, {7, 8, 7}}) + Matrix(0, 0, 0, 0) + Faces({{0, 1, 2}})) +
             Object("Caf\xE9", Points({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {9, 9, 9}}) + Faces({{0, 2, 1}, {0, 0, 1}})),
-        ObjectNode("Pivoted", 1, {1, 0, 0}) + ObjectNode("Flat", 2, {1, 1, 1}));
+        ObjectNode("Pivoted", 1, {1, 0, 0}) + ObjectNode("Flat", 2, {1, 1, 1}) +
+            ObjectNode("Loop", 3, {0, 0, 0}, 3)); // names itself as its parent: lib3ds would recurse without end
     OvMeshModel model;
     ASSERT_TRUE(filer.ReadGroups(WriteFile("g.3ds", bytes), model));
     EXPECT_EQ(model.GroupNames(), (std::vector<std::string>{"Café", "Flat", "Moved", "Pivoted"}));
