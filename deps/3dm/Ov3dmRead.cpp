@@ -163,6 +163,8 @@ private:
     void ReadV1Layer(Ov3dmCursor& c);
     void ReadV1Attribute(const Ov3dmCursor::Chunk& chunk, Ov3dmCursor& body, int& layer, std::string& layerName);
     void ReadV1Mesh(Ov3dmCursor& c);
+    // A curve or point: an entry with its layer and no geometry the filer reads.
+    void ReadV1OtherObject(Ov3dmCursor& c, size_t leadingBytes);
     void ReadV1Face(Ov3dmCursor& c);
     void ReadV1Polysurface(Ov3dmCursor& c);
     std::shared_ptr<Ov3dmSurface> ReadV1FaceStuff(Ov3dmCursor& c);
@@ -727,6 +729,7 @@ constexpr uint32_t kV1LayerReference = 0xA0000001, kV1XData = 0x40000001;
 constexpr uint32_t kV1Mesh = 0x00100015, kV1MeshGeometry = 0x00100017;
 constexpr uint32_t kV1Face = 0x00010004, kV1FaceStuff = 0x00010104, kV1Surface = 0x00010007;
 constexpr uint32_t kV1SurfaceStuff = 0x00010107, kV1Polysurface = 0x00010003, kV1PolysurfaceStuff = 0x00010103;
+constexpr uint32_t kV1Curve = 0x00010008, kV1Point = 0x00100001;
 
 void ArchiveReader::ReadVersion1(Ov3dmCursor& top)
 {
@@ -739,6 +742,8 @@ void ArchiveReader::ReadVersion1(Ov3dmCursor& top)
         case kV1Mesh: ReadV1Mesh(body); break;
         case kV1Face: ReadV1Face(body); break;
         case kV1Polysurface: ReadV1Polysurface(body); break;
+        case kV1Curve: ReadV1OtherObject(body, 0); break;
+        case kV1Point: ReadV1OtherObject(body, 24); break;
         default: break;
         }
     }
@@ -822,6 +827,22 @@ void ArchiveReader::ReadV1Mesh(Ov3dmCursor& c)
         ReadV1Attribute(chunk, body, object.layerIndex, layerName);
     }
     object.geometry = std::move(mesh);
+    if (!layerName.empty()) pendingLayerNames.push_back({model.objects.size(), layerName});
+    model.objects.push_back(std::move(object));
+}
+
+void ArchiveReader::ReadV1OtherObject(Ov3dmCursor& c, size_t leadingBytes)
+{
+    c.Skip(leadingBytes);
+    Ov3dmObject object;
+    std::string layerName;
+    while (c.Remaining() >= 8) {
+        Ov3dmCursor body(nullptr, 0, 0);
+        const Ov3dmCursor::Chunk chunk = c.NextChunk(&body);
+        if (chunk.typecode == kEndOfTable) break;
+        ReadV1Attribute(chunk, body, object.layerIndex, layerName);
+    }
+    object.geometry = std::make_unique<Ov3dmOtherGeometry>();
     if (!layerName.empty()) pendingLayerNames.push_back({model.objects.size(), layerName});
     model.objects.push_back(std::move(object));
 }
