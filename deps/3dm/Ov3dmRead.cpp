@@ -154,14 +154,10 @@ private:
     std::unique_ptr<Ov3dmPolyCurve> ReadPolyCurve(Ov3dmCursor& c, int depth);
 
     // Version 1.
-    struct PendingLayerName
-    {
-        size_t object;
-        std::string name;
-    };
-    std::vector<PendingLayerName> pendingLayerNames;
     void ReadV1Layer(Ov3dmCursor& c);
-    void ReadV1Attribute(const Ov3dmCursor::Chunk& chunk, Ov3dmCursor& body, int& layer, std::string& layerName);
+    // Reads the attribute chunks of a version-1 object up to the chunk stopAt
+    // (not consumed; true when found) or the end marker.
+    bool ReadV1Attributes(Ov3dmCursor& c, int& layer, uint32_t stopAt);
     void ReadV1Mesh(Ov3dmCursor& c);
     // A curve or point: an entry with its layer and no geometry the filer reads.
     void ReadV1OtherObject(Ov3dmCursor& c, size_t leadingBytes);
@@ -717,15 +713,8 @@ std::string EightBitText(const uint8_t* p, size_t n)
     return out;
 }
 
-bool SameNameNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 constexpr uint32_t kV1Layer = 0x00400010, kV1LayerName = 0x00400011, kV1LayerState = 0x80400033;
-constexpr uint32_t kV1LayerReference = 0xA0000001, kV1XData = 0x40000001;
+constexpr uint32_t kV1LayerReference = 0xA0000001;
 constexpr uint32_t kV1Mesh = 0x00100015, kV1MeshGeometry = 0x00100017;
 constexpr uint32_t kV1Face = 0x00010004, kV1FaceStuff = 0x00010104, kV1Surface = 0x00010007;
 constexpr uint32_t kV1SurfaceStuff = 0x00010107, kV1Polysurface = 0x00010003, kV1PolysurfaceStuff = 0x00010103;
@@ -748,13 +737,6 @@ void ArchiveReader::ReadVersion1(Ov3dmCursor& top)
         }
     }
     if (!top.AtEnd()) Fail("truncated chunk at the end of the file");
-    // Hidden or locked objects name their real layer; resolve against all layers.
-    for (const PendingLayerName& pending : pendingLayerNames)
-        for (size_t i = 0; i < model.layers.size(); ++i)
-            if (SameNameNoCase(model.layers[i].name, pending.name)) {
-                model.objects[pending.object].layerIndex = static_cast<int>(i);
-                break;
-            }
 }
 
 void ArchiveReader::ReadV1Layer(Ov3dmCursor& c)
@@ -778,19 +760,19 @@ void ArchiveReader::ReadV1Layer(Ov3dmCursor& c)
     model.layers.push_back(std::move(layer));
 }
 
-void ArchiveReader::ReadV1Attribute(const Ov3dmCursor::Chunk& chunk, Ov3dmCursor& body, int& layer,
-                                    std::string& layerName)
+// Hidden objects may also carry the name of their previous layer in xdata;
+// like other readers, the layer reference alone decides.
+bool ArchiveReader::ReadV1Attributes(Ov3dmCursor& c, int& layer, uint32_t stopAt)
 {
-    if (chunk.typecode == kV1LayerReference) {
-        layer = static_cast<int>(chunk.value);
-    } else if (chunk.typecode == kV1XData && !chunk.isShort) {
-        const int32_t idLength = body.I32(), dataLength = body.I32();
-        if (idLength < 0 || dataLength < 0) return;
-        body.Require(static_cast<uint64_t>(idLength) + static_cast<uint64_t>(dataLength), 1);
-        const std::string id = EightBitText(body.Take(static_cast<size_t>(idLength)), static_cast<size_t>(idLength));
-        const std::string data = EightBitText(body.Take(static_cast<size_t>(dataLength)), static_cast<size_t>(dataLength));
-        if (id == "RhHidePrevLayer" || id == "RhFreezePrevLayer") layerName = data;
+    while (c.Remaining() >= 8) {
+        Ov3dmCursor peek = c;
+        const Ov3dmCursor::Chunk chunk = peek.NextChunk(nullptr);
+        if (stopAt != 0 && chunk.typecode == stopAt) return true;
+        c = peek;
+        if (chunk.typecode == kEndOfTable) return false;
+        if (chunk.typecode == kV1LayerReference) layer = static_cast<int>(chunk.value);
     }
+    return false;
 }
 
 void ArchiveReader::ReadV1Mesh(Ov3dmCursor& c)
@@ -819,15 +801,8 @@ void ArchiveReader::ReadV1Mesh(Ov3dmCursor& c)
     if (hasNormals) g.Skip(p * 3);
     if (hasTexture) g.Skip(p * 4);
     Ov3dmObject object;
-    std::string layerName;
-    while (c.Remaining() >= 8) {
-        Ov3dmCursor body(nullptr, 0, 0);
-        const Ov3dmCursor::Chunk chunk = c.NextChunk(&body);
-        if (chunk.typecode == kEndOfTable) break;
-        ReadV1Attribute(chunk, body, object.layerIndex, layerName);
-    }
+    ReadV1Attributes(c, object.layerIndex, 0);
     object.geometry = std::move(mesh);
-    if (!layerName.empty()) pendingLayerNames.push_back({model.objects.size(), layerName});
     model.objects.push_back(std::move(object));
 }
 
@@ -835,15 +810,8 @@ void ArchiveReader::ReadV1OtherObject(Ov3dmCursor& c, size_t leadingBytes)
 {
     c.Skip(leadingBytes);
     Ov3dmObject object;
-    std::string layerName;
-    while (c.Remaining() >= 8) {
-        Ov3dmCursor body(nullptr, 0, 0);
-        const Ov3dmCursor::Chunk chunk = c.NextChunk(&body);
-        if (chunk.typecode == kEndOfTable) break;
-        ReadV1Attribute(chunk, body, object.layerIndex, layerName);
-    }
+    ReadV1Attributes(c, object.layerIndex, 0);
     object.geometry = std::make_unique<Ov3dmOtherGeometry>();
-    if (!layerName.empty()) pendingLayerNames.push_back({model.objects.size(), layerName});
     model.objects.push_back(std::move(object));
 }
 
@@ -907,56 +875,42 @@ std::shared_ptr<Ov3dmSurface> ArchiveReader::ReadV1FaceStuff(Ov3dmCursor& c)
 void ArchiveReader::ReadV1Face(Ov3dmCursor& c)
 {
     Ov3dmObject object;
-    std::string layerName;
     auto brep = std::make_unique<Ov3dmBrep>();
-    while (c.Remaining() >= 8) {
-        Ov3dmCursor body(nullptr, 0, 0);
-        const Ov3dmCursor::Chunk chunk = c.NextChunk(&body);
-        if (chunk.typecode == kV1FaceStuff && !chunk.isShort) {
-            brep->surfaces.push_back(ReadV1FaceStuff(body));
-            brep->faceSurface.push_back(0);
-            break;
-        }
-        ReadV1Attribute(chunk, body, object.layerIndex, layerName);
+    if (ReadV1Attributes(c, object.layerIndex, kV1FaceStuff)) {
+        Ov3dmCursor stuff = c.OpenChunk(kV1FaceStuff);
+        brep->surfaces.push_back(ReadV1FaceStuff(stuff));
+        brep->faceSurface.push_back(0);
     }
     object.geometry = std::move(brep);
-    if (!layerName.empty()) pendingLayerNames.push_back({model.objects.size(), layerName});
     model.objects.push_back(std::move(object));
 }
 
 void ArchiveReader::ReadV1Polysurface(Ov3dmCursor& c)
 {
     Ov3dmObject object;
-    std::string layerName;
     auto brep = std::make_unique<Ov3dmBrep>();
-    while (c.Remaining() >= 8) {
-        Ov3dmCursor body(nullptr, 0, 0);
-        const Ov3dmCursor::Chunk chunk = c.NextChunk(&body);
-        if (chunk.typecode == kV1PolysurfaceStuff && !chunk.isShort) {
-            body.Skip(8 + 48);
-            const int32_t twins = body.I32();
-            if (twins < 0) Fail("negative count");
-            body.Skip(static_cast<size_t>(twins) * 2);
-            while (body.Remaining() >= 8) {
-                Ov3dmCursor face(nullptr, 0, 0);
-                const Ov3dmCursor::Chunk fc = body.NextChunk(&face);
-                if (fc.typecode != kV1Face || fc.isShort) continue;
-                while (face.Remaining() >= 8) {
-                    Ov3dmCursor stuff(nullptr, 0, 0);
-                    const Ov3dmCursor::Chunk sc = face.NextChunk(&stuff);
-                    if (sc.typecode == kV1FaceStuff && !sc.isShort) {
-                        brep->faceSurface.push_back(static_cast<int>(brep->surfaces.size()));
-                        brep->surfaces.push_back(ReadV1FaceStuff(stuff));
-                        break;
-                    }
+    if (ReadV1Attributes(c, object.layerIndex, kV1PolysurfaceStuff)) {
+        Ov3dmCursor body = c.OpenChunk(kV1PolysurfaceStuff);
+        body.Skip(8 + 48);
+        const int32_t twins = body.I32();
+        if (twins < 0) Fail("negative count");
+        body.Skip(static_cast<size_t>(twins) * 2);
+        while (body.Remaining() >= 8) {
+            Ov3dmCursor face(nullptr, 0, 0);
+            const Ov3dmCursor::Chunk fc = body.NextChunk(&face);
+            if (fc.typecode != kV1Face || fc.isShort) continue;
+            while (face.Remaining() >= 8) {
+                Ov3dmCursor stuff(nullptr, 0, 0);
+                const Ov3dmCursor::Chunk sc = face.NextChunk(&stuff);
+                if (sc.typecode == kV1FaceStuff && !sc.isShort) {
+                    brep->faceSurface.push_back(static_cast<int>(brep->surfaces.size()));
+                    brep->surfaces.push_back(ReadV1FaceStuff(stuff));
+                    break;
                 }
             }
-            break;
         }
-        ReadV1Attribute(chunk, body, object.layerIndex, layerName);
     }
     object.geometry = std::move(brep);
-    if (!layerName.empty()) pendingLayerNames.push_back({model.objects.size(), layerName});
     model.objects.push_back(std::move(object));
 }
 
