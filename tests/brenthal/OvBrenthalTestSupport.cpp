@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -111,4 +115,41 @@ bool FileExists(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
+}
+
+int RunProgram(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    extern char** environ;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string RunDrawScript(const OvTestFolder& folder, const std::string& script)
+{
+    const std::string draw = VELMORA_OCCT_DRAW;
+    if (draw.empty() || !FileExists(draw)) {
+        ADD_FAILURE() << "occt-draw is not installed (scripts/setup.sh installs it)";
+        return {};
+    }
+    const std::string scriptPath = folder / "check.tcl";
+    WriteText(scriptPath, "pload MODELING DATAEXCHANGE\n" + script + "\nexit\n");
+    const std::string outPath = folder / "draw.out";
+    EXPECT_EQ(RunProgram({draw, "-b", "-f", scriptPath}, outPath, folder / "draw.err"), 0);
+    return ReadText(outPath) + ReadText(folder / "draw.err");
 }

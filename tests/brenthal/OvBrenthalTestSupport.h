@@ -46,3 +46,10 @@ int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind);
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
+
+// Runs a program with exactly these arguments (no shell), its output going to
+// the two files; the exit code, or -1 when it did not exit normally.
+int RunProgram(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath);
+
+// Runs OpenCASCADE's own command tool in batch mode on a script; its output.
+std::string RunDrawScript(const OvTestFolder& folder, const std::string& script);
