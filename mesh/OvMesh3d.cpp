@@ -15,6 +15,8 @@ size_t OvMesh3d::AddVertex(const OvPoint3d& p)
     if (found != OvNoIndex)
         return found;
     const size_t index = vertices.count;
+    if (index >= OvPointWeldIndex::kMaxVertices)
+        return OvNoIndex;
     weldMap.Insert(p, index);
     vertices.PushBack(p);
     box.Extend(p);
@@ -34,15 +36,19 @@ size_t OvMesh3d::AddFacet(const OvFacet& f)
 
 size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
 {
-    if (!IsFinite(t))
-        return OvNoIndex;
-    const OvPoint3d n = TriangleNormal(t);
-    if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)
+    if (!IsFinite(t) || IsDegenerate(t))
         return OvNoIndex;
     const size_t a = AddVertex(t.p[0]);
     const size_t b = AddVertex(t.p[1]);
     const size_t c = AddVertex(t.p[2]);
     return AddFacet({{a, b, c}});
+}
+
+void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount)
+{
+    vertices.Reserve(vertexCount);
+    facets.Reserve(facetCount);
+    weldMap.Reserve(vertexCount);
 }
 
 void OvMesh3d::Clear()
