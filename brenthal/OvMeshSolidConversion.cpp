@@ -175,26 +175,29 @@ TopoDS_Shape SewAndFixShape(const TopoDS_Shape& shape)
     return FixShape(SewShape(shape));
 }
 
-bool MeshModelToShapes(const OvMeshModel& model, OvShapeList& list)
+TopoDS_Shape MakeFacetCompound(const IOvMesh3d& mesh)
 {
     TopoDS_Builder builder;
-    for (const std::string& name : model.GroupNames()) {
-        TopoDS_Compound faces;
-        builder.MakeCompound(faces);
-        const OvSubmesh3d* group = model.GroupMesh(name);
-        for (size_t j = 0; j < group->FacetCount(); ++j) {
-            const OvTriangle3d triangle = group->Triangle(j);
-            // OpenCASCADE builds a face even on collinear corners; such a facet,
-            // like one with a corner that is not finite, makes no face.
-            const OvPoint3d normal = TriangleNormal(triangle);
-            if (!IsFinite(triangle) || (normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f))
-                continue;
-            const TopoDS_Face face = MakeTriangleFace(triangle);
-            if (!face.IsNull())
-                builder.Add(faces, face);
-        }
-        list.Add(SewAndFixShape(faces), name);
+    TopoDS_Compound faces;
+    builder.MakeCompound(faces);
+    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
+        const OvTriangle3d triangle = mesh.Triangle(j);
+        // OpenCASCADE builds a face even on collinear corners; such a facet,
+        // like one with a corner that is not finite, makes no face.
+        const OvPoint3d normal = TriangleNormal(triangle);
+        if (!IsFinite(triangle) || (normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f))
+            continue;
+        const TopoDS_Face face = MakeTriangleFace(triangle);
+        if (!face.IsNull())
+            builder.Add(faces, face);
     }
+    return faces;
+}
+
+bool MeshModelToShapes(const OvMeshModel& model, OvShapeList& list)
+{
+    for (const std::string& name : model.GroupNames())
+        list.Add(SewAndFixShape(MakeFacetCompound(*model.GroupMesh(name))), name);
     return list.Count() > 0;
 }
 

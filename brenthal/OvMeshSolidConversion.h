@@ -6,6 +6,7 @@
 
 #include <TopoDS_Shape.hxx>
 
+class IOvMesh3d;
 class OvMeshModel;
 class OvShapeList;
 
@@ -16,10 +17,15 @@ TopoDS_Shape FixShape(const TopoDS_Shape& shape);
 // FixShape(SewShape(shape)).
 TopoDS_Shape SewAndFixShape(const TopoDS_Shape& shape);
 
+// A compound of one planar face per facet, each with its own vertices and
+// edges (nothing shared yet). A facet with collinear or non-finite corners
+// makes no face.
+TopoDS_Shape MakeFacetCompound(const IOvMesh3d& mesh);
+
 // Every group of the model, in the model's name order, becomes one shape of the
 // list under the group's name: a compound of one planar face per facet, sewn
-// and fixed. A facet that makes no face (degenerate, or not finite) is skipped;
-// a group without facets adds its empty compound. True when the list is not empty.
+// and fixed (SewAndFixShape of MakeFacetCompound). A group without facets adds
+// its empty compound. True when the list is not empty.
 bool MeshModelToShapes(const OvMeshModel& model, OvShapeList& list);
 
 // Every shape of the list, sewn and triangulated with a deflection of 0.1 % of
