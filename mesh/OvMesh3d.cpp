@@ -11,16 +11,15 @@ OvTriangle3d IOvMesh3d::Triangle(size_t i) const
 
 size_t OvMesh3d::AddVertex(const OvPoint3d& p)
 {
-    const size_t found = weldMap.Find(p, vertices);
-    if (found != OvNoIndex)
-        return found;
     const size_t index = vertices.count;
     if (index >= OvPointWeldIndex::kMaxVertices)
         return OvNoIndex;
-    weldMap.Insert(p, index);
-    vertices.PushBack(p);
-    box.Extend(p);
-    return index;
+    const size_t vertex = weldMap.Weld(p, index, vertices);
+    if (vertex == index) {
+        vertices.PushBack(p);
+        box.Extend(p);
+    }
+    return vertex;
 }
 
 size_t OvMesh3d::AddFacet(const OvFacet& f)
@@ -38,6 +37,8 @@ size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
 {
     if (!IsFinite(t) || IsDegenerate(t))
         return OvNoIndex;
+    for (const OvPoint3d& corner : t.p)
+        weldMap.Prefetch(corner);
     const size_t a = AddVertex(t.p[0]);
     const size_t b = AddVertex(t.p[1]);
     const size_t c = AddVertex(t.p[2]);
