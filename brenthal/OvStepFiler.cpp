@@ -8,7 +8,12 @@
 #include <Interface_InterfaceModel.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
+#include <StepBasic_ProductDefinition.hxx>
+#include <StepRepr_CharacterizedDefinition.hxx>
+#include <StepRepr_PropertyDefinition.hxx>
+#include <StepRepr_PropertyDefinitionRepresentation.hxx>
 #include <StepRepr_Representation.hxx>
+#include <StepRepr_RepresentedDefinition.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <TransferBRep.hxx>
 #include <Transfer_TransientProcess.hxx>
@@ -20,29 +25,36 @@
 namespace {
 
 // The reader's final results belong to the product definitions, which carry no
-// name of ours; the names sit on the representations, whose shapes are found
-// among the transfer's intermediate results. A representation that transferred
-// to the root's own shape names it; failing that, one that shares its
-// topology at another place.
+// name of ours; the names sit on the representations. A representation whose
+// own transfer gave the root's shape names it (a part); failing that, the one
+// that a shape definition gives the root's product (an assembly, which is how
+// a compound is written, transfers through its product's instances, not
+// through its representation).
 std::optional<std::string> RepresentationName(const Handle(Interface_InterfaceModel)& model,
-                                              const Handle(Transfer_TransientProcess)& process,
+                                              const Handle(XSControl_TransferReader)& transfer,
                                               const TopoDS_Shape& root)
 {
-    std::optional<std::string> partner;
+    const Handle(Transfer_TransientProcess) process = transfer->TransientProcess();
     for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
         const auto representation = Handle(StepRepr_Representation)::DownCast(model->Value(i));
         if (representation.IsNull() || representation->Name().IsNull())
             continue;
-        const TopoDS_Shape shape = TransferBRep::ShapeResult(process, representation);
-        if (shape.IsNull())
-            continue;
-        const std::string name = EightBitToUtf8(representation->Name()->ToCString());
-        if (shape.IsSame(root))
-            return name;
-        if (!partner && shape.IsPartner(root))
-            partner = name;
+        if (TransferBRep::ShapeResult(process, representation).IsSame(root))
+            return EightBitToUtf8(representation->Name()->ToCString());
     }
-    return partner;
+    for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
+        const auto definition = Handle(StepRepr_PropertyDefinitionRepresentation)::DownCast(model->Value(i));
+        if (definition.IsNull())
+            continue;
+        const Handle(StepRepr_Representation) representation = definition->UsedRepresentation();
+        const Handle(StepRepr_PropertyDefinition) property = definition->Definition().PropertyDefinition();
+        if (representation.IsNull() || representation->Name().IsNull() || property.IsNull())
+            continue;
+        const Handle(StepBasic_ProductDefinition) product = property->Definition().ProductDefinition();
+        if (!product.IsNull() && transfer->ShapeResult(product).IsSame(root))
+            return EightBitToUtf8(representation->Name()->ToCString());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -58,13 +70,13 @@ bool OvStepFiler::Read(const std::string& path, OvShapeList& list)
 
     const Handle(XSControl_WorkSession) session = reader.WS();
     const Handle(Interface_InterfaceModel) model = session->Model();
-    const Handle(Transfer_TransientProcess) process = session->TransferReader()->TransientProcess();
+    const Handle(XSControl_TransferReader) transfer = session->TransferReader();
     const std::string title = GetPathTitle(path);
     for (Standard_Integer i = 1; i <= reader.NbShapes(); ++i) {
         const TopoDS_Shape root = reader.Shape(i);
         if (root.IsNull())
             continue;
-        list.Add(root, RepresentationName(model, process, root).value_or(title));
+        list.Add(root, RepresentationName(model, transfer, root).value_or(title));
     }
     return list.Count() > 0;
 }

@@ -48,8 +48,10 @@ void WriteText(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
 
 // Runs a program with exactly these arguments (no shell), its output going to
-// the two files; the exit code, or -1 when it did not exit normally.
-int RunProgram(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath);
+// the two files; the exit code, or -1 when it did not exit normally. A
+// fileSizeLimit above 0 makes every write beyond that many bytes fail (EFBIG).
+int RunProgram(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath,
+               long fileSizeLimit = 0);
 
 // Runs OpenCASCADE's own command tool in batch mode on a script; its output.
 std::string RunDrawScript(const OvTestFolder& folder, const std::string& script);

@@ -24,6 +24,11 @@ struct DrawCase
     const char* readCommand; // reads %s into draw variables named r...
 };
 
+void PrintTo(const DrawCase& c, std::ostream* os)
+{
+    *os << c.extension;
+}
+
 class OvIndependentCheckTest : public ::testing::TestWithParam<DrawCase>
 {
 };
