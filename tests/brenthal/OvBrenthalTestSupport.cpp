@@ -3,6 +3,9 @@
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
@@ -19,6 +22,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+namespace {
+
+// OpenCASCADE prints transfer statistics through its default printers; the
+// tests keep their output to their own findings.
+const bool occtSilenced = [] {
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    return true;
+}();
+
+} // namespace
 
 OvTestFolder::OvTestFolder()
 {

@@ -8,8 +8,6 @@
 #include "OvShapeList.h"
 #include "OvStepFiler.h"
 
-#include <Message.hxx>
-#include <Message_PrinterOStream.hxx>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +42,6 @@ int SumOf(const std::string& text, const std::string& label)
 
 TEST_P(OvIndependentCheckTest, WrittenShapesAreValid)
 {
-    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
     const DrawCase& c = GetParam();
     OvMeshModel model;
     AddGroupTriangles(model, "cube", CubeTriangles({0, 0, 0}, 10.0f));

@@ -9,8 +9,6 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
-#include <Message.hxx>
-#include <Message_PrinterOStream.hxx>
 
 #include <gtest/gtest.h>
 
@@ -37,10 +35,6 @@ std::unique_ptr<OvSolidsFiler> MakeFiler(const std::string& kind)
 class OvSolidFilersTest : public ::testing::TestWithParam<const char*>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-    }
     OvTestFolder folder;
 };
 
