@@ -187,6 +187,28 @@ TEST_F(OvBrenthalToolTest, ExistingTargetIsReplacedOnlyBySuccess)
     EXPECT_EQ(ReadGroups(target).size(), 2u);
 }
 
+TEST_F(OvBrenthalToolTest, PathsAndNamesBeyondAsciiPassUnchanged)
+{
+    const std::string folder = work / "Bäume 3";
+    std::filesystem::create_directory(folder);
+    OvMeshModel model;
+    AddGroupTriangles(model, "Würfel", CubeTriangles({0, 0, 0}, 1.0f));
+    const std::string source = folder + "/ü cube.obj";
+    ASSERT_TRUE(OvMeshObjFiler().WriteGroups(model, source));
+    for (const char* extension : {"step", "igs"}) {
+        SCOPED_TRACE(extension);
+        const std::string solid = folder + "/ö out." + extension;
+        const std::string back = folder + "/back.obj";
+        Convert(source, solid);
+        const ToolRun run = Convert(solid, back, "zyx");
+        EXPECT_EQ(run.printed, "");
+        const auto groups = ReadGroups(back);
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups.begin()->first, "würfel"); // the OBJ writer lower-cases ASCII letters only
+        EXPECT_EQ(groups.begin()->second.first, 12u);
+    }
+}
+
 // A faceted STEP file from another writer goes down the sewing road.
 TEST_F(OvBrenthalToolTest, ForeignFacetedStepIsSewnIntoOneShell)
 {
