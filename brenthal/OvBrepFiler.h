@@ -11,3 +11,7 @@ public:
     bool Read(const std::string& path, OvShapeList& list) override;
     bool Write(const std::string& path, OvShapeList& list) override;
 };
+
+// False when a table of the BREP text claims more entries than the rest of the
+// text could hold.
+bool BrepTableCountsFit(const std::string& text);

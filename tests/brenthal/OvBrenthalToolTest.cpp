@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 
 namespace {
 
@@ -131,6 +132,14 @@ TEST_F(OvBrenthalToolTest, FailuresLeaveNoOutputAndExitZero)
     WriteText(work / "garbage.step", "not a step file\n");
     WriteText(work / "model.stl", "solid x\nendsolid x\n");
     std::filesystem::create_directory(work / "taken.step");
+    // A sound BREP file, then copies that OpenCASCADE's reader complains about
+    // on the console (cut short) or would loop over for minutes (a table count
+    // beyond the file).
+    ASSERT_EQ(Convert(source, work / "sound.brep").exitCode, 0);
+    const std::string brep = ReadText(work / "sound.brep");
+    ASSERT_NE(brep.find("\nTShapes "), std::string::npos);
+    WriteText(work / "cut.brep", brep.substr(0, brep.find("\nCurves ")));
+    WriteText(work / "counts.brep", std::regex_replace(brep, std::regex("\nCurve2ds \\d+"), "\nCurve2ds 2000000000"));
     const std::vector<std::string> before = work.Entries();
     const std::string out = work / "out.step";
     const struct
@@ -151,6 +160,8 @@ TEST_F(OvBrenthalToolTest, FailuresLeaveNoOutputAndExitZero)
         {"malformed OBJ input", {"/ovi:" + work / "broken.obj", "/ovo:" + out, "/ovx:xyz"}},
         {"OBJ without faces", {"/ovi:" + work / "empty.obj", "/ovo:" + out, "/ovx:xyz"}},
         {"unreadable STEP input", {"/ovi:" + work / "garbage.step", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
+        {"BREP input cut short", {"/ovi:" + work / "cut.brep", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
+        {"BREP table count beyond the file", {"/ovi:" + work / "counts.brep", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
         {"output folder missing", {"/ovi:" + source, "/ovo:" + work / "no/such/out.step", "/ovx:xyz"}},
         {"output name taken by a folder", {"/ovi:" + source, "/ovo:" + work / "taken.step", "/ovx:xyz"}},
     };

@@ -168,3 +168,28 @@ TEST(OvIgesFiler, LabelsAreCutToTheFieldWidth)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OvBrepFiler, TableCountsMustFitTheText)
+{
+    const struct
+    {
+        const char* text;
+        bool fits;
+    } cases[] = {
+        {"Curves 3\n1\n2\n3\n", true},
+        {"Curves 4\n1\n2\n3\n", false},
+        {"Curves -1\n", false},
+        {"TShapes 99999999999999999999\n", false},
+        {"Locations 0\nCurve2ds 1\n8 0 1\n", true},
+        {"Comment 100\n", true}, // not a table
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(BrepTableCountsFit(c.text), c.fits);
+    }
+}
+
+} // namespace
