@@ -34,9 +34,10 @@ COvGroupsTreeWnd::COvGroupsTreeWnd(wxWindow* parent)
 
 void COvGroupsTreeWnd::Rebuild(CVelmoraDoc* doc)
 {
+    // Read before the tree is emptied: emptying it may report a selection change.
+    const OvGroupsTreeContent content = GroupsTreeContent(doc);
     m_wndGroupsTree.DeleteAllItems();
     m_pDocument = doc;
-    const OvGroupsTreeContent content = GroupsTreeContent(doc);
     const wxTreeItemId root = m_wndGroupsTree.AddRoot(wxString::FromUTF8(content.rootText), kModelImage, kModelImage);
     m_wndGroupsTree.SetItemBold(root, true);
     wxTreeItemId toSelect = root;
@@ -47,8 +48,9 @@ void COvGroupsTreeWnd::Rebuild(CVelmoraDoc* doc)
             toSelect = child;
     }
     m_wndGroupsTree.Expand(root);
-    // The tree was emptied, so this always changes the selection and the frame
-    // hears of it.
+    // A new root comes selected; clearing that first makes the selection below
+    // always a change, so the frame always hears of it.
+    m_wndGroupsTree.Unselect();
     m_wndGroupsTree.SelectItem(toSelect);
 }
 

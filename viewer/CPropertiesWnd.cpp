@@ -55,7 +55,8 @@ void COvPoint3dGridProperty::SetPoint(const OvPoint3d& p)
 
 CPropertiesWnd::CPropertiesWnd(wxWindow* parent) : wxPanel(parent, wxID_ANY)
 {
-    m_grid = new wxPropertyGridManager(this, 2, wxDefaultPosition, wxDefaultSize,
+    // Made at a real size: the description box is laid out from it at once.
+    m_grid = new wxPropertyGridManager(this, 2, wxDefaultPosition, FromDIP(wxSize(280, 320)),
                                        wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_grid, 1, wxEXPAND);

@@ -24,6 +24,9 @@ CVelmoraApp::CVelmoraApp()
 {
     SetAppName("Velmora");
     SetVendorName("Telvora");
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_APP_ABOUT, ID_FILE_PRINT_SETUP})
+        Bind(wxEVT_MENU, &CVelmoraApp::OnCommand, this, id);
+    Bind(wxEVT_MENU, &CVelmoraApp::OnRecentFile, this, ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST);
 }
 
 CVelmoraApp::~CVelmoraApp() = default;
@@ -54,10 +57,6 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     docManager = std::make_unique<CKestranoDocManager>(*services.filers, *services.dialogs, nullptr);
     doc = std::make_unique<CVelmoraDoc>(*services.filers, nullptr);
     controller = std::make_unique<OvSdiController>(*doc, *docManager, services.profile.get());
-
-    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_APP_ABOUT, ID_FILE_PRINT_SETUP})
-        Bind(wxEVT_MENU, &CVelmoraApp::OnCommand, this, id);
-    Bind(wxEVT_MENU, &CVelmoraApp::OnRecentFile, this, ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST);
 
     frame = new CMainFrame(*doc, *controller, services.profile.get());
     doc->SetHost(frame);

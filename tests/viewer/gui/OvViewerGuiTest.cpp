@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+// The viewer's windows under a real X server (Xvfb): start-up, the Groups and
+// Properties panes, the ribbon's commands sent as menu events, message boxes
+// answered through a modal-dialog hook.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include "CMainFrame.h"
+#include "COvGroupsTreeWnd.h"
+#include "CPropertiesWnd.h"
+#include "CVelmoraApp.h"
+#include "CVelmoraDoc.h"
+#include "OvCommandIds.h"
+#include "OvSdiController.h"
+#include "OvViewerFakes.h"
+#include "OvViewerTestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Answers every modal dialog without showing it and records what it said.
+class DialogAnswers : public wxModalDialogHook
+{
+public:
+    std::deque<int> answers; // taken in order; wxID_OK when none is left
+    Strings seen;            // message boxes: "<icon>: <message>"; other dialogs: their title
+    std::function<void(wxDialog*)> inspect;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            const long style = box->GetMessageDialogStyle();
+            const char* icon = (style & wxICON_ERROR)         ? "error"
+                               : (style & wxICON_EXCLAMATION) ? "exclamation"
+                               : (style & wxICON_QUESTION)    ? "question"
+                               : (style & wxICON_INFORMATION) ? "info"
+                                                              : "none";
+            seen.push_back(std::string(icon) + ": " + box->GetMessage().utf8_string());
+        } else {
+            seen.push_back(dialog->GetTitle().utf8_string());
+            if (inspect)
+                inspect(dialog);
+        }
+        if (answers.empty())
+            return wxID_OK;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+CVelmoraApp& App()
+{
+    return *static_cast<CVelmoraApp*>(wxTheApp);
+}
+
+void Pump()
+{
+    for (int i = 0; i < 3; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+class ViewerGuiTest : public testing::Test
+{
+protected:
+    TempFolder temp;
+    FakeFilerSource* filers = nullptr;
+    FakeFiler* obj = nullptr;
+    ScriptedDialogFactory* dialogs = nullptr;
+    DialogAnswers answers;
+
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", temp.Path("config").c_str(), 1);
+        OvProgramServices services;
+        auto source = std::make_unique<FakeFilerSource>();
+        filers = source.get();
+        obj = &filers->Add("Alias Wavefront Object", {"obj"}, true, true, true);
+        filers->Add("Lithography", {"stl"}, true, true, false);
+        auto profile = std::make_unique<MemoryProfile>();
+        auto factory = std::make_unique<ScriptedDialogFactory>(*filers, profile.get());
+        dialogs = factory.get();
+        services.filers = std::move(source);
+        services.profile = std::move(profile);
+        services.dialogs = std::move(factory);
+        App().SetServices(std::move(services));
+        answers.Register();
+    }
+
+    void TearDown() override
+    {
+        if (CMainFrame* frame = App().Frame()) {
+            frame->Close(true);
+            Pump();
+        }
+        answers.Unregister();
+    }
+
+    std::string Existing(const std::string& name)
+    {
+        const std::string path = temp.Path(name);
+        WriteTextFile(path, "x");
+        return path;
+    }
+
+    CMainFrame& Frame() { return *App().Frame(); }
+    CVelmoraDoc& Doc() { return *App().Document(); }
+    wxTreeCtrl& Tree() { return Frame().Groups().Tree(); }
+
+    bool Start(Strings arguments)
+    {
+        arguments.insert(arguments.begin(), "Velmora");
+        const bool started = App().InitInstance(arguments);
+        Pump();
+        return started;
+    }
+
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(&Frame());
+        Frame().ProcessWindowEvent(event);
+        Pump();
+    }
+
+    bool Enabled(int id)
+    {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(&Frame());
+        Frame().ProcessWindowEvent(event);
+        return !event.GetSetEnabled() || event.GetEnabled();
+    }
+
+    // The root's text, then each child's, in tree order.
+    Strings TreeTexts()
+    {
+        Strings texts;
+        const wxTreeItemId root = Tree().GetRootItem();
+        if (!root.IsOk())
+            return texts;
+        texts.push_back(Tree().GetItemText(root).utf8_string());
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = Tree().GetFirstChild(root, cookie); child.IsOk();
+             child = Tree().GetNextChild(root, cookie))
+            texts.push_back(Tree().GetItemText(child).utf8_string());
+        return texts;
+    }
+
+    wxTreeItemId Child(const std::string& text)
+    {
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId root = Tree().GetRootItem();
+        for (wxTreeItemId child = Tree().GetFirstChild(root, cookie); child.IsOk();
+             child = Tree().GetNextChild(root, cookie))
+            if (Tree().GetItemText(child).utf8_string() == text)
+                return child;
+        return wxTreeItemId();
+    }
+
+    void PressDelete()
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DELETE;
+        wxTreeEvent event(wxEVT_TREE_KEY_DOWN, &Tree());
+        event.SetKeyEvent(key);
+        Tree().GetEventHandler()->ProcessEvent(event);
+        Pump();
+    }
+};
+
+TEST_F(ViewerGuiTest, StartsWithAnUntitledDocument)
+{
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(Frame().IsShown());
+    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+    EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
+    EXPECT_TRUE(Tree().IsBold(Tree().GetRootItem()));
+    EXPECT_EQ(Tree().GetSelection(), Tree().GetRootItem());
+    EXPECT_TRUE(Doc().m_bWholeModel);
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "0");
+    EXPECT_EQ(Frame().Properties().ValueText("BBox Min.x"), "3.4e+38");
+    EXPECT_TRUE(answers.seen.empty());
+}
+
+TEST_F(ViewerGuiTest, StartsWithAFileAndListsItsGroups)
+{
+    obj->groupNames = {"b", "A", "c"};
+    ASSERT_TRUE(Start({Existing("spider.obj")}));
+    EXPECT_EQ(Frame().GetTitle(), "spider.obj - Velmora");
+    EXPECT_EQ(TreeTexts(), (Strings{"spider", "A", "b", "c"}));
+    EXPECT_TRUE(Tree().IsExpanded(Tree().GetRootItem()));
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "3");
+    EXPECT_EQ(Frame().Properties().ValueText("Vertices"), "9");
+}
+
+TEST_F(ViewerGuiTest, StartWithAFileThatFailsShowsOneErrorAndEnds)
+{
+    obj->outcome = FakeOutcome::Throw;
+    EXPECT_FALSE(Start({Existing("broken.obj")}));
+    EXPECT_EQ(answers.seen, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(App().Frame(), nullptr);
+    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+}
+
+TEST_F(ViewerGuiTest, ChoosingAGroupUpdatesTheDocumentAndProperties)
+{
+    obj->groupNames = {"Wheel", "Body"};
+    ASSERT_TRUE(Start({Existing("car.obj")}));
+    Tree().SelectItem(Child("Wheel"));
+    Pump();
+    EXPECT_FALSE(Doc().m_bWholeModel);
+    EXPECT_EQ(Doc().GetSelectedGroupName(), "Wheel");
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "1");
+    EXPECT_EQ(Frame().Properties().ValueText("Vertices"), "3");
+    EXPECT_EQ(Frame().Properties().ValueText("BBox Max.x"), "1");
+
+    Tree().SelectItem(Tree().GetRootItem());
+    Pump();
+    EXPECT_TRUE(Doc().m_bWholeModel);
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
+    EXPECT_EQ(Frame().Properties().ValueText("BBox Max.x"), "6");
+}
+
+TEST_F(ViewerGuiTest, DeleteAsksAndRemovesTheGroup)
+{
+    obj->groupNames = {"Wheel", "Body"};
+    ASSERT_TRUE(Start({Existing("car.obj")}));
+    // On the root nothing is asked.
+    PressDelete();
+    EXPECT_TRUE(answers.seen.empty());
+
+    Tree().SelectItem(Child("Wheel"));
+    Pump();
+    answers.answers = {wxID_NO, wxID_YES};
+    PressDelete();
+    EXPECT_EQ(answers.seen, Strings{"question: Do you really want to delete 'Wheel' group?"});
+    EXPECT_EQ(TreeTexts(), (Strings{"car", "Body", "Wheel"}));
+    EXPECT_EQ(Doc().m_model.groups.size(), 2u);
+
+    PressDelete();
+    EXPECT_EQ(TreeTexts(), (Strings{"car", "Body"}));
+    EXPECT_EQ(Doc().m_model.GroupNames(), Strings{"Body"});
+    EXPECT_EQ(Tree().GetSelection(), Tree().GetRootItem());
+    EXPECT_TRUE(Doc().m_bWholeModel);
+}
+
+TEST_F(ViewerGuiTest, MergeShellsRebuildsTheTreeAndFollowsTheEnabling)
+{
+    obj->groupNames = {"a", "b"};
+    ASSERT_TRUE(Start({Existing("m.obj")}));
+    EXPECT_TRUE(Enabled(ID_EDIT_MERGE_SHELLS));
+    Tree().SelectItem(Child("b"));
+    Pump();
+    Command(ID_EDIT_MERGE_SHELLS);
+    EXPECT_EQ(TreeTexts(), Strings{"m"});
+    EXPECT_TRUE(Doc().m_bWholeModel);
+    EXPECT_FALSE(Enabled(ID_EDIT_MERGE_SHELLS));
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
+}
+
+TEST_F(ViewerGuiTest, OpenAsksAgainAfterAnInvalidFormatAndSaveAsWritesACopy)
+{
+    ASSERT_TRUE(Start({}));
+    obj->groupNames = {"g"};
+    const std::string model = Existing("model.obj");
+    dialogs->script = DialogScript{{temp.Path("notes.txt"), model}};
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(answers.seen, Strings{"exclamation: Invalid file format."});
+    EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
+    EXPECT_EQ(TreeTexts(), (Strings{"model", "g"}));
+
+    const std::string copy = temp.Path("copy.stl");
+    dialogs->script = DialogScript{{copy}};
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(ReadTextFile(copy), "facets 1");
+    EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
+
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+    EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
+}
+
+TEST_F(ViewerGuiTest, FailedOpenEmptiesTheWindow)
+{
+    obj->groupNames = {"g"};
+    ASSERT_TRUE(Start({Existing("good.obj")}));
+    obj->outcome = FakeOutcome::Throw;
+    ASSERT_FALSE(App().Controller()->OpenDocumentFile(Existing("bad.obj")));
+    Pump();
+    EXPECT_EQ(answers.seen, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+    EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "0");
+}
+
+TEST_F(ViewerGuiTest, PaneCommandsToggleThePanes)
+{
+    ASSERT_TRUE(Start({}));
+    for (int id : {ID_VIEW_GROUPS_PANE, ID_VIEW_PROPERTIES_PANE}) {
+        SCOPED_TRACE(id);
+        wxWindow* pane = id == ID_VIEW_GROUPS_PANE ? static_cast<wxWindow*>(&Frame().Groups())
+                                                   : static_cast<wxWindow*>(&Frame().Properties());
+        auto checked = [&] {
+            wxUpdateUIEvent event(id);
+            Frame().ProcessWindowEvent(event);
+            return event.GetChecked();
+        };
+        EXPECT_TRUE(Frame().PaneManager().GetPane(pane).IsShown());
+        EXPECT_TRUE(checked());
+        Command(id);
+        EXPECT_FALSE(Frame().PaneManager().GetPane(pane).IsShown());
+        EXPECT_FALSE(checked());
+        Command(id);
+        EXPECT_TRUE(Frame().PaneManager().GetPane(pane).IsShown());
+    }
+}
+
+TEST_F(ViewerGuiTest, AboutShowsTheVersion)
+{
+    ASSERT_TRUE(Start({}));
+    wxString versionText;
+    answers.inspect = [&](wxDialog* dialog) {
+        if (auto* text = dynamic_cast<wxStaticText*>(dialog->FindWindow(1000)))
+            versionText = text->GetLabel();
+    };
+    Command(ID_APP_ABOUT);
+    EXPECT_EQ(answers.seen, Strings{"About Velmora"});
+    EXPECT_EQ(versionText, "Velmora, Version 1.0.1");
+}
+
+TEST_F(ViewerGuiTest, ViewCommandsWithoutAViewAreDisabled)
+{
+    ASSERT_TRUE(Start({}));
+    for (int id : {ID_RENDER_FLAT, ID_VIEW_TOP, ID_FILE_PRINT, ID_VIEW_PROPERTIES})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+}
+
+} // namespace
+
+// The toolkit starts once for the whole run, with this program as the viewer.
+class ToolkitEnvironment : public testing::Environment
+{
+public:
+    ToolkitEnvironment(int& argc, char** argv) : count(argc), values(argv) {}
+    void SetUp() override
+    {
+        wxApp::SetInstance(new CVelmoraApp);
+        ASSERT_TRUE(wxEntryStart(count, values)) << "no display: run under xvfb-run";
+        wxTheApp->SetExitOnFrameDelete(false);
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    }
+    void TearDown() override { wxEntryCleanup(); }
+
+private:
+    int& count;
+    char** values;
+};
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new ToolkitEnvironment(argc, argv));
+    return RUN_ALL_TESTS();
+}
