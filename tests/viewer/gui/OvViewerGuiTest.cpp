@@ -20,8 +20,10 @@
 #include "CVelmoraApp.h"
 #include "CVelmoraDoc.h"
 #include "OvCommandIds.h"
+#include "OvMeshObjFiler.h"
 #include "OvSdiController.h"
 #include "OvViewerFakes.h"
+#include "OvPaneContent.h"
 #include "OvViewerTestSupport.h"
 
 namespace {
@@ -348,6 +350,75 @@ TEST_F(ViewerGuiTest, ViewCommandsWithoutAViewAreDisabled)
     for (int id : {ID_RENDER_FLAT, ID_VIEW_TOP, ID_FILE_PRINT, ID_VIEW_PROPERTIES})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+}
+
+// The program's OBJ filer behind the windows, on a real file with groups.
+class RealFiler : public IOvFilerSource
+{
+public:
+    OvMeshObjFiler obj;
+    std::vector<OvMeshFiler*> Filers() override { return {&obj}; }
+    OvMeshFiler* FindByExtension(const std::string& extension) override
+    {
+        return extension == "obj" || extension == "OBJ" ? &obj : nullptr;
+    }
+};
+
+class RealFileGuiTest : public ViewerGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewerGuiTest::SetUp();
+        OvProgramServices services;
+        services.filers = std::make_unique<RealFiler>();
+        auto factory = std::make_unique<ScriptedDialogFactory>(*services.filers, nullptr);
+        dialogs = factory.get();
+        services.dialogs = std::move(factory);
+        App().SetServices(std::move(services));
+    }
+};
+
+const char* const kSpider = "/usr/share/assimp/models/OBJ/spider.obj";
+
+TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
+{
+    ASSERT_TRUE(Start({}));
+    dialogs->script = DialogScript{{kSpider}};
+    Command(ID_FILE_OPEN);
+    ASSERT_TRUE(answers.seen.empty()) << answers.seen.front();
+    EXPECT_EQ(Frame().GetTitle(), "spider.obj - Velmora");
+    const Strings groups = {"Auge",    "Bein1Li", "Bein1Re",     "Bein2Li", "Bein2Re", "Bein3Li", "Bein3Re",
+                            "Bein4Li", "Bein4Re", "Brust",       "Duplicate05", "HLeib01", "klZahn",  "klZahn2",
+                            "Kopf",    "Kopf2",   "OK",          "Zahn",    "Zahn2"};
+    Strings expected = {"spider"};
+    expected.insert(expected.end(), groups.begin(), groups.end());
+    EXPECT_EQ(TreeTexts(), expected);
+    const std::string wholeFacets = std::to_string(Doc().m_model.mesh.FacetCount());
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), wholeFacets);
+
+    // Choosing a group shows that group's figures.
+    Tree().SelectItem(Child("Kopf"));
+    Pump();
+    const OvSubmesh3d* head = Doc().m_model.GroupMesh("Kopf");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(Doc().GetSelectedGroupName(), "Kopf");
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(head->FacetCount()));
+    EXPECT_NE(Frame().Properties().ValueText("Facets"), wholeFacets);
+    EXPECT_EQ(Frame().Properties().ValueText("BBox Max.y"), wxString::FromUTF8(FormatCoordinate(head->box.max.y)));
+
+    // Delete asks the question and takes the group out of the tree and the model.
+    answers.answers = {wxID_YES};
+    PressDelete();
+    EXPECT_EQ(answers.seen, Strings{"question: Do you really want to delete 'Kopf' group?"});
+    EXPECT_EQ(TreeTexts().size(), expected.size() - 1);
+    EXPECT_EQ(Doc().m_model.GroupMesh("Kopf"), nullptr);
+    EXPECT_TRUE(Doc().m_bWholeModel);
+
+    // Merge Shells leaves the root alone.
+    Command(ID_EDIT_MERGE_SHELLS);
+    EXPECT_EQ(TreeTexts(), Strings{"spider"});
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), wholeFacets);
 }
 
 } // namespace
