@@ -41,43 +41,20 @@ protected:
     {
         wxFileDialog dialog(MainWindow(), wxFileSelectorPromptStr, wxString::FromUTF8(m_strInitialDir), wxEmptyString,
                             PlatformWildcard(Filter()), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        // The chooser tells of a new file type through its "filter" property.
-        auto* chooser = GTK_FILE_CHOOSER(dialog.GetHandle());
-        const gulong handler = g_signal_connect(chooser, "notify::filter", G_CALLBACK(OnFilterChanged), this);
-        FixDefaultExtension(chooser);
-        const int result = dialog.ShowModal();
-        g_signal_handler_disconnect(chooser, handler);
-        if (result != wxID_OK)
+        OvExtensionFollower follower(dialog, Filter());
+        follower.FixDefaultExtension();
+        if (dialog.ShowModal() != wxID_OK)
             return false;
         chosenPath = dialog.GetPath().utf8_string();
         m_strInitialDir = dialog.GetDirectory().utf8_string();
         return true;
     }
-
-private:
-    static void OnFilterChanged(GObject* chooser, GParamSpec*, gpointer self)
-    {
-        static_cast<OvExportFileDialog*>(self)->FixDefaultExtension(GTK_FILE_CHOOSER(chooser));
-    }
-
-    // Gives the typed name the first extension of the chosen file type.
-    void FixDefaultExtension(GtkFileChooser* chooser)
-    {
-        GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
-        GSList* all = gtk_file_chooser_list_filters(chooser);
-        const int index = current ? g_slist_index(all, current) : -1;
-        g_slist_free(all);
-        const std::string extension = FilterExtension(Filter(), index);
-        gchar* typed = gtk_file_chooser_get_current_name(chooser);
-        if (!typed)
-            return;
-        const std::string text = typed;
-        g_free(typed);
-        const std::string fixed = FixExtensionText(text, extension);
-        if (fixed != text)
-            gtk_file_chooser_set_current_name(chooser, fixed.c_str());
-    }
 };
+
+void OnFilterChanged(GObject*, GParamSpec*, gpointer follower)
+{
+    static_cast<OvExtensionFollower*>(follower)->FixDefaultExtension();
+}
 
 } // namespace
 
@@ -87,6 +64,35 @@ wxString PlatformWildcard(const std::string& filter)
     while (!text.empty() && text.back() == '|')
         text.pop_back();
     return wxString::FromUTF8(text);
+}
+
+OvExtensionFollower::OvExtensionFollower(wxFileDialog& saveDialog, std::string barFilter)
+    : dialog(saveDialog), filter(std::move(barFilter))
+{
+    handler = g_signal_connect(dialog.GetHandle(), "notify::filter", G_CALLBACK(OnFilterChanged), this);
+}
+
+OvExtensionFollower::~OvExtensionFollower()
+{
+    g_signal_handler_disconnect(dialog.GetHandle(), handler);
+}
+
+void OvExtensionFollower::FixDefaultExtension()
+{
+    auto* chooser = GTK_FILE_CHOOSER(dialog.GetHandle());
+    GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+    GSList* all = gtk_file_chooser_list_filters(chooser);
+    const int index = current ? g_slist_index(all, current) : -1;
+    g_slist_free(all);
+    const std::string extension = FilterExtension(filter, index);
+    gchar* typed = gtk_file_chooser_get_current_name(chooser);
+    if (!typed)
+        return;
+    const std::string text = typed;
+    g_free(typed);
+    const std::string fixed = FixExtensionText(text, extension);
+    if (fixed != text)
+        gtk_file_chooser_set_current_name(chooser, fixed.c_str());
 }
 
 std::unique_ptr<OvBaseFileDialog> OvWxFileDialogFactory::CreateFileDialog(bool open)

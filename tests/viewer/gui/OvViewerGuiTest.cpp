@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <deque>
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/dialog.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
@@ -25,6 +28,7 @@
 #include "OvViewerFakes.h"
 #include "OvPaneContent.h"
 #include "OvViewerTestSupport.h"
+#include "OvWxFileDialogs.h"
 
 namespace {
 
@@ -350,6 +354,44 @@ TEST_F(ViewerGuiTest, ViewCommandsWithoutAViewAreDisabled)
     for (int id : {ID_RENDER_FLAT, ID_VIEW_TOP, ID_FILE_PRINT, ID_VIEW_PROPERTIES})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+}
+
+TEST(ExportDialogTest, ChoosingATypeChangesTheTypedExtension)
+{
+    const std::string filter = "All known formats (*.sat;*.wrl;*.vrml;*.stl)|*.sat;*.wrl;*.vrml;*.stl|"
+                               "Standard ACIS Text (*.sat)|*.sat|Virtual Reality (*.wrl;*.vrml)|*.wrl;*.vrml|"
+                               "Lithography (*.stl)|*.stl||";
+    wxFileDialog dialog(nullptr, "Save", "", "", PlatformWildcard(filter), wxFD_SAVE);
+    OvExtensionFollower follower(dialog, filter);
+    auto* chooser = GTK_FILE_CHOOSER(dialog.GetHandle());
+    auto currentName = [&] {
+        gchar* name = gtk_file_chooser_get_current_name(chooser);
+        std::string text = name ? name : "";
+        g_free(name);
+        return text;
+    };
+    auto chooseType = [&](int index) {
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, index)));
+        g_slist_free(filters);
+    };
+    struct Case
+    {
+        const char* typed;
+        int type;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"part.obj", 3, "part.stl"}, {"part", 1, "part.sat"}, {"a.b.c", 2, "a.b.wrl"},
+        {"", 3, ""},                 {" part.obj ", 0, "part.sat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        chooseType(c.type == 0 ? 1 : 0);
+        gtk_file_chooser_set_current_name(chooser, c.typed);
+        chooseType(c.type);
+        EXPECT_EQ(currentName(), c.shown);
+    }
 }
 
 // The program's OBJ filer behind the windows, on a real file with groups.
