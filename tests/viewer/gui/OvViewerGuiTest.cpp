@@ -15,6 +15,9 @@
 #include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/dcmemory.h>
+#include <wx/ribbon/bar.h>
+#include <wx/dcscreen.h>
 #include <wx/stattext.h>
 
 #include "CMainFrame.h"
@@ -70,6 +73,23 @@ protected:
 CVelmoraApp& App()
 {
     return *static_cast<CVelmoraApp*>(wxTheApp);
+}
+
+// With VELMORA_SCREENSHOTS naming a folder, a picture of the screen is kept
+// there under the given name, for a person to look at.
+void Screenshot(const char* name)
+{
+    const char* folder = std::getenv("VELMORA_SCREENSHOTS");
+    if (!folder)
+        return;
+    wxYield();
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap picture(size);
+    wxMemoryDC memory(picture);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    picture.SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 void Pump()
@@ -436,6 +456,7 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     Strings expected = {"spider"};
     expected.insert(expected.end(), groups.begin(), groups.end());
     EXPECT_EQ(TreeTexts(), expected);
+    Screenshot("spider");
     const std::string wholeFacets = std::to_string(Doc().m_model.mesh.FacetCount());
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), wholeFacets);
 
@@ -448,6 +469,8 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(head->FacetCount()));
     EXPECT_NE(Frame().Properties().ValueText("Facets"), wholeFacets);
     EXPECT_EQ(Frame().Properties().ValueText("BBox Max.y"), wxString::FromUTF8(FormatCoordinate(head->box.max.y)));
+    Frame().Ribbon().SetActivePage(size_t(0));
+    Screenshot("spider-head-file-page");
 
     // Delete asks the question and takes the group out of the tree and the model.
     answers.answers = {wxID_YES};
