@@ -53,7 +53,7 @@ void COvPoint3dGridProperty::SetPoint(const OvPoint3d& p)
     grid.RefreshProperty(item);
 }
 
-CPropertiesWnd::CPropertiesWnd(wxWindow* parent) : wxPanel(parent, wxID_ANY)
+CPropertiesWnd::CPropertiesWnd(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(280, 320))
 {
     // Made at a real size: the description box is laid out from it at once.
     m_grid = new wxPropertyGridManager(this, 2, wxDefaultPosition, FromDIP(wxSize(280, 320)),

@@ -129,7 +129,7 @@ protected:
 
     void TearDown() override
     {
-        if (CMainFrame* frame = App().Frame()) {
+        if (CMainFrame* frame = CMainFrame::Get()) {
             frame->Close(true);
             Pump();
         }
@@ -366,6 +366,15 @@ TEST_F(ViewerGuiTest, AboutShowsTheVersion)
     Command(ID_APP_ABOUT);
     EXPECT_EQ(answers.seen, Strings{"About Velmora"});
     EXPECT_EQ(versionText, "Velmora, Version 1.0.1");
+}
+
+TEST_F(ViewerGuiTest, PrintSetupShowsThePageSetupAndExitClosesTheWindow)
+{
+    ASSERT_TRUE(Start({}));
+    Command(ID_FILE_PRINT_SETUP);
+    EXPECT_EQ(answers.seen.size(), 1u);
+    Command(ID_APP_EXIT);
+    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
 }
 
 TEST_F(ViewerGuiTest, ViewCommandsWithoutAViewAreDisabled)
