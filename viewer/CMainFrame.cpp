@@ -149,12 +149,10 @@ void CMainFrame::InitializeRibbon()
                       {ID_FILE_OPEN, "&Open...", "Open an existing document"},
                       {ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name"}});
     AddButtons(file, {{ID_FILE_PRINT, "Print", "Print the active document", wxRIBBON_BUTTON_HYBRID},
-                      {ID_FILE_CLOSE, "&Close", "Close the active document"}});
-    AddButtons(NewButtonPanel(filePage, "Recent Documents"),
-               {{kRecentDocumentsButton, "Recent Documents", "Open this document", wxRIBBON_BUTTON_DROPDOWN,
-                 ID_FILE_MRU_FILE1}});
-    wxRibbonButtonBar* quit = NewButtonPanel(filePage, "Exit");
-    AddButtons(quit, {{ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents"}});
+                      {ID_FILE_CLOSE, "&Close", "Close the active document"},
+                      {kRecentDocumentsButton, "Recent Documents", "Open this document", wxRIBBON_BUTTON_DROPDOWN,
+                       ID_FILE_MRU_FILE1},
+                      {ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents"}});
 
     auto* programPage = new wxRibbonPage(m_wndRibbonBar, wxID_ANY, "Velmora");
     AddButtons(NewButtonPanel(programPage, "Edit Mesh"), {{ID_EDIT_UNIFY_NORMALS, "Unify Normals", ""},

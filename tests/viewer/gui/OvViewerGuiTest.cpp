@@ -82,7 +82,8 @@ void Screenshot(const char* name)
     const char* folder = std::getenv("VELMORA_SCREENSHOTS");
     if (!folder)
         return;
-    wxYield();
+    for (int i = 0; i < 5; ++i)
+        wxYield();
     wxScreenDC screen;
     const wxSize size = screen.GetSize();
     wxBitmap picture(size);
@@ -478,8 +479,6 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(head->FacetCount()));
     EXPECT_NE(Frame().Properties().ValueText("Facets"), wholeFacets);
     EXPECT_EQ(Frame().Properties().ValueText("BBox Max.y"), wxString::FromUTF8(FormatCoordinate(head->box.max.y)));
-    Frame().Ribbon().SetActivePage(size_t(0));
-    Screenshot("spider-head-file-page");
 
     // Delete asks the question and takes the group out of the tree and the model.
     answers.answers = {wxID_YES};
