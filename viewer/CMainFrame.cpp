@@ -6,6 +6,7 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/print.h>
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
@@ -22,6 +23,7 @@
 #include "OvProfileStore.h"
 #include "OvSdiController.h"
 #include "OvViewPlaceholder.h"
+#include "OvViewPrintout.h"
 #include "OvViewerImages.h"
 
 CMainFrame* CMainFrame::mainFrame = nullptr;
@@ -36,8 +38,10 @@ const int kViewCommands[] = {
     ID_RENDER_BOUNDING_BOX, ID_RENDER_POINTS, ID_RENDER_WIREFRAME, ID_RENDER_HIDDEN_LINES, ID_RENDER_FLAT_LINES,
     ID_RENDER_FLAT,         ID_RENDER_BACKFACE_CULLING, ID_RENDER_COMPASS_ICON, ID_VIEW_TOP, ID_VIEW_BOTTOM,
     ID_VIEW_LEFT,           ID_VIEW_RIGHT,         ID_VIEW_FRONT,          ID_VIEW_BACK,           ID_VIEW_PERSPECTIVE,
-    ID_FILE_PRINT,          ID_FILE_PRINT_DIRECT,  ID_FILE_PRINT_PREVIEW,  ID_VIEW_PROPERTIES,
+    ID_VIEW_PROPERTIES,
 };
+
+const int kPrintCommands[] = {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW};
 
 // The frame's own commands and the document's.
 const int kFrameCommands[] = {
@@ -114,6 +118,10 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
     for (int id : kViewCommands) {
         Bind(wxEVT_MENU, &CMainFrame::OnViewCommand, this, id);
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewCommand, this, id);
+    }
+    for (int id : kPrintCommands) {
+        Bind(wxEVT_MENU, &CMainFrame::OnPrint, this, id);
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdatePrint, this, id);
     }
     Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, &CMainFrame::OnRibbonButton, this);
     Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CMainFrame::OnRibbonDropdown, this);
@@ -398,4 +406,51 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 {
     SaveLayout();
     event.Skip();
+}
+
+wxPageSetupDialogData& CMainFrame::PageSetup()
+{
+    // Made on first use: paper sizes need the toolkit running.
+    if (!pageSetup)
+        pageSetup = std::make_unique<wxPageSetupDialogData>();
+    return *pageSetup;
+}
+
+wxImage CMainFrame::ViewPicture()
+{
+    return wxImage();
+}
+
+void CMainFrame::OnUpdatePrint(wxUpdateUIEvent& event)
+{
+    event.Enable(ViewPicture().IsOk());
+}
+
+void CMainFrame::OnPrint(wxCommandEvent& event)
+{
+    const wxImage picture = ViewPicture();
+    if (!picture.IsOk())
+        return;
+    auto source = [picture] { return picture; };
+    wxPrintDialogData printData(PageSetup().GetPrintData());
+    if (event.GetId() == ID_FILE_PRINT_PREVIEW) {
+        auto* preview = new wxPrintPreview(new OvViewPrintout(source, PageSetup()),
+                                           new OvViewPrintout(source, PageSetup()), &printData);
+        if (!preview->IsOk()) {
+            delete preview;
+            ShowMessage("There was a problem previewing.", OvMessageIcon::Error);
+            return;
+        }
+        auto* frame = new wxPreviewFrame(preview, this, "Print Preview", wxDefaultPosition, FromDIP(wxSize(800, 900)));
+        frame->Initialize();
+        frame->Show();
+        return;
+    }
+    wxPrinter printer(&printData);
+    OvViewPrintout printout(source, PageSetup());
+    const bool prompt = event.GetId() == ID_FILE_PRINT;
+    if (printer.Print(this, &printout, prompt))
+        PageSetup().SetPrintData(printer.GetPrintDialogData().GetPrintData());
+    else if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
+        ShowMessage("There was a problem printing.", OvMessageIcon::Error);
 }

@@ -5,7 +5,10 @@
 // document (hints, message boxes, the wait cursor).
 #pragma once
 
+#include <memory>
+
 #include <wx/aui/framemanager.h>
+#include <wx/cmndata.h>
 #include <wx/frame.h>
 
 #include "OvDocumentHost.h"
@@ -39,6 +42,8 @@ public:
     wxAuiManager& PaneManager() { return panes; }
     wxRibbonBar& Ribbon() { return *m_wndRibbonBar; }
     CVelmoraDoc& Document() { return doc; }
+    // The page setup the print commands use (Print Setup changes it).
+    wxPageSetupDialogData& PageSetup();
 
     // IOvDocumentHost
     void UpdateAllViews(int hint) override;
@@ -64,6 +69,11 @@ private:
     void OnUpdateViewCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
     void TogglePane(wxWindow* pane);
+    // Print (with the print dialog or without it) and Print Preview of the view's picture.
+    void OnPrint(wxCommandEvent& event);
+    void OnUpdatePrint(wxUpdateUIEvent& event);
+    // The view's current picture; empty when the view cannot give one.
+    wxImage ViewPicture();
 
     CVelmoraDoc& doc;
     OvSdiController& controller;
@@ -73,6 +83,7 @@ private:
     CPropertiesWnd* m_wndProperties = nullptr;
     COvGroupsTreeWnd* m_wndGroups = nullptr;
     OvViewPlaceholder* m_view = nullptr;
+    std::unique_ptr<wxPageSetupDialogData> pageSetup;
 
     static CMainFrame* mainFrame;
 };

@@ -121,11 +121,9 @@ void CVelmoraApp::OnAppAbout()
 
 void CVelmoraApp::OnFilePrintSetup()
 {
-    if (!pageSetup)
-        pageSetup = std::make_unique<wxPageSetupDialogData>();
-    wxPageSetupDialog setup(frame, pageSetup.get());
+    wxPageSetupDialog setup(frame, &frame->PageSetup());
     if (setup.ShowModal() == wxID_OK)
-        *pageSetup = setup.GetPageSetupDialogData();
+        frame->PageSetup() = setup.GetPageSetupDialogData();
 }
 
 void CVelmoraApp::OnRecentFile(wxCommandEvent& event)

@@ -7,7 +7,6 @@
 #include <string>
 
 #include <wx/app.h>
-#include <wx/cmndata.h>
 
 class CKestranoDocManager;
 class CMainFrame;
@@ -70,8 +69,6 @@ private:
     std::unique_ptr<CVelmoraDoc> doc;
     std::unique_ptr<OvSdiController> controller;
     CMainFrame* frame = nullptr;
-    // Made on first use: paper data needs the toolkit running.
-    std::unique_ptr<wxPageSetupDialogData> pageSetup;
 };
 
 wxDECLARE_APP(CVelmoraApp);

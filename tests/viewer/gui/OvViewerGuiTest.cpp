@@ -31,6 +31,7 @@
 #include "OvViewerFakes.h"
 #include "OvPaneContent.h"
 #include "OvViewerTestSupport.h"
+#include "OvViewPrintout.h"
 #include "OvWxFileDialogs.h"
 
 namespace {
@@ -422,6 +423,38 @@ TEST(ExportDialogTest, ChoosingATypeChangesTheTypedExtension)
         chooseType(c.type);
         EXPECT_EQ(currentName(), c.shown);
     }
+}
+
+TEST(ViewPrintoutTest, ThePictureFillsThePageCentredWithinItsMargins)
+{
+    // A wide red picture on a tall white page with 10 mm margins.
+    wxImage picture(200, 100);
+    picture.SetRGB(wxRect(0, 0, 200, 100), 200, 20, 20);
+    wxPageSetupDialogData setup;
+    setup.SetMarginTopLeft(wxPoint(10, 10));
+    setup.SetMarginBottomRight(wxPoint(10, 10));
+    OvViewPrintout printout([&] { return picture; }, setup);
+
+    wxBitmap page(210, 297);
+    wxMemoryDC dc(page);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printout.SetDC(&dc);
+    printout.SetPPIScreen(25, 25);
+    printout.SetPPIPrinter(25, 25); // about one pixel per millimetre
+    printout.SetPageSizePixels(210, 297);
+    printout.SetPageSizeMM(210, 297);
+    printout.SetPaperRectPixels(wxRect(0, 0, 210, 297));
+    ASSERT_TRUE(printout.OnPrintPage(1));
+    dc.SelectObject(wxNullBitmap);
+
+    const wxImage printed = page.ConvertToImage();
+    auto isRed = [&](int x, int y) { return printed.GetRed(x, y) > 150 && printed.GetGreen(x, y) < 80; };
+    EXPECT_TRUE(isRed(105, 148));            // the centre
+    EXPECT_TRUE(isRed(20, 148));             // reaches towards the left margin
+    EXPECT_FALSE(isRed(5, 148));             // but not into it
+    EXPECT_FALSE(isRed(105, 40));            // proportions kept: white above
+    EXPECT_FALSE(isRed(105, 260));           // and below
 }
 
 // The program's OBJ filer behind the windows, on a real file with groups.
