@@ -46,7 +46,8 @@ const int kPrintCommands[] = {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT
 // The frame's own commands and the document's.
 const int kFrameCommands[] = {
     ID_FILE_SAVE,         ID_FILE_SAVE_AS,       ID_FILE_CLOSE,           ID_APP_EXIT,
-    ID_EDIT_MERGE_SHELLS, ID_VIEW_GROUPS_PANE,   ID_VIEW_PROPERTIES_PANE,
+    ID_EDIT_MERGE_SHELLS, ID_EDIT_SPLIT_SHELLS,  ID_EDIT_FILL_HOLES,      ID_EDIT_INVERT_FACETS,
+    ID_EDIT_UNIFY_NORMALS, ID_VIEW_GROUPS_PANE,  ID_VIEW_PROPERTIES_PANE,
 };
 
 const char* const kPlacementPath = "Software\\Telvora\\Velmora\\Workspace\\Placement";
@@ -366,6 +367,10 @@ void CMainFrame::OnCommand(wxCommandEvent& event)
     case ID_FILE_CLOSE:
     case ID_APP_EXIT: Close(); break;
     case ID_EDIT_MERGE_SHELLS: doc.OnEditMergeShells(); break;
+    case ID_EDIT_SPLIT_SHELLS: doc.OnEditSplitShells(); break;
+    case ID_EDIT_FILL_HOLES: doc.OnEditFillHoles(); break;
+    case ID_EDIT_INVERT_FACETS: doc.OnEditInvertFacets(); break;
+    case ID_EDIT_UNIFY_NORMALS: doc.OnEditUnifyNormals(); break;
     case ID_VIEW_GROUPS_PANE: TogglePane(m_wndGroups); break;
     case ID_VIEW_PROPERTIES_PANE: TogglePane(m_wndProperties); break;
     default: event.Skip(); break;
@@ -376,6 +381,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 {
     switch (event.GetId()) {
     case ID_EDIT_MERGE_SHELLS: event.Enable(doc.CanMergeShells()); break;
+    case ID_EDIT_SPLIT_SHELLS: event.Enable(doc.CanSplitShells()); break;
     case ID_VIEW_GROUPS_PANE: event.Check(panes.GetPane(m_wndGroups).IsShown()); break;
     case ID_VIEW_PROPERTIES_PANE: event.Check(panes.GetPane(m_wndProperties).IsShown()); break;
     default: event.Enable(true); break;

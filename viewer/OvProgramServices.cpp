@@ -8,6 +8,7 @@
 #include "OvFilerSource.h"
 #include "OvMeshFilerRegistry.h"
 #include "OvProfileStore.h"
+#include "OvSettingsProfileStore.h"
 
 namespace {
 
@@ -55,5 +56,6 @@ OvProgramServices CreateProgramServices()
 {
     OvProgramServices services;
     services.filers = std::make_unique<OvRegistryFilerSource>();
+    services.profile = std::make_unique<OvSettingsProfileStore>();
     return services;
 }

@@ -525,6 +525,53 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     Command(ID_EDIT_MERGE_SHELLS);
     EXPECT_EQ(TreeTexts(), Strings{"spider"});
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), wholeFacets);
+    EXPECT_FALSE(Enabled(ID_EDIT_MERGE_SHELLS));
+    EXPECT_TRUE(Enabled(ID_EDIT_SPLIT_SHELLS));
+
+    // Split Shells gives one group per shell, named after the model.
+    Command(ID_EDIT_SPLIT_SHELLS);
+    const Strings split = TreeTexts();
+    ASSERT_GT(split.size(), 2u);
+    EXPECT_EQ(split.size() - 1, Doc().m_model.groups.size());
+    EXPECT_EQ(split[1], "spider.001");
+    EXPECT_EQ(Tree().GetSelection(), Tree().GetRootItem());
+    EXPECT_TRUE(Enabled(ID_EDIT_MERGE_SHELLS));
+    EXPECT_FALSE(Enabled(ID_EDIT_SPLIT_SHELLS));
+    Screenshot("spider-split");
+
+    // Repairs report their counts; the figures follow the model at once.
+    answers.seen.clear();
+    Command(ID_EDIT_UNIFY_NORMALS);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].rfind("info: ", 0), 0u);
+    EXPECT_NE(answers.seen[0].find(" face(s) successfully flipped."), std::string::npos);
+    Command(ID_EDIT_FILL_HOLES);
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_NE(answers.seen[1].find(" hole(s) successfully filled up."), std::string::npos);
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(Doc().m_model.mesh.FacetCount()));
+}
+
+TEST_F(ViewerGuiTest, PropertiesFollowAnEditThatAddsFacets)
+{
+    // A tetrahedron without its last face: one triangular hole.
+    struct OpenTetrahedron : FakeFiler
+    {
+        using FakeFiler::FakeFiler;
+        bool ReadMesh(const std::string&, OvMesh3d& mesh) override
+        {
+            const OvPoint3d a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0}, d{0, 0, 1};
+            for (const OvTriangle3d& t : {OvTriangle3d{{a, c, b}}, OvTriangle3d{{a, b, d}}, OvTriangle3d{{b, c, d}}})
+                mesh.AddTriangle(t);
+            return true;
+        }
+    };
+    filers->owned.push_back(std::make_unique<OpenTetrahedron>("Open", std::vector<std::string>{"tet"}, true, false, false));
+    ASSERT_TRUE(Start({Existing("t.tet")}));
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "3");
+    Command(ID_EDIT_FILL_HOLES);
+    EXPECT_EQ(answers.seen, Strings{"info: 1 hole(s) successfully filled up."});
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "4");
+    EXPECT_TRUE(Doc().m_bWholeModel);
 }
 
 } // namespace
