@@ -83,15 +83,16 @@ void Screenshot(const char* name)
     const char* folder = std::getenv("VELMORA_SCREENSHOTS");
     if (!folder)
         return;
-    for (int i = 0; i < 5; ++i)
+    // GTK paints on its frame clock: give it time to show the latest state.
+    wxTheApp->GetTopWindow()->Refresh();
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->ProcessIdle();
         wxYield();
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap picture(size);
-    wxMemoryDC memory(picture);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    picture.SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+        wxMilliSleep(10);
+    }
+    const std::string command = std::string("import -window root '") + folder + "/" + name + ".png'";
+    if (std::system(command.c_str()) != 0)
+        ADD_FAILURE() << "no screenshot: " << command;
 }
 
 void Pump()
