@@ -552,6 +552,42 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(Doc().m_model.mesh.FacetCount()));
 }
 
+TEST_F(ViewerGuiTest, TheProgramsFilersOpenAndSaveThroughTheWindows)
+{
+    // The program's own registry behind the windows; dialogs and profile stay the test's.
+    OvProgramServices services = CreateProgramServices();
+    auto factory = std::make_unique<ScriptedDialogFactory>(*services.filers, nullptr);
+    dialogs = factory.get();
+    services.dialogs = std::move(factory);
+    services.profile = std::make_unique<MemoryProfile>();
+    App().SetServices(std::move(services));
+
+    // A binary STL of two facets: an 80-byte header, the count, 50 bytes per facet.
+    const std::string input = temp.Path("plate.stl");
+    std::string bytes(80, ' ');
+    auto put = [&bytes](const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); };
+    const uint32_t count = 2;
+    put(&count, 4);
+    const float facets[2][12] = {{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0}};
+    for (const auto& facet : facets) {
+        put(facet, sizeof facet);
+        bytes.append(2, '\0');
+    }
+    WriteTextFile(input, bytes);
+    ASSERT_TRUE(Start({input})) << (answers.seen.empty() ? "" : answers.seen.front());
+    EXPECT_EQ(Frame().GetTitle(), "plate.stl - Velmora");
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
+
+    // The STL writer asks which layout to write; Yes is binary: 84 bytes and 50 per facet.
+    const std::string output = temp.Path("copy.stl");
+    dialogs->script = DialogScript{{output}};
+    answers.answers = {wxID_YES};
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(answers.seen, Strings{"question: Create a binary STL file?"});
+    EXPECT_EQ(ReadTextFile(output).size(), 84u + 2 * 50u);
+    EXPECT_EQ(temp.Entries(), (Strings{"copy.stl", "plate.stl"}));
+}
+
 TEST_F(ViewerGuiTest, PropertiesFollowAnEditThatAddsFacets)
 {
     // A tetrahedron without its last face: one triangular hole.
