@@ -432,10 +432,13 @@ void CVelmoraView::DrawLogoOverlay(int width, int height)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, m_nLogoTexture);
+    // The texels are modulated by the background's last colour. It is set here
+    // again: Mesa's attribute stack does not always restore the current colour
+    // after the model's highlight, which would tint the logo.
+    glColor3ub(226, 226, 234);
     glPushMatrix();
     glTranslatef(float(kLogoLeft), float(kLogoBottom), 0.0f);
-    // The bottom 25 rows of the picture at one texel per pixel; the texels are
-    // modulated by the current colour, the background's last one.
+    // The bottom 25 rows of the picture at one texel per pixel.
     const float top = float(kLogoStripHeight) / kLogoSize;
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);

@@ -103,6 +103,13 @@ void DrawTrackballIcon(const OvTrackball& trackball)
 
 void DrawTrackballAxes(const OvTrackball& trackball)
 {
+    // The arrows set the material; Mesa's attribute stack does not always bring
+    // it back, so the ambient and diffuse material are restored by hand.
+    float savedAmbient[2][4], savedDiffuse[2][4];
+    for (int side = 0; side < 2; ++side) {
+        glGetMaterialfv(side == 0 ? GL_FRONT : GL_BACK, GL_AMBIENT, savedAmbient[side]);
+        glGetMaterialfv(side == 0 ? GL_FRONT : GL_BACK, GL_DIFFUSE, savedDiffuse[side]);
+    }
     glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_TRANSFORM_BIT | GL_ENABLE_BIT);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -140,6 +147,10 @@ void DrawTrackballAxes(const OvTrackball& trackball)
 
     glPopMatrix();
     glPopAttrib();
+    for (int side = 0; side < 2; ++side) {
+        glMaterialfv(side == 0 ? GL_FRONT : GL_BACK, GL_AMBIENT, savedAmbient[side]);
+        glMaterialfv(side == 0 ? GL_FRONT : GL_BACK, GL_DIFFUSE, savedDiffuse[side]);
+    }
 }
 
 void DrawAxisArrow()
