@@ -11,14 +11,15 @@ OvTriangle3d IOvMesh3d::Triangle(size_t i) const
 
 size_t OvMesh3d::AddVertex(const OvPoint3d& p)
 {
-    const size_t found = weldMap.Find(p, vertices);
-    if (found != OvNoIndex)
-        return found;
     const size_t index = vertices.count;
-    weldMap.Insert(p, index);
-    vertices.PushBack(p);
-    box.Extend(p);
-    return index;
+    if (index >= OvPointWeldIndex::kMaxVertices)
+        return OvNoIndex;
+    const size_t vertex = weldMap.Weld(p, index, vertices);
+    if (vertex == index) {
+        vertices.PushBack(p);
+        box.Extend(p);
+    }
+    return vertex;
 }
 
 size_t OvMesh3d::AddFacet(const OvFacet& f)
@@ -34,15 +35,21 @@ size_t OvMesh3d::AddFacet(const OvFacet& f)
 
 size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
 {
-    if (!IsFinite(t))
+    if (!IsFinite(t) || IsDegenerate(t))
         return OvNoIndex;
-    const OvPoint3d n = TriangleNormal(t);
-    if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)
-        return OvNoIndex;
+    for (const OvPoint3d& corner : t.p)
+        weldMap.Prefetch(corner);
     const size_t a = AddVertex(t.p[0]);
     const size_t b = AddVertex(t.p[1]);
     const size_t c = AddVertex(t.p[2]);
     return AddFacet({{a, b, c}});
+}
+
+void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount)
+{
+    vertices.Reserve(vertexCount);
+    facets.Reserve(facetCount);
+    weldMap.Reserve(vertexCount);
 }
 
 void OvMesh3d::Clear()
