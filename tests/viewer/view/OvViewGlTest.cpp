@@ -363,3 +363,160 @@ TEST(OvViewGl, DragAndWheelThroughRealMouseEvents)
 }
 
 }  // namespace
+
+namespace {
+
+// A grey slab with a red block on top (+z), a green block at +x and a blue
+// block at +y: every standard view shows which way the model is turned.
+void AddMarkedModel(OvMeshModel& model)
+{
+    AddBox(model, {-1, -1, -0.5f}, {1, 1, 0.5f}, "body");
+    AddBox(model, {-0.3f, -0.3f, 0.5f}, {0.3f, 0.3f, 1.2f}, "top");
+    AddBox(model, {1, -0.25f, -0.25f}, {1.8f, 0.25f, 0.25f}, "x");
+    AddBox(model, {-0.25f, 1, -0.25f}, {0.25f, 1.8f, 0.25f}, "y");
+    model.SetGroupColour("body", 0x0080FF);
+    model.SetGroupColour("top", 0x0000FF);
+    model.SetGroupColour("x", 0x00FF00);
+    model.SetGroupColour("y", 0xFF0000);
+}
+
+bool IsOrange(Rgb p)
+{
+    return p.r > 200 && p.g > 90 && p.g < 200 && p.b < 60;
+}
+
+// Centre of the pixels that pass test, in image coordinates but with y up.
+bool Centroid(const wxImage& img, const std::function<bool(Rgb)>& test, double& cx, double& cy)
+{
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (test(PixelAt(img, x, y))) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n < 20)
+        return false;
+    cx = sx / n;
+    cy = -sy / n;
+    return true;
+}
+
+bool IsBlue(Rgb p)
+{
+    return p.b > 120 && p.r < 70 && p.g < 70;
+}
+
+bool IsPureGreen(Rgb p)
+{
+    return p.g > 120 && p.r < 70 && p.b < 70;
+}
+
+TEST(OvViewGl, StandardViewsShowTheModelUpright)
+{
+    // Where each marker lies on screen: +1 right/up, -1 left/down, 0 hidden or central.
+    struct Case
+    {
+        int kind;
+        const char* name;
+        int topX, topY, xX, xY, yX, yY;
+    };
+    const Case cases[] = {
+        {0, "top", 0, 0, 1, 0, 0, 1},      {1, "bottom", 0, 0, -1, 0, 0, 1}, {2, "left", 0, 1, 0, 0, -1, 0},
+        {3, "right", 0, 1, 0, 0, 1, 0},    {4, "front", 0, 1, 1, 0, 0, 0},   {5, "back", 0, 1, -1, 0, 0, 0},
+    };
+    OvViewTestHost host;
+    AddMarkedModel(host.document.model);
+    host.view->OnRenderFlat();
+    host.view->OnInitialUpdate();
+    const auto side = [](double v) { return v > 15 ? 1 : v < -15 ? -1 : 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.view->SetStandardView(c.kind);
+        const wxImage img = host.Shot();
+        SaveShot(img, std::string("view-") + c.name);
+        // Marker positions relative to the centre of the body.
+        double bodyX, bodyY;
+        ASSERT_TRUE(Centroid(img, IsOrange, bodyX, bodyY));
+        double x, y;
+        const auto relative = [&](const std::function<bool(Rgb)>& test) {
+            if (!Centroid(img, test, x, y))
+                return false;
+            x -= bodyX;
+            y -= bodyY;
+            return true;
+        };
+        // Only the directions that tell the turn are checked (a marker seen
+        // end-on lands near the body's centre, or is hidden).
+        const auto expectSide = [&](int expectedX, int expectedY) {
+            if (expectedX != 0) {
+                EXPECT_EQ(side(x), expectedX);
+            }
+            if (expectedY != 0) {
+                EXPECT_EQ(side(y), expectedY);
+            }
+        };
+        if (c.topX != 0 || c.topY != 0) {
+            ASSERT_TRUE(relative(IsRed));
+            expectSide(c.topX, c.topY);
+        }
+        if (c.xX != 0 || c.xY != 0) {
+            ASSERT_TRUE(relative(IsPureGreen));
+            expectSide(c.xX, c.xY);
+        }
+        if (c.yX != 0 || c.yY != 0) {
+            ASSERT_TRUE(relative(IsBlue));
+            expectSide(c.yX, c.yY);
+        }
+    }
+    host.view->OnViewPerspective();
+    const wxImage perspective = host.Shot();
+    SaveShot(perspective, "view-perspective");
+    double x, y, bodyX, bodyY;
+    ASSERT_TRUE(Centroid(perspective, IsOrange, bodyX, bodyY));
+    ASSERT_TRUE(Centroid(perspective, IsRed, x, y));
+    EXPECT_GT(y - bodyY, 15);
+}
+
+TEST(OvViewGl, EveryRenderModeDrawsTheModel)
+{
+    OvViewTestHost host;
+    AddMarkedModel(host.document.model);
+    host.view->OnInitialUpdate();
+    const wxImage empty = [&] {
+        OvViewTestHost bare;
+        bare.view->OnInitialUpdate();
+        return bare.Shot();
+    }();
+    struct Case
+    {
+        int mode;
+        const char* name;
+    };
+    const Case cases[] = {{0, "flat"}, {1, "bbox"}, {2, "points"}, {3, "hidden"}, {4, "flatlines"}, {5, "wire"}};
+    int drawn[6] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.view->SetRenderMode(c.mode);
+        EXPECT_TRUE(host.view->IsCommandChecked(ID_RENDER_BOUNDING_BOX + (c.mode == 1 ? 0 : c.mode == 2 ? 1 : c.mode == 5 ? 2 : c.mode == 3 ? 3 : c.mode == 4 ? 4 : 5)));
+        const wxImage img = host.Shot();
+        SaveShot(img, std::string("mode-") + c.name);
+        int changed = 0;
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x) {
+                const Rgb a = PixelAt(img, x, y), b = PixelAt(empty, x, y);
+                changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30 ? 1 : 0;
+            }
+        drawn[c.mode] = changed;
+        EXPECT_GT(changed, 50);
+    }
+    // Faces cover more than lines, lines more than points or the box alone.
+    EXPECT_GT(drawn[0], drawn[5]);
+    EXPECT_GT(drawn[4], drawn[5]);
+    EXPECT_GT(drawn[5], drawn[2]);
+    EXPECT_GT(drawn[0], drawn[1]);
+}
+
+}  // namespace

@@ -51,5 +51,8 @@ void PumpEvents(int ms);
 void AddSquare(OvMeshModel& model, float x0, float y0, float x1, float y1, float z, bool flipped = false,
                const std::string& group = {});
 
+// Adds the twelve outward-facing triangles of an axis-aligned box.
+void AddBox(OvMeshModel& model, OvPoint3d min, OvPoint3d max, const std::string& group = {});
+
 // Saves img as PNG under the folder named by VELMORA_VIEW_SHOTS, when it is set.
 void SaveShot(const wxImage& img, const std::string& name);
