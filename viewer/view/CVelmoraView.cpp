@@ -9,6 +9,7 @@
 #include <wx/mstream.h>
 
 #include "OvTrackballGizmo.h"
+#include "OvViewPrintout.h"
 #include "OvViewLogo.h"
 #include "res/cursor_pan.xpm"
 #include "res/cursor_rotate.xpm"
@@ -120,6 +121,8 @@ CVelmoraView::CVelmoraView(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_KEY_UP, &CVelmoraView::OnKeyUp, this);
     Bind(wxEVT_MENU, &CVelmoraView::OnMenu, this, kOvViewFirstCommand, kOvViewLastCommand);
     Bind(wxEVT_UPDATE_UI, &CVelmoraView::OnUpdateMenu, this, kOvViewFirstCommand, kOvViewLastCommand);
+    Bind(wxEVT_MENU, &CVelmoraView::OnPrintCommand, this, wxID_PRINT);
+    Bind(wxEVT_MENU, &CVelmoraView::OnPrintCommand, this, wxID_PREVIEW);
 }
 
 CVelmoraView::~CVelmoraView()
@@ -203,7 +206,8 @@ bool CVelmoraView::DrawFrame(bool show)
 void CVelmoraView::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    DrawFrame(true);
+    if (DrawFrame(true))
+        ++framesPainted;
 }
 
 wxImage CVelmoraView::Snapshot()
@@ -580,6 +584,34 @@ bool CVelmoraView::IsCommandChecked(int id) const
     default:
         return false;
     }
+}
+
+void CVelmoraView::OnFilePrint(bool withDialog)
+{
+    OvViewPrintout printout(Snapshot());
+    wxPrinter printer;
+    printer.Print(this, &printout, withDialog);
+}
+
+void CVelmoraView::OnFilePrintPreview()
+{
+    const wxImage picture = Snapshot();
+    auto* preview = new wxPrintPreview(new OvViewPrintout(picture), new OvViewPrintout(picture));
+    if (!preview->IsOk()) {
+        delete preview;
+        return;
+    }
+    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this), "Print Preview");
+    frame->Initialize();
+    frame->Show();
+}
+
+void CVelmoraView::OnPrintCommand(wxCommandEvent& event)
+{
+    if (event.GetId() == wxID_PRINT)
+        OnFilePrint();
+    else
+        OnFilePrintPreview();
 }
 
 void CVelmoraView::OnMenu(wxCommandEvent& event)

@@ -66,6 +66,9 @@ public:
     void OnViewPerspective() { SetStandardView(6); }
     void OnBackfaceCulling();
     void OnCompassIcon();
+    // Print the picture (with the print dialog unless quick), or show its preview.
+    void OnFilePrint(bool withDialog = true);
+    void OnFilePrintPreview();
     void SetRenderMode(int modeId);
     void SetStandardView(int kind);
     // Runs a command id of the view; false for an id that is not the view's.
@@ -83,6 +86,8 @@ public:
     // How often the model and the selection were recorded (their data rebuilt).
     size_t ModelRecordCount() const { return modelRecordings; }
     size_t SelectionRecordCount() const { return selectionRecordings; }
+    // Frames painted on screen so far.
+    size_t FrameCount() const { return framesPainted; }
     // Bytes of vertex data the view holds for drawing.
     size_t DrawingByteCount() const { return modelGeometry.ByteCount() + selectionGeometry.ByteCount(); }
     // The frame as it is drawn now, read back before it is shown; an empty
@@ -109,6 +114,7 @@ private:
     size_t modelRecordings = 0;
     size_t selectionRecordings = 0;
     bool cursorHidden = false;
+    size_t framesPainted = 0;
 
     bool EnsureContext();
     bool DrawFrame(bool show);
@@ -136,5 +142,6 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnMenu(wxCommandEvent& event);
+    void OnPrintCommand(wxCommandEvent& event);
     void OnUpdateMenu(wxUpdateUIEvent& event);
 };

@@ -520,3 +520,87 @@ TEST(OvViewGl, EveryRenderModeDrawsTheModel)
 }
 
 }  // namespace
+
+#include <wx/dcmemory.h>
+
+#include "OvViewPrintout.h"
+
+namespace {
+
+TEST(OvViewGl, DragMovesShareFramesInsteadOfQueueingThem)
+{
+    OvViewTestHost host;
+    AddSquare(host.document.model, -1, -1, 1, 1, 0);
+    host.view->OnInitialUpdate();
+    PumpEvents(100);
+    const wxPoint centre(host.view->GetClientSize().x / 2, host.view->GetClientSize().y / 2);
+    SendMouse(host.view, wxEVT_LEFT_DOWN, centre);
+    PumpEvents(100);
+    const size_t before = host.view->FrameCount();
+    for (int i = 1; i <= 50; ++i) {
+        wxMouseEvent move(wxEVT_MOTION);
+        move.SetEventObject(host.view);
+        move.SetPosition(centre + wxPoint(i, 0));
+        move.SetLeftDown(true);
+        host.view->GetEventHandler()->ProcessEvent(move);
+    }
+    // The moves only invalidate the window; no frame is drawn until the loop runs.
+    EXPECT_EQ(host.view->FrameCount(), before);
+    EXPECT_GT(std::abs(host.view->Camera().trackball.track.rot.y), 0.05f);
+    PumpEvents(200);
+    EXPECT_GE(host.view->FrameCount(), before + 1);
+    EXPECT_LE(host.view->FrameCount(), before + 3);
+    SendMouse(host.view, wxEVT_LEFT_UP, centre);
+}
+
+TEST(OvViewGl, CaptureLossEndsTheDrag)
+{
+    OvViewTestHost host;
+    host.view->OnInitialUpdate();
+    SendMouse(host.view, wxEVT_LEFT_DOWN, wxPoint(100, 100));
+    EXPECT_TRUE(host.view->Camera().IsDragging());
+    wxMouseCaptureLostEvent lost(host.view->GetId());
+    lost.SetEventObject(host.view);
+    host.view->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(host.view->Camera().IsDragging());
+    EXPECT_STREQ(host.view->Camera().trackball.ModeName(), "");
+}
+
+TEST(OvViewGl, CursorsAreLoadedOncePerProcess)
+{
+    OvCursorCache& cache = OvCursorCache::Instance();
+    for (const unsigned id : {325u, 326u, 327u}) {
+        SCOPED_TRACE(id);
+        const wxCursor* first = cache.GetCursor(id);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->IsOk());
+        EXPECT_EQ(cache.GetCursor(id), first);
+    }
+    EXPECT_EQ(cache.GetCursor(328), nullptr);
+}
+
+TEST(OvViewGl, PrintoutPutsThePictureOnThePage)
+{
+    OvViewTestHost host;
+    host.view->OnInitialUpdate();
+    const wxImage picture = host.Shot();
+    ASSERT_TRUE(picture.IsOk());
+    wxBitmap page(400, 600);
+    wxMemoryDC dc(page);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    OvViewPrintout printout(picture);
+    printout.SetDC(&dc);
+    EXPECT_TRUE(printout.HasPage(1));
+    EXPECT_FALSE(printout.HasPage(2));
+    EXPECT_TRUE(printout.OnPrintPage(1));
+    dc.SelectObject(wxNullBitmap);
+    const wxImage printed = page.ConvertToImage();
+    // 640 x 480 scaled to the page width: 400 x 300, centred vertically at 150..450.
+    ExpectPixel(printed, 200, 100, {255, 255, 255}, 0);
+    ExpectPixel(printed, 200, 153, {82, 82, 82}, 6);
+    ExpectPixel(printed, 200, 446, {226, 226, 234}, 6);
+    ExpectPixel(printed, 200, 500, {255, 255, 255}, 0);
+}
+
+}  // namespace
