@@ -206,6 +206,13 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
             }) / rotatingFrames;
         };
         const double plainFill = frameOf(false), plainLines = frameOf(true);
+        OvBufferedGeometry geometry;
+        const double build = BenchSeconds([&] {
+            geometry.PrepareTriangles(document.model.mesh);
+            glFinish();
+        });
+        std::printf("  recording the model's vertex buffer alone: %.3f s\n", build);
+        geometry.Clear();
         std::printf("  plain vertex array: fill %.1f ms, fill + lines %.1f ms\n", plainFill * 1e3, plainLines * 1e3);
         std::printf("  Flat Lines / plain fill + lines = %.2f; Flat / plain fill = %.2f\n", flatLinesFrame / plainLines,
                     flatFrame / plainFill);
@@ -220,6 +227,7 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
 
 int main(int argc, char** argv)
 {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!std::getenv("VELMORA_UNDER_XVFB")) {
         setenv("VELMORA_UNDER_XVFB", "1", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "OvChunkedArray.h"
+#include "OvUsedVertices.h"
 
 namespace {
 
@@ -27,27 +27,6 @@ GLbyte NormalByte(float c)
 PackedVertex Pack(const OvPoint3d& p, const OvPoint3d& n)
 {
     return {{p.x, p.y, p.z}, {NormalByte(n.x), NormalByte(n.y), NormalByte(n.z), 0}};
-}
-
-// Calls visit(corner point, facet normal) for every used vertex once, with the
-// normal of the first facet that uses it; one byte of marking per vertex.
-template <typename Visit>
-void ForEachUsedVertex(const IOvMesh3d& mesh, Visit visit)
-{
-    OvChunkedArray<uint8_t> seen;
-    seen.Resize(mesh.VertexCount(), 0);
-    for (size_t i = 0; i < mesh.FacetCount(); ++i) {
-        const OvFacet& f = mesh.Facet(i);
-        const OvTriangle3d t = mesh.Triangle(i);
-        const OvPoint3d normal = TriangleNormal(t);
-        for (size_t j = 0; j < 3; ++j) {
-            const size_t v = f.v[j];
-            if (v >= seen.count || seen[v])
-                continue;
-            seen[v] = 1;
-            visit(t.p[j], normal);
-        }
-    }
 }
 
 }  // namespace

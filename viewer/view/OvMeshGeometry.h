@@ -47,6 +47,8 @@ public:
 
     void DrawTriangles(const IOvMesh3d& mesh) override;
     void DrawPoints(const IOvMesh3d& mesh) override;
+    // Builds the triangle buffer of mesh now rather than at its first draw.
+    void PrepareTriangles(const IOvMesh3d& mesh) { Find(mesh, Kind::Triangles); }
     // Deletes every buffer.
     void Clear();
     // Forgets the buffers without deleting them (their context is gone).

@@ -269,3 +269,35 @@ TEST(OvViewCamera, WheelWithShiftDuringALeftDragLeavesTheCamera)
 }
 
 }  // namespace
+
+#include <vector>
+
+#include "OvMesh3d.h"
+#include "OvUsedVertices.h"
+
+namespace {
+
+TEST(OvUsedVertices, EachUsedVertexOnceWithItsFirstFacetsNormal)
+{
+    OvMesh3d mesh;
+    // Two facets sharing the edge (1,0,0)-(0,1,0): one facing +z, one facing -z.
+    mesh.AddTriangle({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    mesh.AddTriangle({{{1, 0, 0}, {0, 1, 0}, {1, 1, 0}}});
+    mesh.AddVertex({5, 5, 5});  // used by no facet
+    struct Seen
+    {
+        OvPoint3d p, n;
+    };
+    std::vector<Seen> seen;
+    ForEachUsedVertex(mesh, [&](const OvPoint3d& p, const OvPoint3d& n) { seen.push_back({p, n}); });
+    ASSERT_EQ(seen.size(), 4u);
+    const OvPoint3d up{0, 0, 1}, down{0, 0, -1};
+    const Seen expected[] = {{{0, 0, 0}, up}, {{1, 0, 0}, up}, {{0, 1, 0}, up}, {{1, 1, 0}, down}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].p, expected[i].p);
+        EXPECT_EQ(seen[i].n, expected[i].n);
+    }
+}
+
+}  // namespace
