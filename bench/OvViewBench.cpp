@@ -136,15 +136,20 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
     std::printf("\n%s: %zu triangles, %zu vertices, built in %.2f s, mesh %.1f MB\n", name,
                 document.model.mesh.FacetCount(), document.model.mesh.VertexCount(), loadSeconds, meshMegabytes);
 
-    view->OnUpdate(kHintModelChanged);
+    // Open as the document does it: hint 1, then the initial update, which fits
+    // the camera and asks for a frame; timed until that frame is on screen.
+    const size_t framesBefore = view->FrameCount();
     const double firstFrame = BenchSeconds([&] {
+        view->OnUpdate(kHintModelChanged);
         view->OnInitialUpdate();
-        view->Snapshot();
+        while (view->FrameCount() == framesBefore)
+            Pump(1);
+        glFinish();
     });
     const double drawingHeap = BenchHeapMegabytes() - heapMesh;
     const double replayFrame = BenchSeconds([&] { view->Snapshot(); });
-    std::printf("  first frame after open (Flat Lines): %.3f s, of which recording %.3f s (the same frame replayed: %.3f s)\n",
-                firstFrame, firstFrame - replayFrame, replayFrame);
+    std::printf("  first frame after open (Flat Lines): %.3f s (the same frame replayed: %.3f s)\n", firstFrame,
+                replayFrame);
     std::printf("  drawing data: %.1f MB of vertex buffers (heap grew %.1f MB), %.2f x the mesh\n",
                 double(view->DrawingByteCount()) / (1024.0 * 1024.0), drawingHeap,
                 double(view->DrawingByteCount()) / (1024.0 * 1024.0) / meshMegabytes);
@@ -211,9 +216,9 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
             geometry.PrepareTriangles(document.model.mesh);
             glFinish();
         });
-        std::printf("  recording the model's vertex buffer alone: %.3f s\n", build);
         geometry.Clear();
         std::printf("  plain vertex array: fill %.1f ms, fill + lines %.1f ms\n", plainFill * 1e3, plainLines * 1e3);
+        std::printf("  recording the model's vertex buffer alone: %.3f s\n", build);
         std::printf("  Flat Lines / plain fill + lines = %.2f; Flat / plain fill = %.2f\n", flatLinesFrame / plainLines,
                     flatFrame / plainFill);
     }

@@ -4,6 +4,13 @@
 // and, while the model is rotated, the trackball gizmo. The mouse, keys and
 // wheel drive the camera (OvViewCamera); the view's commands choose the render
 // mode, the standard view and the two switches.
+//
+// Hosting it: the document implements IOvViewDocument and is handed over with
+// SetDocument; after every New and Open the host calls OnInitialUpdate, and it
+// passes the document's hints to OnUpdate. Menu and update-UI events with the
+// ids of OvViewCommands.h, wxID_PRINT and wxID_PREVIEW are handled by the view
+// (a frame forwards them, or calls RunCommand and IsCommandChecked). The
+// program calls OvCursorCache::Release on exit.
 #pragma once
 
 #include <cstddef>
