@@ -130,6 +130,12 @@ TEST(OvViewCamera, StandardViewOfEmptyPointAndZeroHeightCases)
     EXPECT_EQ(point.trackball.track.sca, 1.0f);
     EXPECT_NEAR(point.trackball.track.tra.x, -3.0f, kTol);
 
+    // The field of view set with the wheel survives a standard view.
+    OvViewCamera wide;
+    wide.Wheel(OvViewCamera::kModShift, 120);
+    wide.SetStandardView(4, 800, 600, Box({0, 0, 0}, {2, 4, 4}));
+    EXPECT_NEAR(wide.fov, 72.0f, 1e-3f);
+
     // A view without height keeps its field of view.
     OvViewCamera flat;
     flat.fov = 42.0f;

@@ -236,6 +236,22 @@ TEST(OvViewGl, GizmoOnlyWhileRotating)
     // Drawn over the model: green shows inside the model's square too.
     EXPECT_GT(CountPixels(rotating, Around(centre, 120), IsGreen), 20);
 
+    // Zooming in leaves the rings their size on screen.
+    const auto greenWidth = [](const wxImage& img) {
+        int left = img.GetWidth(), right = -1;
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                if (IsGreen(PixelAt(img, x, y))) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right - left;
+    };
+    const float scale = host.view->Camera().trackball.track.sca;
+    host.view->Camera().trackball.MouseWheel(-3.0f);
+    EXPECT_NEAR(host.view->Camera().trackball.track.sca, scale * 1.728f, 1e-3f);
+    EXPECT_NEAR(greenWidth(host.Shot()), greenWidth(rotating), 2);
+
     host.view->OnCompassIcon();
     EXPECT_EQ(CountPixels(host.Shot(), Whole(rotating), IsGreen), 0);
     host.view->OnCompassIcon();
