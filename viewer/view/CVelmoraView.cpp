@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <wx/dcclient.h>
+#include <wx/log.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
 
@@ -31,16 +32,6 @@ wxGLAttributes CanvasAttributes()
     return attributes;
 }
 
-wxImage LoadLogoImage()
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    wxMemoryInputStream stream(kOvLogoPng, sizeof(kOvLogoPng));
-    wxImage image;
-    image.LoadFile(stream, wxBITMAP_TYPE_PNG);
-    return image;
-}
-
 // Restores the window's cursor when the wheel handler is left, however it is left.
 class CursorRestorer
 {
@@ -56,6 +47,49 @@ private:
 };
 
 }  // namespace
+
+// Logo
+
+const unsigned char* LogoPngData()
+{
+    return kOvLogoPng;
+}
+
+size_t LogoPngSize()
+{
+    return sizeof(kOvLogoPng);
+}
+
+bool DecodeLogoTexels(const unsigned char* png, size_t size, std::vector<unsigned char>& rgba)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryInputStream stream(png, size);
+    wxImage image;
+    {
+        // A damaged picture is not an error to show: the overlay is simply left out.
+        wxLogNull quiet;
+        if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG))
+            return false;
+    }
+    if (!image.IsOk() || image.GetWidth() != kLogoSize || image.GetHeight() != kLogoSize)
+        return false;
+    const unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
+    rgba.assign(size_t(kLogoSize) * kLogoSize * 4, 0);
+    for (int y = 0; y < kLogoSize; ++y) {
+        const int source = kLogoSize - 1 - y;
+        for (int x = 0; x < kLogoSize; ++x) {
+            const size_t from = size_t(source) * kLogoSize + x;
+            unsigned char* to = &rgba[(size_t(y) * kLogoSize + x) * 4];
+            to[0] = rgb[from * 3];
+            to[1] = rgb[from * 3 + 1];
+            to[2] = rgb[from * 3 + 2];
+            to[3] = alpha ? alpha[from] : 255;
+        }
+    }
+    return true;
+}
 
 // Cursor cache
 
@@ -379,24 +413,10 @@ void CVelmoraView::CreateLogoTexture()
 {
     if (hasLogoTexture)
         return;
-    const wxImage image = LoadLogoImage();
-    if (!image.IsOk() || image.GetWidth() != kLogoSize || image.GetHeight() != kLogoSize)
-        return;
     // Bottom row first: texture row 0 is the picture's bottom row.
-    std::vector<unsigned char> rgba(size_t(kLogoSize) * kLogoSize * 4);
-    const unsigned char* rgb = image.GetData();
-    const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
-    for (int y = 0; y < kLogoSize; ++y) {
-        const int source = kLogoSize - 1 - y;
-        for (int x = 0; x < kLogoSize; ++x) {
-            const size_t from = size_t(source) * kLogoSize + x;
-            unsigned char* to = &rgba[(size_t(y) * kLogoSize + x) * 4];
-            to[0] = rgb[from * 3];
-            to[1] = rgb[from * 3 + 1];
-            to[2] = rgb[from * 3 + 2];
-            to[3] = alpha ? alpha[from] : 255;
-        }
-    }
+    std::vector<unsigned char> rgba;
+    if (!DecodeLogoTexels(kOvLogoPng, sizeof(kOvLogoPng), rgba))
+        return;
     while (glGetError() != GL_NO_ERROR) {
     }
     glPushAttrib(GL_TEXTURE_BIT);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <wx/cursor.h>
 #include <wx/glcanvas.h>
@@ -42,6 +43,13 @@ public:
 private:
     std::map<unsigned, wxCursor> cursors;
 };
+
+// The logo's texels, 256 x 256 RGBA with the picture's bottom row first, from
+// PNG bytes; false (rgba untouched) for bytes that are not a 256 x 256 picture.
+bool DecodeLogoTexels(const unsigned char* png, size_t size, std::vector<unsigned char>& rgba);
+// The embedded logo's PNG bytes.
+const unsigned char* LogoPngData();
+size_t LogoPngSize();
 
 class CVelmoraView : public wxGLCanvas
 {

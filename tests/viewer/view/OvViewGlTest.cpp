@@ -620,3 +620,37 @@ TEST(OvViewGl, PrintoutPutsThePictureOnThePage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OvViewLogo, TexelsStartWithThePicturesBottomRow)
+{
+    std::vector<unsigned char> rgba;
+    ASSERT_TRUE(DecodeLogoTexels(LogoPngData(), LogoPngSize(), rgba));
+    ASSERT_EQ(rgba.size(), 256u * 256u * 4u);
+    // Only the strip (the picture's bottom 25 rows, texture rows 0 to 24) is drawn on.
+    int opaqueInStrip = 0, opaqueAbove = 0;
+    for (size_t row = 0; row < 256; ++row)
+        for (size_t x = 0; x < 256; ++x)
+            (row < 25 ? opaqueInStrip : opaqueAbove) += rgba[(row * 256 + x) * 4 + 3] > 0 ? 1 : 0;
+    EXPECT_GT(opaqueInStrip, 200);
+    EXPECT_EQ(opaqueAbove, 0);
+}
+
+TEST(OvViewLogo, DamagedPictureGivesNoTexels)
+{
+    std::vector<unsigned char> png(LogoPngData(), LogoPngData() + LogoPngSize());
+    std::vector<unsigned char> rgba;
+    const std::vector<unsigned char> cases[] = {
+        {},
+        {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'},
+        std::vector<unsigned char>(png.begin(), png.begin() + png.size() / 2),  // cut short
+    };
+    for (const auto& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_FALSE(DecodeLogoTexels(bytes.data(), bytes.size(), rgba));
+        EXPECT_TRUE(rgba.empty());
+    }
+}
+
+}  // namespace
