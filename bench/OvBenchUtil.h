@@ -18,10 +18,12 @@ double BenchSeconds(Fn&& fn)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Bytes currently allocated through malloc/new (glibc's count).
+// Bytes currently allocated through malloc/new (glibc's count, large blocks
+// served by mmap included).
 inline double BenchHeapMegabytes()
 {
-    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // A line of /proc/self/status such as VmHWM (the peak resident set) in megabytes.

@@ -4,6 +4,7 @@
 // and the cost of a submesh of the whole mesh. Prints figures; asserts nothing.
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -67,24 +68,30 @@ int main()
     const std::vector<OvTriangle3d> triangles = BenchTorusTriangles(rings, segments);
     std::printf("benchmark torus: %zu triangles, %zu corners\n", triangles.size(), triangles.size() * 3);
 
+    // The machine may be busy: run each side three times, alternating, and take
+    // the fastest run of each.
+    double baseline = 1e9, load = 1e9, meshMegabytes = 0;
     size_t baselineVertices = 0;
-    const double baseline = BenchSeconds([&] {
-        ExactWeld weld(rings * segments);
-        weld.corners.reserve(triangles.size() * 3);
-        for (const OvTriangle3d& t : triangles)
-            for (const OvPoint3d& p : t.p)
-                weld.corners.push_back(weld.Add(p));
-        baselineVertices = weld.vertices.size();
-    });
-
-    const double heapBefore = BenchHeapMegabytes();
-    auto mesh = std::make_unique<OvMesh3d>();
-    const double load = BenchSeconds([&] {
-        mesh->Reserve(rings * segments, triangles.size());
-        for (const OvTriangle3d& t : triangles)
-            mesh->AddTriangle(t);
-    });
-    const double meshMegabytes = BenchHeapMegabytes() - heapBefore;
+    std::unique_ptr<OvMesh3d> mesh;
+    for (int round = 0; round < 3; ++round) {
+        baseline = std::min(baseline, BenchSeconds([&] {
+            ExactWeld weld(rings * segments);
+            weld.corners.reserve(triangles.size() * 3);
+            for (const OvTriangle3d& t : triangles)
+                for (const OvPoint3d& p : t.p)
+                    weld.corners.push_back(weld.Add(p));
+            baselineVertices = weld.vertices.size();
+        }));
+        mesh.reset();
+        const double heapBefore = BenchHeapMegabytes();
+        mesh = std::make_unique<OvMesh3d>();
+        load = std::min(load, BenchSeconds([&] {
+            mesh->Reserve(rings * segments, triangles.size());
+            for (const OvTriangle3d& t : triangles)
+                mesh->AddTriangle(t);
+        }));
+        meshMegabytes = BenchHeapMegabytes() - heapBefore;
+    }
 
     std::printf("exact hash weld (baseline): %.3f s, %zu vertices\n", baseline, baselineVertices);
     std::printf("OvMesh3d::AddTriangle:      %.3f s, %zu vertices, %zu facets\n", load, mesh->VertexCount(),
@@ -92,13 +99,13 @@ int main()
     std::printf("ratio to baseline:          %.2fx (goal: at most 1.5x)\n", load / baseline);
     std::printf("memory of the loaded mesh:  %.1f MB (goal: under 200 MB)\n", meshMegabytes);
 
+    // A submesh of the whole mesh next to one pass that copies every facet into a
+    // new array (the least a submesh must write).
     double submeshHeap = 0;
     const double pass = BenchSeconds([&] {
-        size_t sum = 0;
-        for (size_t i = 0; i < mesh->FacetCount(); ++i)
-            sum += mesh->Facet(i).v[0];
-        if (sum == 42)
-            std::puts("");
+        OvChunkedArray<OvFacet> copy;
+        copy.Reserve(mesh->FacetCount());
+        mesh->facets.ForEach(0, mesh->FacetCount(), [&](const OvFacet& f) { copy.PushBack(f); });
     });
     const double submesh = BenchSeconds([&] {
         const double before = BenchHeapMegabytes();
@@ -108,7 +115,7 @@ int main()
             whole.AddParentFacet(i);
         submeshHeap = BenchHeapMegabytes() - before;
     });
-    std::printf("one pass over the facets:   %.3f s\n", pass);
+    std::printf("one pass copying the facets: %.3f s\n", pass);
     std::printf("submesh of the whole mesh:  %.3f s, %.1f MB\n", submesh, submeshHeap);
     std::printf("peak resident set:          %.1f MB (includes the %.1f MB triangle list)\n",
                 BenchStatusMegabytes("VmHWM"), triangles.size() * sizeof(OvTriangle3d) / (1024.0 * 1024.0));

@@ -16,6 +16,7 @@ constexpr int64_t kExactTag = int64_t(1) << 62;
 // A point closer than this to a cell wall may have a vertex within the
 // tolerance on the other side (slightly more than 1e-6 for rounding).
 constexpr double kWallMargin = 1.25e-6;
+constexpr size_t kFirstSize = 1024;
 
 bool IsSmall(float v)
 {
@@ -39,6 +40,14 @@ int64_t AxisKey(float v)
     return kExactTag | bits;
 }
 
+size_t SizeFor(size_t entries, size_t current)
+{
+    size_t size = current == 0 ? kFirstSize : current;
+    while (entries * 2 > size) // load factor at most 1/2
+        size *= 2;
+    return size;
+}
+
 } // namespace
 
 OvPointWeldIndex::CellKey OvPointWeldIndex::KeyOf(const OvPoint3d& p)
@@ -48,59 +57,51 @@ OvPointWeldIndex::CellKey OvPointWeldIndex::KeyOf(const OvPoint3d& p)
 
 uint64_t OvPointWeldIndex::Hash(const CellKey& key)
 {
-    uint64_t h = static_cast<uint64_t>(key.k[0]) * 0x9E3779B97F4A7C15ULL +
-                 static_cast<uint64_t>(key.k[1]) * 0xC2B2AE3D27D4EB4FULL +
+    uint64_t h = static_cast<uint64_t>(key.k[0]) * 0x9E3779B97F4A7C15ULL ^
+                 static_cast<uint64_t>(key.k[1]) * 0xC2B2AE3D27D4EB4FULL ^
                  static_cast<uint64_t>(key.k[2]) * 0x165667B19E3779F9ULL;
-    h ^= h >> 32;
+    h ^= h >> 29;
     h *= 0xD6E8FEB86659FD93ULL;
     h ^= h >> 32;
     return h;
 }
 
-size_t OvPointWeldIndex::SlotOf(const CellKey& key) const
+size_t OvPointWeldIndex::SlotOf(const CellKey& key, uint64_t hash) const
 {
     const size_t mask = slots.size() - 1;
-    size_t s = static_cast<size_t>(Hash(key)) & mask;
+    size_t s = static_cast<size_t>(hash) & mask;
     while (slots[s].head != kFree && !(KeyOf(slots[s].point) == key))
         s = (s + 1) & mask;
     return s;
 }
 
-// Scans the vertices of one cell: returns an identical vertex at once, and keeps
-// the lowest-numbered vertex within tolerance in nearMatch. Taking the lowest
-// number makes the answer for a point stable as vertices are added.
-size_t OvPointWeldIndex::FindInCell(const CellKey& key, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
-                                    size_t& nearMatch) const
+OvPointWeldIndex::Probe OvPointWeldIndex::Prepare(const OvPoint3d& p) const
 {
-    const Slot& slot = slots[SlotOf(key)];
-    if (slot.head == kFree)
-        return OvNoIndex;
-    for (uint32_t v = slot.head; v != kEnd; v = next[v]) {
-        const OvPoint3d& q = v == slot.head ? slot.point : points.At(v);
-        if (q == p)
-            return v;
+    const CellKey key = KeyOf(p);
+    const Probe probe{{key.k[0], key.k[1], key.k[2]}, Hash(key)};
+    if (!slots.empty())
+        __builtin_prefetch(&slots[static_cast<size_t>(probe.hash) & (slots.size() - 1)]);
+    return probe;
+}
+
+// The lowest-numbered vertex of the cell within tolerance of p when lower than
+// nearMatch, else nearMatch. The lowest number keeps the answer independent of
+// the order in which cells are searched.
+size_t OvPointWeldIndex::NearestInCell(const Slot& cell, const OvPoint3d& p,
+                                       const OvChunkedArray<OvPoint3d>& points, size_t nearMatch) const
+{
+    for (uint32_t v = cell.head; v != kFree; v = next[v]) {
+        const OvPoint3d& q = v == cell.head ? cell.point : points.At(v);
         if (v < nearMatch && OvPointsWeld(p, q))
             nearMatch = v;
     }
-    return OvNoIndex;
+    return nearMatch;
 }
 
-size_t OvPointWeldIndex::Find(const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points) const
+// Searches the neighbouring cells on the axes where p lies close to a cell wall.
+size_t OvPointWeldIndex::NearestInNeighbours(const CellKey& key, const OvPoint3d& p,
+                                             const OvChunkedArray<OvPoint3d>& points, size_t nearMatch) const
 {
-    if (used == 0)
-        return OvNoIndex;
-    const CellKey key = KeyOf(p);
-    // The common case first: the cell's first vertex is the point itself.
-    const size_t home = static_cast<size_t>(Hash(key)) & (slots.size() - 1);
-    if (slots[home].head != kFree && slots[home].point == p)
-        return slots[home].head;
-
-    size_t nearMatch = OvNoIndex;
-    const size_t exact = FindInCell(key, p, points, nearMatch);
-    if (exact != OvNoIndex)
-        return exact;
-
-    // Neighbouring cells on the axes where p lies close to a cell wall.
     int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     const float coords[3] = {p.x, p.y, p.z};
     bool anyWall = false;
@@ -114,68 +115,86 @@ size_t OvPointWeldIndex::Find(const OvPoint3d& p, const OvChunkedArray<OvPoint3d
             hi[a] = 1;
         anyWall = anyWall || lo[a] != 0 || hi[a] != 0;
     }
-    if (anyWall) {
-        for (int dx = lo[0]; dx <= hi[0]; ++dx)
-            for (int dy = lo[1]; dy <= hi[1]; ++dy)
-                for (int dz = lo[2]; dz <= hi[2]; ++dz) {
-                    if (dx == 0 && dy == 0 && dz == 0)
-                        continue;
-                    const CellKey neighbour{{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}};
-                    const size_t found = FindInCell(neighbour, p, points, nearMatch);
-                    if (found != OvNoIndex)
-                        return found;
-                }
-    }
+    if (!anyWall)
+        return nearMatch;
+    for (int dx = lo[0]; dx <= hi[0]; ++dx)
+        for (int dy = lo[1]; dy <= hi[1]; ++dy)
+            for (int dz = lo[2]; dz <= hi[2]; ++dz) {
+                if (dx == 0 && dy == 0 && dz == 0)
+                    continue;
+                const CellKey neighbour{{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}};
+                const Slot& cell = slots[SlotOf(neighbour, Hash(neighbour))];
+                if (cell.head != kFree)
+                    nearMatch = NearestInCell(cell, p, points, nearMatch);
+            }
     return nearMatch;
 }
 
-void OvPointWeldIndex::Insert(const OvPoint3d& p, size_t index)
+size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t newIndex,
+                              const OvChunkedArray<OvPoint3d>& points)
 {
     if ((used + 1) * 2 > slots.size())
-        Grow(slots.empty() ? 1024 : slots.size() * 2);
-    if (next.size() <= index)
-        next.resize(index + 1, kEnd);
-    Slot& slot = slots[SlotOf(KeyOf(p))];
-    if (slot.head == kFree) {
-        slot.point = p;
-        slot.head = static_cast<uint32_t>(index);
+        Grow(SizeFor(used + 1, slots.size()));
+    const CellKey key{{probe.key[0], probe.key[1], probe.key[2]}};
+    const uint64_t hash = probe.hash;
+    const Slot& home = slots[static_cast<size_t>(hash) & (slots.size() - 1)];
+    if (home.head != kFree && home.point == p)
+        return home.head; // the common case: a repeated point, first in its cell
+    Slot& cell = slots[SlotOf(key, hash)];
+    size_t nearMatch = OvNoIndex;
+    if (cell.head != kFree) {
+        if (cell.point == p)
+            return cell.head;
+        for (uint32_t v = next[cell.head]; v != kFree; v = next[v])
+            if (points.At(v) == p)
+                return v;
+        nearMatch = NearestInCell(cell, p, points, OvNoIndex);
+    }
+    nearMatch = NearestInNeighbours(key, p, points, nearMatch);
+    if (nearMatch != OvNoIndex)
+        return nearMatch;
+
+    const uint32_t vertex = static_cast<uint32_t>(newIndex);
+    if (next.size() <= newIndex)
+        next.resize(newIndex + 1, kFree);
+    if (cell.head == kFree) {
+        cell.point = p;
+        cell.head = vertex;
         ++used;
     } else {
         // The head stays the cell's first vertex (its point is in the slot).
-        next[index] = next[slot.head];
-        next[slot.head] = static_cast<uint32_t>(index);
+        next[vertex] = next[cell.head];
+        next[cell.head] = vertex;
+    }
+    return newIndex;
+}
+
+void OvPointWeldIndex::Grow(size_t size)
+{
+    auto old = std::move(slots);
+    slots.assign(size, Slot{});
+    const size_t mask = size - 1;
+    for (const Slot& c : old) {
+        if (c.head == kFree)
+            continue;
+        // Cells are distinct: only a free slot is needed.
+        size_t s = static_cast<size_t>(Hash(KeyOf(c.point))) & mask;
+        while (slots[s].head != kFree)
+            s = (s + 1) & mask;
+        slots[s] = c;
     }
 }
 
 void OvPointWeldIndex::Reserve(size_t n)
 {
-    size_t size = slots.empty() ? 1024 : slots.size();
-    while (n * 2 > size)
-        size *= 2;
-    if (size > slots.size())
-        Grow(size);
+    if (SizeFor(n, slots.size()) > slots.size())
+        Grow(SizeFor(n, slots.size()));
     next.reserve(n);
-}
-
-void OvPointWeldIndex::Grow(size_t size)
-{
-    std::vector<Slot> old = std::move(slots);
-    slots.assign(size, Slot{});
-    const size_t mask = slots.size() - 1;
-    for (const Slot& s : old) {
-        if (s.head == kFree)
-            continue;
-        // Every cell is distinct: only a free slot is needed.
-        size_t t = static_cast<size_t>(Hash(KeyOf(s.point))) & mask;
-        while (slots[t].head != kFree)
-            t = (t + 1) & mask;
-        slots[t] = s;
-    }
 }
 
 void OvPointWeldIndex::Clear()
 {
     slots.clear();
-    next.clear();
     used = 0;
+    next.clear();
 }

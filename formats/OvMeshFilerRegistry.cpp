@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "OvMeshFilerRegistry.h"
+
+#include <cctype>
+
+#include "OvMeshIvFiler.h"
+#include "OvMeshStlFiler.h"
+#include "OvMeshVrmlFiler.h"
+
+OvMeshFilerRegistry::OvMeshFilerRegistry()
+{
+    const OvYesNoQuestion ask = [this](const std::string& question) { return Ask(question); };
+
+    // The one ordered list: the dialogs show the formats in this order.
+    filers.push_back(std::make_unique<OvMeshStlFiler>(ask));
+    filers.push_back(std::make_unique<OvMeshIvFiler>());
+    filers.push_back(std::make_unique<OvMeshVrmlFiler>());
+
+    BuildExtensionMap();
+}
+
+OvMeshFilerRegistry::~OvMeshFilerRegistry()
+{
+    byExtension.clear();
+    // In list order, so filers that lean on later ones (the tool filers on the
+    // OBJ filer) go first.
+    for (auto& filer : filers)
+        filer.reset();
+}
+
+OvMeshFilerRegistry& OvMeshFilerRegistry::Instance()
+{
+    static OvMeshFilerRegistry registry;
+    return registry;
+}
+
+void OvMeshFilerRegistry::BuildExtensionMap()
+{
+    byExtension.clear();
+    for (const auto& filer : filers)
+        for (const std::string& extension : filer->extensions)
+            byExtension[extension] = filer.get();
+}
+
+OvMeshFiler* OvMeshFilerRegistry::FindByExtension(const std::string& extension) const
+{
+    std::string key = extension;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto found = byExtension.find(key);
+    return found == byExtension.end() ? nullptr : found->second;
+}
+
+std::vector<OvFileFilter> OvMeshFilerRegistry::FileFilters(bool forReading) const
+{
+    std::vector<OvFileFilter> entries;
+    std::string allPatterns;
+    for (const auto& filer : filers) {
+        if (!(forReading ? filer->canRead : filer->canWrite))
+            continue;
+        std::string patterns;
+        for (const std::string& extension : filer->extensions)
+            patterns += (patterns.empty() ? "*." : ";*.") + extension;
+        entries.push_back({filer->description + " (" + patterns + ")", patterns});
+        allPatterns += (allPatterns.empty() ? "" : ";") + patterns;
+    }
+    entries.insert(entries.begin(), {"All known formats (" + allPatterns + ")", allPatterns});
+    return entries;
+}
+
+void OvMeshFilerRegistry::SetQuestionHandler(OvYesNoQuestion handler)
+{
+    questionHandler = std::move(handler);
+}
+
+bool OvMeshFilerRegistry::Ask(const std::string& question) const
+{
+    return questionHandler ? questionHandler(question) : true;
+}
