@@ -117,7 +117,6 @@ void OvMeshModel::SplitShells()
                 group.localFacets.PushBack(local);
                 group.parentFacets.PushBack(facets[j]);
             }
-            group.parentToLocalVertex.Reserve(group.localToParentVertex.count);
             for (size_t l = 0; l < group.localToParentVertex.count; ++l) {
                 const size_t p = group.localToParentVertex[l];
                 group.parentToLocalVertex.Insert(p, l);
