@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The model's repair commands: they run the orientation, hole-filling and shell
 // algorithms on one group or on the whole model.
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
