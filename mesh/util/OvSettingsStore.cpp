@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,6 +239,41 @@ bool SameName(const std::string& a, const std::string& b)
     return CompareNoCase(a, b) == 0;
 }
 
+// Two programs that write at once would each rewrite the file from what they
+// read before the other's change; a lock file beside it makes their
+// read-change-write steps take turns. Without a lock file the write goes ahead.
+class WriteLock
+{
+public:
+    explicit WriteLock(const std::string& settingsPath)
+        : fd(::open((settingsPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600))
+    {
+        while (fd >= 0 && flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~WriteLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    int fd;
+};
+
+// The settings folder; its last level is private to the user (0700).
+void MakeFolderOf(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder.parent_path(), ignored);
+    ::mkdir(folder.c_str(), 0700);
+}
+
 std::string HomeFolder()
 {
     const char* home = std::getenv("HOME");
@@ -336,12 +372,6 @@ bool OvSettingsStore::Save(const std::vector<Section>& sections) const
             text += '=' + FormatValue(entry.value) + '\n';
         }
     }
-    const std::filesystem::path folder = std::filesystem::path(filePath).parent_path();
-    if (!folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder.parent_path(), ignored);
-        ::mkdir(folder.c_str(), 0700);
-    }
     OvAtomicFile file;
     return file.Create(filePath, 0600, false) && file.Write(text.data(), text.size()) && file.Commit(true);
 }
@@ -366,6 +396,8 @@ bool OvSettingsStore::WriteValue(const std::string& keyPath, const std::string& 
 {
     if (keyPath.empty() || keyPath.find_first_of("\r\n]") != std::string::npos || Trimmed(keyPath) != keyPath)
         return false;
+    MakeFolderOf(filePath);
+    const WriteLock lock(filePath);
     std::vector<Section> sections = Load();
     Section* section = nullptr;
     for (Section& existing : sections)

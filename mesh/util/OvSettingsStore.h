@@ -13,7 +13,8 @@
 // paths and value names are matched without regard to the case of ASCII letters.
 // Every read looks at the file as it is now; every write reads it, changes the
 // one value and rewrites the whole file atomically (a temporary file renamed over
-// it, mode 0600). A missing, unreadable or damaged file reads as "no value": lines
+// it, mode 0600), holding a lock file beside it ("settings.ini.lock") so that
+// writers in several processes take turns and lose no value. A missing, unreadable or damaged file reads as "no value": lines
 // that cannot be understood are passed over (and dropped by the next write).
 #pragma once
 

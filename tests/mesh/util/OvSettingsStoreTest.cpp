@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -71,7 +73,9 @@ TEST_F(SettingsTest, StringsRoundTripThroughTheFile)
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "config/Telvora"), {}), 1);
+    // The settings file and the lock file that lets writers take turns, nothing else.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "config/Telvora"), {}), 2);
+    EXPECT_TRUE(std::filesystem::exists(path + ".lock"));
 }
 
 TEST_F(SettingsTest, ValuesOfOtherTypesAndMissingValuesLeaveTheStringAlone)
@@ -175,6 +179,37 @@ TEST_F(SettingsTest, FailedWriteKeepsTheEarlierFile)
     OvSettingsStore blocked(folder / "config/Telvora/settings.ini/inner.ini");
     EXPECT_FALSE(CScLibRegStringAccess(&bound, kDialogPath, blocked).Write());
     EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(SettingsTest, WritersInSeveralProcessesLoseNoValue)
+{
+    constexpr int kWriters = 4, kValues = 15;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = true;
+            for (int v = 0; v < kValues; ++v) {
+                std::string text = std::to_string(w) + "/" + std::to_string(v);
+                ok = CScLibRegStringAccess(&text, "Software\\Test\\W" + text, store).Write() && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int w = 0; w < kWriters; ++w)
+        for (int v = 0; v < kValues; ++v) {
+            const std::string text = std::to_string(w) + "/" + std::to_string(v);
+            std::string read;
+            EXPECT_TRUE(CScLibRegStringAccess(&read, "Software\\Test\\W" + text, store).Read()) << text;
+            EXPECT_EQ(read, text);
+        }
 }
 
 TEST(SettingsFile, DefaultPathFollowsXdgConfigHome)
