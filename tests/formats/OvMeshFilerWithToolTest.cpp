@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "OvMeshFilerRegistry.h"
 #include "OvMeshFilerWithTool.h"
 #include "OvMeshObjFiler.h"
 #include "OvToolTestSupport.h"
@@ -231,6 +232,45 @@ TEST(OvToolFilersTest, TheFourFilersDescribeThemselves)
         EXPECT_EQ(c.filer->reactor, &reactor);
         EXPECT_EQ(c.filer->modulePath, "/p/Velmora");
     }
+}
+
+TEST(OvToolFilersTest, TheRegistryLendsTheToolFilersItsObjFilerAndReactor)
+{
+    const OvMeshFilerRegistry registry;
+    const OvMeshFiler* obj = registry.FindByExtension("obj");
+    ASSERT_NE(obj, nullptr);
+    ASSERT_FALSE(registry.filers.empty());
+    EXPECT_EQ(registry.filers.back().get(), obj);
+    const struct
+    {
+        const char* extension;
+        const char* description;
+        const char* tool;
+    } cases[] = {
+        {"skp", "Google SketchUp", "Quillet"},
+        {"STP", "STandardized Exchange of Product", "Brenthal"},
+        {"step", "STandardized Exchange of Product", "Brenthal"},
+        {"brep", "Boundary Representation", "Brenthal"},
+        {"Igs", "Initial Graphics Exchange Specification", "Brenthal"},
+        {"iges", "Initial Graphics Exchange Specification", "Brenthal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const auto* filer = dynamic_cast<const OvMeshFilerWithTool*>(registry.FindByExtension(c.extension));
+        ASSERT_NE(filer, nullptr);
+        EXPECT_EQ(filer->description, c.description);
+        EXPECT_EQ(filer->toolFileName, c.tool);
+        EXPECT_EQ(filer->objFiler, obj);
+        EXPECT_EQ(filer->reactor, registry.toolReactor.get());
+        EXPECT_EQ(filer->modulePath, GetModulePath());
+    }
+    // The four stand together, in this order, right before the OBJ filer.
+    std::vector<std::string> lastFive;
+    for (size_t i = registry.filers.size() - 5; i < registry.filers.size(); ++i)
+        lastFive.push_back(registry.filers[i]->description);
+    EXPECT_EQ(lastFive, (std::vector<std::string>{"Google SketchUp", "STandardized Exchange of Product",
+                                                   "Boundary Representation",
+                                                   "Initial Graphics Exchange Specification", "Alias Wavefront Object"}));
 }
 
 } // namespace
