@@ -22,8 +22,9 @@ public:
     std::string toolFileName;   // the tool's file name, without folder
 
     // The tool's argument vector: its own path, then "/ovi:<input>",
-    // "/ovo:<output>" and "/ovx:<mode word>", each one argument, the paths as
-    // they are (no quotes, no escapes: no shell ever reads them).
+    // "/ovo:<output>" and "/ovx:<mode word>", each one argument. The paths are
+    // made absolute (the tool runs in its own folder) and are otherwise passed
+    // as they are: no quotes, no escapes, since no shell ever reads them.
     std::vector<std::string> Arguments(const std::string& toolPath) const;
 
     // Finds the tool, starts it in its own folder and lets the reactor wait.
