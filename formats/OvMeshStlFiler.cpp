@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 #include <vector>
 
@@ -27,6 +28,12 @@ constexpr uint64_t kPreambleSize = kHeaderSize + 4;
 constexpr uint64_t kRecordSize = 50;
 // Records read per block: about 1 MB.
 constexpr size_t kRecordsPerBlock = 20000;
+// Facets of an ASCII file handed to the mesh at once.
+constexpr size_t kAsciiBatch = 4096;
+// An ASCII facet written by common programs takes about 250 bytes; the guess
+// only sizes the corner table at the start (it grows when the guess is low).
+constexpr uintmax_t kTypicalAsciiFacetBytes = 250;
+constexpr uintmax_t kMostExpectedAsciiFacets = uintmax_t(1) << 22;
 
 [[noreturn]] void ThrowInvalidFormat()
 {
@@ -144,6 +151,13 @@ bool BeginsWithSolid(const std::string& line)
     return cursor - word == 5 && strncasecmp(word, "solid", 5) == 0;
 }
 
+size_t ExpectedAsciiFacets(const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<size_t>(std::min(size / kTypicalAsciiFacetBytes, kMostExpectedAsciiFacets));
+}
+
 // A vertex line: any first word, then three numbers.
 bool ScanVertexLine(const std::string& line, OvPoint3d& p)
 {
@@ -243,23 +257,38 @@ bool OvMeshStlAsciiFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 
     // Positional: only the three vertex lines of a facet are looked at. The
     // first missing line or unreadable vertex line ends the list, keeping the
-    // facets before it (a second solid ends reading this way).
-    OvTriangleWelder welder(mesh, 0);
-    if (!file.ReadString(line)) // the first facet's normal line
-        return true;
-    for (;;) {
-        if (!file.ReadString(line)) // outer loop
-            break;
-        OvTriangle3d triangle;
-        bool complete = true;
-        for (int corner = 0; corner < 3 && complete; ++corner)
-            complete = file.ReadString(line) && ScanVertexLine(line, triangle.p[corner]);
-        if (!complete || !file.ReadString(line) || !file.ReadString(line)) // endloop, endfacet
-            break;
-        welder.AddTriangle(triangle);
-        if (!file.ReadString(line)) // the next facet's normal line
-            break;
+    // facets before it (a second solid ends reading this way). Facets are
+    // handed to the mesh in batches, in file order.
+    OvTriangleWelder welder(mesh, ExpectedAsciiFacets(path));
+    std::vector<OvTriangle3d> batch;
+    batch.reserve(kAsciiBatch);
+    const auto flush = [&] {
+        welder.AddTriangles(batch.data(), batch.size());
+        batch.clear();
+    };
+    try {
+        if (file.ReadString(line)) { // the first facet's normal line
+            for (;;) {
+                if (!file.ReadString(line)) // outer loop
+                    break;
+                OvTriangle3d triangle;
+                bool complete = true;
+                for (int corner = 0; corner < 3 && complete; ++corner)
+                    complete = file.ReadString(line) && ScanVertexLine(line, triangle.p[corner]);
+                if (!complete || !file.ReadString(line) || !file.ReadString(line)) // endloop, endfacet
+                    break;
+                batch.push_back(triangle);
+                if (batch.size() == kAsciiBatch)
+                    flush();
+                if (!file.ReadString(line)) // the next facet's normal line
+                    break;
+            }
+        }
+    } catch (...) {
+        flush(); // what was read before a failure stays, as it would facet by facet
+        throw;
     }
+    flush();
     file.Close();
     return true;
 }
