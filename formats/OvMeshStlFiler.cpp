@@ -75,9 +75,9 @@ public:
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw OvFileException(OvFileException::Cause::Open, path, errno);
-        struct stat info;
-        if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-            const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        struct stat info{};
+        const int error = fstat(fd, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : 0);
+        if (error != 0) {
             ::close(fd);
             throw OvFileException(OvFileException::Cause::Open, path, error);
         }
