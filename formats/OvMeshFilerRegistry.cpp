@@ -3,10 +3,12 @@
 
 #include <cctype>
 
+#include "OvMesh3dsFiler.h"
 #include "OvMeshIvFiler.h"
 #include "OvMeshObjFiler.h"
 #include "OvMeshOffFiler.h"
 #include "OvMeshSatFiler.h"
+#include "OvMeshPlyFiler.h"
 #include "OvMeshStlFiler.h"
 #include "OvMeshVrmlFiler.h"
 
@@ -21,6 +23,8 @@ OvMeshFilerRegistry::OvMeshFilerRegistry()
     filers.push_back(std::make_unique<OvMeshStlFiler>(ask));
     filers.push_back(std::make_unique<OvMeshIvFiler>());
     filers.push_back(std::make_unique<OvMeshOffFiler>());
+    filers.push_back(std::make_unique<OvMesh3dsFiler>());
+    filers.push_back(std::make_unique<OvMeshPlyFiler>(ask));
     filers.push_back(std::make_unique<OvMeshVrmlFiler>());
     filers.push_back(std::move(objFiler));
 
