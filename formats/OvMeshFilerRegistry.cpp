@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "OvMesh3dmFiler.h"
 #include "OvMesh3dsFiler.h"
 #include "OvMeshIvFiler.h"
 #include "OvMeshObjFiler.h"
@@ -26,6 +27,7 @@ OvMeshFilerRegistry::OvMeshFilerRegistry()
     filers.push_back(std::make_unique<OvMesh3dsFiler>());
     filers.push_back(std::make_unique<OvMeshPlyFiler>(ask));
     filers.push_back(std::make_unique<OvMeshVrmlFiler>());
+    filers.push_back(std::make_unique<OvMesh3dmFiler>());
     filers.push_back(std::move(objFiler));
 
     BuildExtensionMap();

@@ -37,8 +37,9 @@ const std::vector<FilerRow> kFormatTable = {
 };
 
 // The formats this branch builds; each must be registered.
-const char* const kBuiltHere[] = {"Standard ACIS Text", "Lithography", "Inventor", "Object File Format",
-                                   "Virtual Reality", "Alias Wavefront Object"};
+const char* const kBuiltHere[] = {"Standard ACIS Text", "Lithography",     "Inventor",
+                                   "Object File Format", "3D-Studio File Format", "Stanford Polygon",
+                                   "Virtual Reality",    "Rhinoceros 3D",   "Alias Wavefront Object"};
 
 TEST(OvMeshFilerRegistry, ListFollowsTheFormatTable)
 {
