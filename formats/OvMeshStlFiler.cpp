@@ -20,6 +20,7 @@
 #include "OvNumericLocale.h"
 #include "OvTextScan.h"
 #include "OvTriangleWelder.h"
+#include "OvWeldPipeline.h"
 
 namespace {
 
@@ -257,38 +258,40 @@ bool OvMeshStlAsciiFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 
     // Positional: only the three vertex lines of a facet are looked at. The
     // first missing line or unreadable vertex line ends the list, keeping the
-    // facets before it (a second solid ends reading this way). Facets are
-    // handed to the mesh in batches, in file order.
+    // facets before it (a second solid ends reading this way). Facets reach the
+    // mesh in batches, in file order, welded while the next batch is parsed.
     OvTriangleWelder welder(mesh, ExpectedAsciiFacets(path));
     std::vector<OvTriangle3d> batch;
     batch.reserve(kAsciiBatch);
-    const auto flush = [&] {
-        welder.AddTriangles(batch.data(), batch.size());
-        batch.clear();
-    };
-    try {
-        if (file.ReadString(line)) { // the first facet's normal line
-            for (;;) {
-                if (!file.ReadString(line)) // outer loop
-                    break;
-                OvTriangle3d triangle;
-                bool complete = true;
-                for (int corner = 0; corner < 3 && complete; ++corner)
-                    complete = file.ReadString(line) && ScanVertexLine(line, triangle.p[corner]);
-                if (!complete || !file.ReadString(line) || !file.ReadString(line)) // endloop, endfacet
-                    break;
-                batch.push_back(triangle);
-                if (batch.size() == kAsciiBatch)
-                    flush();
-                if (!file.ReadString(line)) // the next facet's normal line
-                    break;
+    {
+        OvWeldPipeline pipeline(welder);
+        try {
+            if (file.ReadString(line)) { // the first facet's normal line
+                for (;;) {
+                    if (!file.ReadString(line)) // outer loop
+                        break;
+                    OvTriangle3d triangle;
+                    bool complete = true;
+                    for (int corner = 0; corner < 3 && complete; ++corner)
+                        complete = file.ReadString(line) && ScanVertexLine(line, triangle.p[corner]);
+                    if (!complete || !file.ReadString(line) || !file.ReadString(line)) // endloop, endfacet
+                        break;
+                    batch.push_back(triangle);
+                    if (batch.size() == kAsciiBatch)
+                        pipeline.Hand(batch);
+                    if (!file.ReadString(line)) // the next facet's normal line
+                        break;
+                }
             }
+            pipeline.Hand(batch);
+            pipeline.Finish();
+        } catch (const OvFileException&) {
+            // What was read before the file failed stays, as it would facet by facet.
+            pipeline.Finish();
+            welder.AddTriangles(batch.data(), batch.size());
+            throw;
         }
-    } catch (...) {
-        flush(); // what was read before a failure stays, as it would facet by facet
-        throw;
     }
-    flush();
     file.Close();
     return true;
 }
