@@ -41,9 +41,10 @@ const char* NumberBody(const char* p, const char* end, bool real)
 }
 
 // The common case, decided without from_chars: at most 19 significant digits
-// and a power of ten that a double holds exactly. The decimal is then rounded
-// once to the nearest double (both operands exact, one IEEE operation), and
-// from there to float. Rounding twice gives the correctly rounded float except
+// and a power of ten that a double holds exactly. With at most 2^24 as digits
+// and a power of ten up to 1e10, one float operation on exact operands rounds
+// correctly. Otherwise the decimal is rounded once to the nearest double (both
+// operands exact, one IEEE operation), and from there to float. Rounding twice gives the correctly rounded float except
 // when the double falls exactly halfway between two floats; that case, and
 // anything unusual, is left to the general parser (false).
 bool FastFloat(const char* body, const char* end, bool negative, float& value, const char*& stop)
@@ -83,6 +84,16 @@ bool FastFloat(const char* body, const char* end, bool negative, float& value, c
             exponent += negativeExponent ? -written : written;
             p = q;
         }
+    }
+    if (mantissa <= (uint64_t(1) << 24) && exponent >= -10 && exponent <= 10) {
+        // Both operands are exact floats: one float operation rounds correctly.
+        static constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        float single = static_cast<float>(mantissa);
+        single = exponent < 0 ? single / kFloatPowers[-exponent] : single * kFloatPowers[exponent];
+        value = negative ? -single : single;
+        stop = p;
+        return true;
     }
     double result;
     if (mantissa == 0) {
