@@ -30,6 +30,7 @@ TEST(OvTextScan, Floats)
         {"+3", true, 3.0f, 2},
         {".5", true, 0.5f, 2},
         {"5.", true, 5.0f, 2},
+        {"1.500000e+001", true, 15.0f, 13}, // three exponent digits, as some runtimes write
         {"1e", true, 1.0f, 1},            // no exponent digits: the number ends before "e"
         {"1.0abc", true, 1.0f, 3},        // the rest is left for the next scan
         {"1e-50", true, 0.0f, 5},         // too small for a float: 0
