@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "OvMesh3dmFiler.h"
 #include "OvMesh3dsFiler.h"
 #include "OvMeshFilerWithTool.h"
 #include "OvMeshIvFiler.h"
@@ -29,6 +30,7 @@ OvMeshFilerRegistry::OvMeshFilerRegistry()
     filers.push_back(std::make_unique<OvMesh3dsFiler>());
     filers.push_back(std::make_unique<OvMeshPlyFiler>(ask));
     filers.push_back(std::make_unique<OvMeshVrmlFiler>());
+    filers.push_back(std::make_unique<OvMesh3dmFiler>());
     // The tools are looked for beside the running program.
     const std::string program = GetModulePath();
     filers.push_back(std::make_unique<OvMeshSkpFiler>(program, objFiler.get(), toolReactor.get()));
