@@ -20,6 +20,7 @@
 #include <wx/dcscreen.h>
 #include <wx/stattext.h>
 
+#include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "COvGroupsTreeWnd.h"
 #include "CPropertiesWnd.h"
@@ -370,6 +371,11 @@ TEST_F(ViewerGuiTest, AboutShowsTheVersion)
     Command(ID_APP_ABOUT);
     EXPECT_EQ(answers.seen, Strings{"About Velmora"});
     EXPECT_EQ(versionText, "Velmora, Version 1.0.1");
+    if (std::getenv("VELMORA_SCREENSHOTS")) {
+        CAboutDlg about(&Frame());
+        about.Show();
+        Screenshot("about");
+    }
 }
 
 TEST_F(ViewerGuiTest, PrintSetupShowsThePageSetupAndExitClosesTheWindow)
