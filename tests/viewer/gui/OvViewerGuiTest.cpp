@@ -360,6 +360,49 @@ TEST_F(ViewerGuiTest, PaneCommandsToggleThePanes)
     }
 }
 
+// The profile of one "user", shared by several runs of the program.
+class SharedProfile : public IOvProfileStore
+{
+public:
+    explicit SharedProfile(MemoryProfile& profile) : target(profile) {}
+    bool ReadString(const std::string& path, std::string& out) override { return target.ReadString(path, out); }
+    bool WriteString(const std::string& path, const std::string& value) override
+    {
+        return target.WriteString(path, value);
+    }
+
+private:
+    MemoryProfile& target;
+};
+
+TEST_F(ViewerGuiTest, WindowAndPaneLayoutOutliveTheProgram)
+{
+    MemoryProfile user;
+    auto run = [&](std::function<void()> body) {
+        OvProgramServices services;
+        auto source = std::make_unique<FakeFilerSource>();
+        source->Add("Alias Wavefront Object", {"obj"}, true, true, true);
+        services.dialogs = std::make_unique<ScriptedDialogFactory>(*source, nullptr);
+        services.filers = std::move(source);
+        services.profile = std::make_unique<SharedProfile>(user);
+        App().SetServices(std::move(services));
+        ASSERT_TRUE(Start({}));
+        body();
+        Frame().Close(true);
+        Pump();
+    };
+    run([&] {
+        Frame().SetSize(40, 30, 900, 640);
+        Command(ID_VIEW_GROUPS_PANE);
+    });
+    EXPECT_TRUE(user.values.count("Software\\Telvora\\Velmora\\Workspace\\Panes"));
+    run([&] {
+        EXPECT_FALSE(Frame().PaneManager().GetPane(&Frame().Groups()).IsShown());
+        EXPECT_TRUE(Frame().PaneManager().GetPane(&Frame().Properties()).IsShown());
+        EXPECT_EQ(Frame().GetSize(), wxSize(900, 640));
+    });
+}
+
 TEST_F(ViewerGuiTest, AboutShowsTheVersion)
 {
     ASSERT_TRUE(Start({}));
