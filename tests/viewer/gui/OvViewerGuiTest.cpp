@@ -325,6 +325,27 @@ TEST_F(ViewerGuiTest, OpenAsksAgainAfterAnInvalidFormatAndSaveAsWritesACopy)
     EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
 }
 
+TEST_F(ViewerGuiTest, RecentFileCommandsOpenTheirEntries)
+{
+    ASSERT_TRUE(Start({}));
+    const std::string first = Existing("first.obj");
+    const std::string second = Existing("second.obj");
+    ASSERT_TRUE(App().Controller()->OpenDocumentFile(first));
+    ASSERT_TRUE(App().Controller()->OpenDocumentFile(second));
+    Pump();
+    Command(ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(Frame().GetTitle(), "first.obj - Velmora");
+    EXPECT_EQ(App().Controller()->RecentFiles().Entries(), (Strings{first, second}));
+
+    // An entry that no longer opens leaves the list.
+    std::filesystem::remove(second);
+    obj->outcome = FakeOutcome::Throw;
+    Command(ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(answers.seen, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(App().Controller()->RecentFiles().Entries(), Strings{first});
+    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+}
+
 TEST_F(ViewerGuiTest, FailedOpenEmptiesTheWindow)
 {
     obj->groupNames = {"g"};
