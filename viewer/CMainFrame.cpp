@@ -6,6 +6,7 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/print.h>
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
@@ -24,6 +25,7 @@
 #include "CVelmoraView.h"
 #include "IOvViewDocument.h"
 #include "OvViewCommands.h"
+#include "OvViewPrintout.h"
 #include "OvViewerImages.h"
 
 CMainFrame* CMainFrame::mainFrame = nullptr;
@@ -439,9 +441,22 @@ wxPageSetupDialogData& CMainFrame::PageSetup()
 
 void CMainFrame::OnPrint(wxCommandEvent& event)
 {
-    switch (event.GetId()) {
-    case ID_FILE_PRINT: m_view->OnFilePrint(true); break;
-    case ID_FILE_PRINT_DIRECT: m_view->OnFilePrint(false); break;
-    case ID_FILE_PRINT_PREVIEW: m_view->OnFilePrintPreview(); break;
+    // The view's picture as it is now, on the printer and paper that Print Setup chose.
+    const wxImage picture = m_view->Snapshot();
+    wxPrintDialogData printData(PageSetup().GetPrintData());
+    if (event.GetId() == ID_FILE_PRINT_PREVIEW) {
+        auto* preview = new wxPrintPreview(new OvViewPrintout(picture), new OvViewPrintout(picture), &printData);
+        if (!preview->IsOk()) {
+            delete preview;
+            return;
+        }
+        auto* previewFrame = new wxPreviewFrame(preview, this, "Print Preview", wxDefaultPosition, FromDIP(wxSize(800, 900)));
+        previewFrame->Initialize();
+        previewFrame->Show();
+        return;
     }
+    wxPrinter printer(&printData);
+    OvViewPrintout printout(picture);
+    if (printer.Print(this, &printout, event.GetId() == ID_FILE_PRINT))
+        PageSetup().SetPrintData(printer.GetPrintDialogData().GetPrintData());
 }

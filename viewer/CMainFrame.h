@@ -71,7 +71,7 @@ private:
     void OnUpdateViewCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
     void TogglePane(wxWindow* pane);
-    // Print (with the print dialog or without it) and Print Preview, by the view.
+    // Print (with the print dialog or without it) and Print Preview of the view's picture.
     void OnPrint(wxCommandEvent& event);
 
     CVelmoraDoc& doc;

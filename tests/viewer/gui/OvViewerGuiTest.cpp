@@ -442,6 +442,21 @@ TEST_F(ViewerGuiTest, AboutShowsTheVersion)
     }
 }
 
+TEST_F(ViewerGuiTest, PrintPreviewShowsTheViewsPicture)
+{
+    obj->groupNames = {"a"};
+    ASSERT_TRUE(Start({Existing("m.obj")}));
+    Command(ID_FILE_PRINT_PREVIEW);
+    wxWindow* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel() == "Print Preview")
+            preview = window;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->IsShown());
+    preview->Close(true);
+    Pump();
+}
+
 TEST_F(ViewerGuiTest, PrintSetupShowsThePageSetupAndExitClosesTheWindow)
 {
     ASSERT_TRUE(Start({}));
