@@ -238,7 +238,7 @@ void CMainFrame::CreateDockingWindows()
                                    .MinSize(FromDIP(wxSize(160, 100)))
                                    .CloseButton(true)
                                    .MaximizeButton(false));
-    panes.AddPane(m_wndProperties, wxAuiPaneInfo()
+    wxAuiPaneInfo properties = wxAuiPaneInfo()
                                        .Name("properties")
                                        .Caption("Properties")
                                        .Icon(PropertiesPaneIcon())
@@ -249,7 +249,10 @@ void CMainFrame::CreateDockingWindows()
                                        .BestSize(paneSize)
                                        .MinSize(FromDIP(wxSize(160, 100)))
                                        .CloseButton(true)
-                                       .MaximizeButton(false));
+                                       .MaximizeButton(false);
+    // The grid needs a few rows more than the tree to show every figure.
+    properties.dock_proportion = 130000;
+    panes.AddPane(m_wndProperties, properties);
 }
 
 void CMainFrame::RestoreLayout()
