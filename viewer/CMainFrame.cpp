@@ -158,6 +158,8 @@ CMainFrame::~CMainFrame()
     if (mainFrame == this)
         mainFrame = nullptr;
     doc.SetHost(nullptr);
+    // The view is destroyed with the frame's children, after the frame's members.
+    m_view->SetDocument(nullptr);
     panes.UnInit();
 }
 
