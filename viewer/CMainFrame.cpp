@@ -22,13 +22,26 @@
 #include "OvCommandIds.h"
 #include "OvProfileStore.h"
 #include "OvSdiController.h"
-#include "OvViewPlaceholder.h"
+#include "CVelmoraView.h"
 #include "OvViewPrintout.h"
 #include "OvViewerImages.h"
 
 CMainFrame* CMainFrame::mainFrame = nullptr;
 
 namespace {
+
+// The document as the view reads it.
+class OvDocumentForView : public IOvViewDocument
+{
+public:
+    explicit OvDocumentForView(const CVelmoraDoc& document) : doc(document) {}
+    const OvMeshModel& ViewModel() const override { return doc.m_model; }
+    bool IsWholeModelSelected() const override { return doc.m_bWholeModel; }
+    std::string SelectedGroupName() const override { return doc.GetSelectedGroupName(); }
+
+private:
+    const CVelmoraDoc& doc;
+};
 
 // The ribbon's button of the recent-file list (its entries are the MRU commands).
 constexpr int kRecentDocumentsButton = 57615;
@@ -95,7 +108,9 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
     auto* workspace = new wxPanel(this, wxID_ANY);
     panes.SetManagedWindow(workspace);
     panes.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
-    m_view = new OvViewPlaceholder(workspace);
+    viewDocument = std::make_unique<OvDocumentForView>(doc);
+    m_view = new CVelmoraView(workspace);
+    m_view->SetDocument(viewDocument.get());
     panes.AddPane(m_view, wxAuiPaneInfo().Name("view").CenterPane().PaneBorder(false));
     CreateDockingWindows();
 
@@ -424,12 +439,13 @@ wxPageSetupDialogData& CMainFrame::PageSetup()
 
 wxImage CMainFrame::ViewPicture()
 {
-    return wxImage();
+    return m_view->Snapshot();
 }
 
 void CMainFrame::OnUpdatePrint(wxUpdateUIEvent& event)
 {
-    event.Enable(ViewPicture().IsOk());
+    // Asked at every idle time: whether there is a picture, without drawing one.
+    event.Enable(m_view->HasPicture());
 }
 
 void CMainFrame::OnPrint(wxCommandEvent& event)

@@ -18,7 +18,8 @@ class CPropertiesWnd;
 class CVelmoraDoc;
 class IOvProfileStore;
 class OvSdiController;
-class OvViewPlaceholder;
+class CVelmoraView;
+class IOvViewDocument;
 class wxRibbonBar;
 class wxRibbonButtonBarEvent;
 class wxRibbonBarEvent;
@@ -42,6 +43,7 @@ public:
     wxAuiManager& PaneManager() { return panes; }
     wxRibbonBar& Ribbon() { return *m_wndRibbonBar; }
     CVelmoraDoc& Document() { return doc; }
+    CVelmoraView& View() { return *m_view; }
     // The page setup the print commands use (Print Setup changes it).
     wxPageSetupDialogData& PageSetup();
 
@@ -82,7 +84,9 @@ private:
     wxRibbonBar* m_wndRibbonBar = nullptr;
     CPropertiesWnd* m_wndProperties = nullptr;
     COvGroupsTreeWnd* m_wndGroups = nullptr;
-    OvViewPlaceholder* m_view = nullptr;
+    // What the view reads from the document: its model and selection.
+    std::unique_ptr<IOvViewDocument> viewDocument;
+    CVelmoraView* m_view = nullptr;
     std::unique_ptr<wxPageSetupDialogData> pageSetup;
 
     static CMainFrame* mainFrame;

@@ -10,7 +10,6 @@
 #include <wx/mstream.h>
 
 #include "OvTrackballGizmo.h"
-#include "OvViewPrintout.h"
 #include "OvViewLogo.h"
 #include "res/cursor_pan.xpm"
 #include "res/cursor_rotate.xpm"
@@ -153,10 +152,8 @@ CVelmoraView::CVelmoraView(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CVelmoraView::OnCaptureLost, this);
     Bind(wxEVT_KEY_DOWN, &CVelmoraView::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &CVelmoraView::OnKeyUp, this);
-    Bind(wxEVT_MENU, &CVelmoraView::OnMenu, this, kOvViewFirstCommand, kOvViewLastCommand);
-    Bind(wxEVT_UPDATE_UI, &CVelmoraView::OnUpdateMenu, this, kOvViewFirstCommand, kOvViewLastCommand);
-    Bind(wxEVT_MENU, &CVelmoraView::OnPrintCommand, this, wxID_PRINT);
-    Bind(wxEVT_MENU, &CVelmoraView::OnPrintCommand, this, wxID_PREVIEW);
+    Bind(wxEVT_MENU, &CVelmoraView::OnMenu, this, ID_RENDER_BOUNDING_BOX, ID_RENDER_COMPASS_ICON);
+    Bind(wxEVT_UPDATE_UI, &CVelmoraView::OnUpdateMenu, this, ID_RENDER_BOUNDING_BOX, ID_RENDER_COMPASS_ICON);
 }
 
 CVelmoraView::~CVelmoraView()
@@ -242,6 +239,12 @@ void CVelmoraView::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (DrawFrame(true))
         ++framesPainted;
+}
+
+bool CVelmoraView::HasPicture() const
+{
+    const wxSize size = PixelSize();
+    return document && size.x > 0 && size.y > 0 && (context || IsShownOnScreen());
 }
 
 wxImage CVelmoraView::Snapshot()
@@ -604,34 +607,6 @@ bool CVelmoraView::IsCommandChecked(int id) const
     default:
         return false;
     }
-}
-
-void CVelmoraView::OnFilePrint(bool withDialog)
-{
-    OvViewPrintout printout(Snapshot());
-    wxPrinter printer;
-    printer.Print(this, &printout, withDialog);
-}
-
-void CVelmoraView::OnFilePrintPreview()
-{
-    const wxImage picture = Snapshot();
-    auto* preview = new wxPrintPreview(new OvViewPrintout(picture), new OvViewPrintout(picture));
-    if (!preview->IsOk()) {
-        delete preview;
-        return;
-    }
-    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this), "Print Preview");
-    frame->Initialize();
-    frame->Show();
-}
-
-void CVelmoraView::OnPrintCommand(wxCommandEvent& event)
-{
-    if (event.GetId() == wxID_PRINT)
-        OnFilePrint();
-    else
-        OnFilePrintPreview();
 }
 
 void CVelmoraView::OnMenu(wxCommandEvent& event)

@@ -5,12 +5,12 @@
 // wheel drive the camera (OvViewCamera); the view's commands choose the render
 // mode, the standard view and the two switches.
 //
-// Hosting it: the document implements IOvViewDocument and is handed over with
+// Hosting it: the document is seen through IOvViewDocument, handed over with
 // SetDocument; after every New and Open the host calls OnInitialUpdate, and it
 // passes the document's hints to OnUpdate. Menu and update-UI events with the
-// ids of OvViewCommands.h, wxID_PRINT and wxID_PREVIEW are handled by the view
-// (a frame forwards them, or calls RunCommand and IsCommandChecked). The
-// program calls OvCursorCache::Release on exit.
+// view's command ids (OvCommandIds.h) are handled by the view (the frame
+// forwards them, or calls RunCommand and IsCommandChecked); Snapshot gives the
+// picture to print. The program calls OvCursorCache::Release on exit.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,7 @@
 #include "OvGl.h"
 #include "OvMeshGeometry.h"
 #include "OvViewCamera.h"
-#include "OvViewCommands.h"
+#include "OvCommandIds.h"
 
 // The navigation cursors, loaded once per process from the embedded images.
 class OvCursorCache
@@ -65,7 +65,7 @@ public:
     // Hint 1: the model changed; hint 2: the selection changed; others change nothing.
     void OnUpdate(int hint);
 
-    // Commands (also reachable as wxEVT_MENU with the ids of OvViewCommands.h).
+    // Commands (also reachable as wxEVT_MENU with the ids of OvCommandIds.h).
     void OnRenderBoundingBox() { SetRenderMode(1); }
     void OnRenderPoints() { SetRenderMode(2); }
     void OnRenderWireframe() { SetRenderMode(5); }
@@ -81,9 +81,6 @@ public:
     void OnViewPerspective() { SetStandardView(6); }
     void OnBackfaceCulling();
     void OnCompassIcon();
-    // Print the picture (with the print dialog unless quick), or show its preview.
-    void OnFilePrint(bool withDialog = true);
-    void OnFilePrintPreview();
     void SetRenderMode(int modeId);
     void SetStandardView(int kind);
     // Runs a command id of the view; false for an id that is not the view's.
@@ -105,9 +102,12 @@ public:
     size_t FrameCount() const { return framesPainted; }
     // Bytes of vertex data the view holds for drawing.
     size_t DrawingByteCount() const { return modelGeometry.ByteCount() + selectionGeometry.ByteCount(); }
-    // The frame as it is drawn now, read back before it is shown; an empty
-    // image when the view cannot draw (no context, no area, no document).
+    // The frame as it is drawn now, read back before it is shown (what printing
+    // puts on the page); an empty image when the view cannot draw (no context,
+    // no area, no document).
     wxImage Snapshot();
+    // Whether Snapshot can give a picture, without drawing one.
+    bool HasPicture() const;
     // Size of the drawing surface in pixels (client size times the content scale).
     wxSize PixelSize() const;
 
@@ -157,6 +157,5 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnMenu(wxCommandEvent& event);
-    void OnPrintCommand(wxCommandEvent& event);
     void OnUpdateMenu(wxUpdateUIEvent& event);
 };

@@ -25,6 +25,7 @@
 #include "CPropertiesWnd.h"
 #include "CVelmoraApp.h"
 #include "CVelmoraDoc.h"
+#include "CVelmoraView.h"
 #include "OvCommandIds.h"
 #include "OvMeshObjFiler.h"
 #include "OvSdiController.h"
@@ -380,12 +381,31 @@ TEST_F(ViewerGuiTest, PrintSetupShowsThePageSetupAndExitClosesTheWindow)
     EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
 }
 
-TEST_F(ViewerGuiTest, ViewCommandsWithoutAViewAreDisabled)
+TEST_F(ViewerGuiTest, ViewCommandsReachTheView)
 {
     ASSERT_TRUE(Start({}));
-    for (int id : {ID_RENDER_FLAT, ID_VIEW_TOP, ID_FILE_PRINT, ID_VIEW_PROPERTIES})
-        EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+    for (int id : {ID_RENDER_FLAT, ID_VIEW_TOP, ID_RENDER_COMPASS_ICON, ID_FILE_PRINT, ID_FILE_SAVE_AS})
+        EXPECT_TRUE(Enabled(id)) << id;
+    // "Properties" has no handler anywhere.
+    EXPECT_FALSE(Enabled(ID_VIEW_PROPERTIES));
+
+    const auto checked = [&](int id) {
+        wxUpdateUIEvent event(id);
+        Frame().ProcessWindowEvent(event);
+        return event.GetChecked();
+    };
+    EXPECT_TRUE(checked(ID_RENDER_FLAT_LINES));
+    Command(ID_RENDER_FLAT);
+    EXPECT_EQ(Frame().View().RenderModeId(), 0);
+    EXPECT_TRUE(checked(ID_RENDER_FLAT));
+    EXPECT_FALSE(checked(ID_RENDER_FLAT_LINES));
+    Command(ID_RENDER_BACKFACE_CULLING);
+    EXPECT_TRUE(Frame().View().IsBackfaceCulling());
+    EXPECT_TRUE(checked(ID_RENDER_BACKFACE_CULLING));
+    // The picture that printing puts on the page comes from the view.
+    const wxImage picture = Frame().View().Snapshot();
+    ASSERT_TRUE(picture.IsOk());
+    EXPECT_EQ(picture.GetRed(0, 0), 82);
 }
 
 TEST(ExportDialogTest, ChoosingATypeChangesTheTypedExtension)

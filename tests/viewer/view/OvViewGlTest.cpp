@@ -537,10 +537,6 @@ TEST(OvViewGl, EveryRenderModeDrawsTheModel)
 
 }  // namespace
 
-#include <wx/dcmemory.h>
-
-#include "OvViewPrintout.h"
-
 namespace {
 
 TEST(OvViewGl, DragMovesShareFramesInsteadOfQueueingThem)
@@ -593,30 +589,6 @@ TEST(OvViewGl, CursorsAreLoadedOncePerProcess)
         EXPECT_EQ(cache.GetCursor(id), first);
     }
     EXPECT_EQ(cache.GetCursor(328), nullptr);
-}
-
-TEST(OvViewGl, PrintoutPutsThePictureOnThePage)
-{
-    OvViewTestHost host;
-    host.view->OnInitialUpdate();
-    const wxImage picture = host.Shot();
-    ASSERT_TRUE(picture.IsOk());
-    wxBitmap page(400, 600);
-    wxMemoryDC dc(page);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    OvViewPrintout printout(picture);
-    printout.SetDC(&dc);
-    EXPECT_TRUE(printout.HasPage(1));
-    EXPECT_FALSE(printout.HasPage(2));
-    EXPECT_TRUE(printout.OnPrintPage(1));
-    dc.SelectObject(wxNullBitmap);
-    const wxImage printed = page.ConvertToImage();
-    // 640 x 480 scaled to the page width: 400 x 300, centred vertically at 150..450.
-    ExpectPixel(printed, 200, 100, {255, 255, 255}, 0);
-    ExpectPixel(printed, 200, 153, {82, 82, 82}, 6);
-    ExpectPixel(printed, 200, 446, {226, 226, 234}, 6);
-    ExpectPixel(printed, 200, 500, {255, 255, 255}, 0);
 }
 
 }  // namespace
