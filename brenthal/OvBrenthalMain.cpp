@@ -2,6 +2,7 @@
 #include "OvBrenthalMain.h"
 
 #include "OvBrenthalCommands.h"
+#include "OvStagedOutput.h"
 #include "OvToolCommandLine.h"
 
 #include <Message.hxx>
@@ -50,6 +51,7 @@ void SilenceConsole()
 int RunBrenthal(int argc, const char* const* argv)
 {
     SilenceConsole();
+    OvStagedOutput::RemoveWhenTerminated();
     OvCommandLineInfo info;
     ParseToolCommandLine(argc, argv, info);
     if (const std::unique_ptr<OvCommand> command = CreateCommand(info))
