@@ -5,7 +5,6 @@
 // show where the time goes. Sizes in triangles may be given as arguments
 // (default 1000 10000 40000).
 #include "OvBenchTorus.h"
-#include "OvBenchUtil.h"
 #include "OvMeshObjFiler.h"
 #include "OvMeshSolidConversion.h"
 #include "OvPath.h"
@@ -18,8 +17,10 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,22 @@ namespace {
 
 struct ProcessFigures
 {
-    double seconds = -1.0;
+    double seconds = -1.0;    // wall time
+    double cpuSeconds = -1.0; // user and system time of the process
     double peakMegabytes = -1.0;
 };
+
+// CPU seconds of this process taken by fn() (the steps run in one thread, so
+// on a busy machine this is the figure to compare).
+template <typename Fn>
+double CpuSeconds(Fn&& fn)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    fn();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
 
 // Runs Brenthal on one conversion; its wall time and peak resident set.
 ProcessFigures RunBrenthal(const std::string& input, const std::string& output)
@@ -51,6 +65,8 @@ ProcessFigures RunBrenthal(const std::string& input, const std::string& output)
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
         return figures;
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     figures.peakMegabytes = usage.ru_maxrss / 1024.0;
     return figures;
 }
@@ -78,9 +94,10 @@ int main(int argc, char** argv)
         sizes = {1000, 10000, 40000};
 
     const std::string folder = GetTempFolder();
-    std::printf("%9s | %-22s | %-22s | OBJ->STEP steps: faces, sew, fix, STEP write | STEP->OBJ steps: STEP read, "
+    std::printf("Process runs: wall s / CPU s (peak MB). Steps in this process: CPU s.\n");
+    std::printf("%9s | %-26s | %-26s | OBJ->STEP steps: faces, sew, fix, STEP write | STEP->OBJ steps: STEP read, "
                 "sew, mesh+walk, OBJ write\n",
-                "triangles", "OBJ->STEP s (peak MB)", "STEP->OBJ s (peak MB)");
+                "triangles", "OBJ->STEP", "STEP->OBJ");
     for (const size_t wanted : sizes) {
         size_t rings = 0, segments = 0;
         TorusGrid(wanted, rings, segments);
@@ -99,22 +116,22 @@ int main(int argc, char** argv)
 
         // The same road step by step.
         TopoDS_Shape faces, sewn, fixed;
-        const double facesSeconds = BenchSeconds([&] { faces = MakeFacetCompound(*model.currentGroup); });
-        const double sewSeconds = BenchSeconds([&] { sewn = SewShape(faces); });
-        const double fixSeconds = BenchSeconds([&] { fixed = FixShape(sewn); });
+        const double facesSeconds = CpuSeconds([&] { faces = MakeFacetCompound(*model.currentGroup); });
+        const double sewSeconds = CpuSeconds([&] { sewn = SewShape(faces); });
+        const double fixSeconds = CpuSeconds([&] { fixed = FixShape(sewn); });
         OvShapeList written;
         written.Add(fixed, "torus");
-        const double writeSeconds = BenchSeconds([&] { OvStepFiler().Write(folder + "steps.step", written); });
+        const double writeSeconds = CpuSeconds([&] { OvStepFiler().Write(folder + "steps.step", written); });
         OvShapeList read;
-        const double readSeconds = BenchSeconds([&] { OvStepFiler().Read(folder + "steps.step", read); });
-        const double resewSeconds = BenchSeconds([&] { SewShape(read.ShapeAt(0)); });
+        const double readSeconds = CpuSeconds([&] { OvStepFiler().Read(folder + "steps.step", read); });
+        const double resewSeconds = CpuSeconds([&] { SewShape(read.ShapeAt(0)); });
         OvMeshModel result;
-        const double meshSeconds = BenchSeconds([&] { ShapesToMeshModel(read, result); }) - resewSeconds;
-        const double objSeconds = BenchSeconds([&] { OvMeshObjFiler().WriteGroups(result, folder + "steps.obj"); });
+        const double meshSeconds = CpuSeconds([&] { ShapesToMeshModel(read, result); }) - resewSeconds;
+        const double objSeconds = CpuSeconds([&] { OvMeshObjFiler().WriteGroups(result, folder + "steps.obj"); });
 
-        std::printf("%9zu | %8.2f (%7.1f)     | %8.2f (%7.1f)     | %.2f, %.2f, %.2f, %.2f | %.2f, %.2f, %.2f, %.2f\n",
-                    model.currentGroup->FacetCount(), toStep.seconds, toStep.peakMegabytes, toObj.seconds,
-                    toObj.peakMegabytes, facesSeconds, sewSeconds, fixSeconds, writeSeconds, readSeconds,
+        std::printf("%9zu | %7.2f / %7.2f (%6.0f) | %7.2f / %7.2f (%6.0f) | %.2f, %.2f, %.2f, %.2f | %.2f, %.2f, %.2f, %.2f\n",
+                    model.currentGroup->FacetCount(), toStep.seconds, toStep.cpuSeconds, toStep.peakMegabytes,
+                    toObj.seconds, toObj.cpuSeconds, toObj.peakMegabytes, facesSeconds, sewSeconds, fixSeconds, writeSeconds, readSeconds,
                     resewSeconds, meshSeconds, objSeconds);
         std::fflush(stdout);
     }

@@ -2,6 +2,7 @@
 #include "OvBrenthalMain.h"
 
 #include "OvBrenthalCommands.h"
+#include "OvStagedOutput.h"
 #include "OvToolCommandLine.h"
 
 #include <Message.hxx>
@@ -32,8 +33,8 @@ protected:
 void SilenceConsole()
 {
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-    // Never destroyed: the standard streams flush through it at exit, after
-    // every static object of the program is gone.
+    // The streams are flushed once more after every static object is gone, so
+    // their buffer must outlive them all: it is never destroyed.
     static OvNullBuffer* const nowhere = new OvNullBuffer;
     std::cout.rdbuf(nowhere);
     std::cerr.rdbuf(nowhere);
@@ -50,6 +51,7 @@ void SilenceConsole()
 int RunBrenthal(int argc, const char* const* argv)
 {
     SilenceConsole();
+    OvStagedOutput::RemoveWhenTerminated();
     OvCommandLineInfo info;
     ParseToolCommandLine(argc, argv, info);
     if (const std::unique_ptr<OvCommand> command = CreateCommand(info))

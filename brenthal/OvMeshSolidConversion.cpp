@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -38,8 +39,8 @@ OvPoint3d ToPoint(const gp_XYZ& p)
     return {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
 }
 
-// One planar face through the three corners, or a null face. OpenCASCADE
-// reports coincident or collinear corners by throwing from the builders.
+// One planar face through the three corners, or a null face. OpenCASCADE's
+// builders throw when they fail (coincident corners, for one).
 TopoDS_Face MakeTriangleFace(const OvTriangle3d& triangle)
 {
     try {
@@ -138,6 +139,10 @@ void AddShapeTriangles(const TopoDS_Shape& shape, OvMeshModel& model, OvSubmesh3
         for (Standard_Integer t = 1; t <= mesh->NbTriangles(); ++t) {
             Standard_Integer nodes[3];
             mesh->Triangle(t).Get(nodes[0], nodes[1], nodes[2]);
+            // A triangulation read from a file may name nodes it does not have.
+            const Standard_Integer nodeCount = mesh->NbNodes();
+            if (std::any_of(std::begin(nodes), std::end(nodes), [&](Standard_Integer n) { return n < 1 || n > nodeCount; }))
+                continue;
             gp_Pnt corners[3];
             OvPoint3d points[3];
             for (int c = 0; c < 3; ++c) {

@@ -19,9 +19,13 @@ public:
 
     // Where to write.
     const std::string& Path() const { return stagedPath; }
-    // Renames the staged file over the target; false (and the staged file
-    // removed) when there is nothing to rename or the rename fails.
+    // Renames the staged file over the target; false when there is nothing to
+    // rename or the rename fails (the staged file then goes with the object).
     bool Commit();
+
+    // Makes SIGTERM, SIGINT and SIGHUP remove the staged file of the moment
+    // before they end the process (the viewer's Cancel ends a tool that way).
+    static void RemoveWhenTerminated();
 
 private:
     std::string target;

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -185,6 +189,39 @@ TEST_F(OvBrenthalToolTest, WriteThatFailsPartWayLeavesNoFile)
         EXPECT_EQ(run.printed, "");
         EXPECT_EQ(work.Entries(), std::vector<std::string>{"model.obj"});
     }
+}
+
+// The viewer's Cancel ends the tool with SIGTERM, possibly while it writes.
+TEST_F(OvBrenthalToolTest, TerminationWhileWritingLeavesNoFile)
+{
+    OvMeshModel model;
+    AddGroupTriangles(model, "torus", BenchTorusTriangles(60, 30));
+    const std::string source = work / "torus.obj";
+    ASSERT_TRUE(OvMeshObjFiler().WriteGroups(model, source));
+    const std::string program = BRENTHAL_PROGRAM;
+    const std::string in = "/ovi:" + source, out = "/ovo:" + work / "torus.step", mode = "/ovx:xyz";
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
+                    const_cast<char*>(mode.c_str()), nullptr};
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    // The staged file exists from just before the writer starts until the rename.
+    bool staged = false;
+    for (int wait = 0; wait < 120000 && !staged; ++wait) {
+        for (const std::string& name : work.Entries())
+            staged = staged || name.find(".part") != std::string::npos;
+        if (!staged)
+            usleep(500);
+    }
+    EXPECT_TRUE(staged);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(work.Entries(), std::vector<std::string>{"torus.obj"});
 }
 
 TEST_F(OvBrenthalToolTest, ExistingTargetIsReplacedOnlyBySuccess)
