@@ -45,6 +45,12 @@ void OvToolProcessWaiter::Finish()
     JoinWaiter();
 }
 
+namespace {
+
+constexpr int kCancelGraceMilliseconds = 2000;
+
+} // namespace
+
 void OvToolProcessWaiter::Cancel()
 {
     {
@@ -52,8 +58,9 @@ void OvToolProcessWaiter::Cancel()
         cancelled = true;
     }
     // The waiter only waits and never reaps, so the id is still this child's,
-    // even when it has just ended; the killed child wakes the waiter.
-    process.Kill();
+    // even when it has just ended; the ended child wakes the waiter. The tool
+    // gets a moment to remove the file it was writing before it is killed.
+    process.Terminate(kCancelGraceMilliseconds);
     JoinWaiter();
 }
 

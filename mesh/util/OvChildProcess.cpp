@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 extern char** environ;
 
@@ -113,6 +115,22 @@ void OvChildProcess::Kill()
 {
     if (pid > 0 && !reaped)
         kill(pid, SIGKILL);
+}
+
+void OvChildProcess::Terminate(int graceMilliseconds)
+{
+    if (pid <= 0 || reaped)
+        return;
+    kill(pid, SIGTERM);
+    constexpr int kStepMilliseconds = 10;
+    for (int waited = 0; waited < graceMilliseconds; waited += kStepMilliseconds) {
+        siginfo_t info{};
+        // WNOHANG with WNOWAIT: has it ended? (si_pid stays 0 while it runs)
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMilliseconds));
+    }
+    kill(pid, SIGKILL);
 }
 
 void OvChildProcess::Reap()

@@ -44,6 +44,11 @@ public:
     // does nothing, so a process id that has been handed on is never signalled.
     void Kill();
 
+    // Asks the child to end (SIGTERM), so that it can remove what it was writing,
+    // and kills it when it has not ended within `grace` milliseconds. Like Kill,
+    // signals only an unreaped child, and leaves it unreaped.
+    void Terminate(int graceMilliseconds);
+
     // Blocks until the child has ended and reaps it. Does nothing when no child
     // was started or it is reaped already.
     void Reap();

@@ -135,6 +135,39 @@ TEST(OvChildProcessTest, KillEndsARunningChildAndTheDestructorReapsIt)
     ExpectNoChildLeft();
 }
 
+// Terminate lets a child that handles SIGTERM clean up and end by itself, and
+// kills one that ignores it once the grace time is over.
+TEST(OvChildProcessTest, TerminateAsksFirstAndKillsAfterTheGraceTime)
+{
+    OvTestFolder folder;
+    struct Case
+    {
+        const char* what;
+        const char* body;
+        int signal;          // what ended the child
+        bool cleanedUp;      // the child's TERM handler ran
+    };
+    const Case cases[] = {
+        {"handles TERM", "trap 'echo cleaned > \"$1\"; exit 5' TERM\nwhile :; do sleep 0.05; done\n", -1, true},
+        {"ignores TERM", "trap '' TERM\nwhile :; do sleep 0.05; done\n", SIGKILL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string marker = folder / "marker";
+        std::filesystem::remove(marker);
+        const std::string script = WriteScript(folder, "tool", c.body);
+        OvChildProcess process;
+        ASSERT_EQ(process.Start(script, {script, marker}, folder.path), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the shell set its trap
+        process.Terminate(500);
+        process.WaitForEnd();
+        process.Reap();
+        EXPECT_EQ(process.TermSignal(), c.signal);
+        EXPECT_EQ(std::filesystem::exists(marker), c.cleanedUp);
+    }
+    ExpectNoChildLeft();
+}
+
 TEST(OvChildProcessTest, AFailedStartReportsTheErrorAndLeavesNoProcess)
 {
     OvTestFolder folder;
