@@ -21,15 +21,18 @@
 
 namespace {
 
-// Runs the step in a child and prints its time and peak memory.
-void Measure(const std::string& name, const std::function<std::string()>& step)
+using Clock = std::chrono::steady_clock;
+
+// Runs the step in a child and prints its time (from the step's start, or from
+// where it restarts the clock after its preparations) and its peak memory.
+void Measure(const std::string& name, const std::function<std::string(Clock::time_point&)>& step)
 {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::string result = step();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto start = Clock::now();
+        const std::string result = step(start);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("%-44s %8.3f s  peak %7.1f MiB  %s\n", name.c_str(), seconds, usage.ru_maxrss / 1024.0,
@@ -104,23 +107,24 @@ int main(int argc, char** argv)
     const std::string torus3dm = folder + "torus.3dm", torusStl = folder + "torus.stl";
     {
         std::printf("benchmark torus: 1000 x 1000, 2,000,000 triangles\n");
-        Measure("write 3DM (version 4)", [&] {
+        Measure("write 3DM (version 4), torus built first", [&](Clock::time_point& start) {
             OvMesh3d mesh;
             AddBenchTorus(mesh);
+            start = Clock::now();
             const bool ok = OvMesh3dmFiler().WriteMesh(mesh, torus3dm);
             return std::string(ok ? "ok, " : "FAILED, ") + std::to_string(FileSize(torus3dm)) + " bytes";
         });
         WriteBinaryStl(BenchTorusTriangles(), torusStl);
-        Measure("read 3DM mesh object", [&] {
+        Measure("read 3DM mesh object", [&](Clock::time_point&) {
             OvMesh3d mesh;
             OvMesh3dmFiler().ReadMesh(torus3dm, mesh);
             return std::to_string(mesh.FacetCount()) + " facets";
         });
-        Measure("read the same triangles from binary STL", [&] { return ReadBinaryStl(torusStl); });
+        Measure("read the same triangles from binary STL", [&](Clock::time_point&) { return ReadBinaryStl(torusStl); });
     }
     for (int i = 1; i < argc; ++i) {
         const std::string path = argv[i];
-        Measure("read " + GetPathTitle(path) + ".3dm", [&] {
+        Measure("read " + GetPathTitle(path) + ".3dm", [&](Clock::time_point&) {
             OvMeshModel model;
             try {
                 OvMesh3dmFiler().ReadGroups(path, model);
