@@ -1,25 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "Ov3dmWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "OvMeshFiler.h"
 #include "OvPath.h"
 
 Ov3dmWriter::Ov3dmWriter(std::string targetPath) : path(std::move(targetPath))
 {
-    std::string pattern = path + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+    // A new file of a unique name beside the target, created with the usual
+    // permissions (0666 less the umask) so that the renamed file has them too.
+    int fd = -1;
+    std::string candidate;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        candidate = path + ".part" + std::to_string(::getpid()) + "-" + std::to_string(std::rand() % 1000000);
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) throw OvMeshFilerException("Can not write to file.");
     file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);
-        std::remove(pattern.c_str());
+        std::remove(candidate.c_str());
         throw OvMeshFilerException("Can not write to file.");
     }
-    partPath = pattern;
+    partPath = candidate;
     SetModelProperties();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "Ov3dmReader.h"
@@ -221,15 +223,19 @@ TEST(OvMesh3dmFiler, WrittenGroupsAreReadByRhino3dm)
     OvMeshModel model;
     AddGroup(model, "B", BenchTorusTriangles(6, 5));
     AddGroup(model, "A", {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}});
+    model.Group("c empty");
     const std::string path = dir.File("groups.3dm");
     ASSERT_TRUE(OvMesh3dmFiler().WriteGroups(model, path));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1); // nothing left beside it
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(path).permissions()), 0666 & ~mask);
 
     const RhinoFile rhino = RhinoSummary({path})[path];
     ASSERT_TRUE(rhino.readable);
-    ASSERT_EQ(rhino.layers.size(), 2u);
-    const char* names[2] = {"A", "B"};
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(rhino.layers.size(), 3u);
+    const char* names[3] = {"A", "B", "c empty"};
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(names[i]);
         const RhinoLayer& l = rhino.layers[static_cast<size_t>(i)];
         EXPECT_EQ(l.name, names[i]);
@@ -238,7 +244,7 @@ TEST(OvMesh3dmFiler, WrittenGroupsAreReadByRhino3dm)
         EXPECT_FALSE(l.locked);
         EXPECT_EQ(l.r + l.g + l.b, 0); // black
         const OvSubmesh3d* group = model.GroupMesh(names[i]);
-        ASSERT_EQ(rhino.objects.size(), 2u);
+        ASSERT_EQ(rhino.objects.size(), 3u);
         const RhinoObject& o = rhino.objects[static_cast<size_t>(i)];
         EXPECT_EQ(o.type, "Mesh");
         EXPECT_EQ(o.layer, i);
