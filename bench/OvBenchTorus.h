@@ -44,8 +44,7 @@ inline std::vector<OvTriangle3d> BenchTorusTriangles(size_t rings = 1000, size_t
 inline void AddBenchTorus(OvMesh3d& mesh, size_t rings = 1000, size_t segments = 1000)
 {
     const std::vector<OvTriangle3d> triangles = BenchTorusTriangles(rings, segments);
-    mesh.vertices.Reserve(rings * segments);
-    mesh.facets.Reserve(triangles.size());
+    mesh.Reserve(rings * segments, triangles.size());
     for (const OvTriangle3d& t : triangles)
         mesh.AddTriangle(t);
 }

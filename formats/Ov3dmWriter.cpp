@@ -1,42 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "Ov3dmWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "OvMeshFiler.h"
 #include "OvPath.h"
 
-Ov3dmWriter::Ov3dmWriter(std::string targetPath) : path(std::move(targetPath))
+Ov3dmWriter::Ov3dmWriter(std::string targetPath)
+    : path(std::move(targetPath)), target(path, "Can not write to file.")
 {
-    // A new file of a unique name beside the target, created with the usual
-    // permissions (0666 less the umask) so that the renamed file has them too.
-    int fd = -1;
-    std::string candidate;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        candidate = path + ".part" + std::to_string(::getpid()) + "-" + std::to_string(std::rand() % 1000000);
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw OvMeshFilerException("Can not write to file.");
-    file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        std::remove(candidate.c_str());
-        throw OvMeshFilerException("Can not write to file.");
-    }
-    partPath = candidate;
+    file = std::fopen(target.Path().c_str(), "wb");
+    if (!file) throw OvMeshFilerException("Can not write to file.");
     SetModelProperties();
 }
 
 Ov3dmWriter::~Ov3dmWriter()
 {
     if (file) std::fclose(file);
-    if (!partPath.empty()) std::remove(partPath.c_str());
 }
 
 void Ov3dmWriter::SetModelProperties()
@@ -96,8 +76,12 @@ bool Ov3dmWriter::Write()
     }
     const bool closed = std::fclose(file) == 0;
     file = nullptr;
-    if (!ok || !closed || std::rename(partPath.c_str(), path.c_str()) != 0) return false;
-    partPath.clear();
+    if (!ok || !closed) return false;
+    try {
+        target.Commit();
+    } catch (const OvMeshFilerException&) {
+        return false;
+    }
     return true;
 }
 

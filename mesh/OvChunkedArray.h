@@ -16,19 +16,9 @@ public:
 
     // Number of elements held; read directly by the owners.
     size_t count = 0;
-    // Elements per chunk, fixed by the element size.
-    const size_t chunkCapacity = kChunkBytes / sizeof(T) > 0 ? kChunkBytes / sizeof(T) : 1;
-
-    OvChunkedArray() = default;
-    OvChunkedArray(const OvChunkedArray& other) : count(other.count), chunks(other.chunks) {}
-    OvChunkedArray& operator=(const OvChunkedArray& other)
-    {
-        if (this != &other) {
-            count = other.count;
-            chunks = other.chunks;
-        }
-        return *this;
-    }
+    // Elements per chunk, fixed by the element size (a constant, so indexing
+    // divides by a constant).
+    static constexpr size_t chunkCapacity = kChunkBytes / sizeof(T) > 0 ? kChunkBytes / sizeof(T) : 1;
 
     void PushBack(const T& value)
     {

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A flat hash map from index to index (open addressing, linear probing), for
-// the parent-to-local vertex numbers of submeshes: one probe per corner, and
-// memory proportional to the submesh, not to its parent.
+// A map from index to index for the parent-to-local vertex numbers of submeshes.
+// Small or scattered key sets live in a flat hash table (open addressing,
+// linear probing), so a small group of a huge mesh costs memory in proportion to
+// the group. Once the keys are dense (at most four array slots per entry), the
+// map switches to a plain array indexed by key, so that a group or shell
+// covering much of its parent costs about one array access per corner.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,9 +15,13 @@
 class OvIndexMap
 {
 public:
-    // The value stored for key, or OvIndexMap::kNone.
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    // The value stored for key, or kNone.
     size_t Find(size_t key) const
     {
+        if (dense)
+            return key < array.size() ? array[key] : kNone;
         if (slots.empty())
             return kNone;
         const size_t mask = slots.size() - 1;
@@ -28,26 +36,48 @@ public:
     // Stores key -> value; key must not be present yet and must not be kNone.
     void Insert(size_t key, size_t value)
     {
-        if ((used + 1) * 4 > slots.size() * 3)
-            Grow();
-        slots[FreeSlot(key)] = {key, value};
         ++used;
+        if (key > maxKey || used == 1)
+            maxKey = key;
+        if (dense) {
+            if (key >= array.size()) {
+                if (!DenseFits(key)) {
+                    ToHash();
+                    HashInsert(key, value);
+                    return;
+                }
+                array.resize(std::max(key + 1, array.size() * 2), kNone);
+            }
+            array[key] = value;
+            return;
+        }
+        HashInsert(key, value);
+        if (used >= kDenseMinimum && DenseFits(maxKey))
+            ToDense();
     }
 
+    // Prepares the hash table for n entries (the dense array grows by itself).
     void Reserve(size_t n)
     {
-        while (n * 4 > slots.size() * 3)
-            Grow();
+        if (!dense && n * 2 + 2 > slots.size()) {
+            size_t size = slots.empty() ? 64 : slots.size();
+            while (n * 2 + 2 > size)
+                size *= 2;
+            Rehash(size);
+        }
+    }
+
+    void Clear()
+    {
+        dense = false;
+        slots = {};
+        hashUsed = 0;
+        array = {};
+        used = 0;
+        maxKey = 0;
     }
 
     size_t Size() const { return used; }
-    void Clear()
-    {
-        slots.clear();
-        used = 0;
-    }
-
-    static constexpr size_t kNone = static_cast<size_t>(-1);
 
 private:
     struct Slot
@@ -55,6 +85,9 @@ private:
         size_t key = kNone;
         size_t value = kNone;
     };
+    static constexpr size_t kDenseMinimum = 1024;
+
+    bool DenseFits(size_t key) const { return key < 4 * used; }
 
     static size_t Home(size_t key)
     {
@@ -63,6 +96,14 @@ private:
         x *= 0x9e3779b97f4a7c15ULL;
         x ^= x >> 29;
         return static_cast<size_t>(x);
+    }
+
+    void HashInsert(size_t key, size_t value)
+    {
+        if (hashUsed * 2 + 2 > slots.size())
+            Rehash(slots.empty() ? 64 : slots.size() * 2);
+        slots[FreeSlot(key)] = {key, value};
+        ++hashUsed;
     }
 
     size_t FreeSlot(size_t key) const
@@ -74,15 +115,47 @@ private:
         return s;
     }
 
-    void Grow()
+    void Rehash(size_t size)
     {
         std::vector<Slot> old = std::move(slots);
-        slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        slots.assign(size, Slot{});
         for (const Slot& s : old)
             if (s.key != kNone)
                 slots[FreeSlot(s.key)] = s;
     }
 
+    void ToDense()
+    {
+        array.assign(maxKey + 1, kNone);
+        for (const Slot& s : slots)
+            if (s.key != kNone)
+                array[s.key] = s.value;
+        slots = {};
+        hashUsed = 0;
+        dense = true;
+    }
+
+    void ToHash()
+    {
+        std::vector<size_t> old = std::move(array);
+        array = {};
+        dense = false;
+        hashUsed = 0;
+        size_t size = 64;
+        while (used * 2 + 2 > size)
+            size *= 2;
+        slots.assign(size, Slot{});
+        for (size_t key = 0; key < old.size(); ++key)
+            if (old[key] != kNone) {
+                slots[FreeSlot(key)] = {key, old[key]};
+                ++hashUsed;
+            }
+    }
+
+    bool dense = false;
     std::vector<Slot> slots;
+    size_t hashUsed = 0;
+    std::vector<size_t> array;
     size_t used = 0;
+    size_t maxKey = 0;
 };

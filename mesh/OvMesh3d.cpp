@@ -11,14 +11,20 @@ OvTriangle3d IOvMesh3d::Triangle(size_t i) const
 
 size_t OvMesh3d::AddVertex(const OvPoint3d& p)
 {
-    const size_t found = weldMap.Find(p, vertices);
-    if (found != OvNoIndex)
-        return found;
+    return AddVertex(p, weldMap.Prepare(p));
+}
+
+size_t OvMesh3d::AddVertex(const OvPoint3d& p, const OvPointWeldIndex::Probe& probe)
+{
     const size_t index = vertices.count;
-    weldMap.Insert(p, index);
-    vertices.PushBack(p);
-    box.Extend(p);
-    return index;
+    if (index >= OvPointWeldIndex::kMaxVertices)
+        return OvNoIndex;
+    const size_t vertex = weldMap.Weld(p, probe, index, vertices);
+    if (vertex == index) {
+        vertices.PushBack(p);
+        box.Extend(p);
+    }
+    return vertex;
 }
 
 size_t OvMesh3d::AddFacet(const OvFacet& f)
@@ -34,15 +40,22 @@ size_t OvMesh3d::AddFacet(const OvFacet& f)
 
 size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
 {
-    if (!IsFinite(t))
+    if (!IsFinite(t) || IsDegenerate(t))
         return OvNoIndex;
-    const OvPoint3d n = TriangleNormal(t);
-    if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)
-        return OvNoIndex;
-    const size_t a = AddVertex(t.p[0]);
-    const size_t b = AddVertex(t.p[1]);
-    const size_t c = AddVertex(t.p[2]);
+    // Prepare all three corners first so their cells load in parallel.
+    const OvPointWeldIndex::Probe probes[3] = {weldMap.Prepare(t.p[0]), weldMap.Prepare(t.p[1]),
+                                               weldMap.Prepare(t.p[2])};
+    const size_t a = AddVertex(t.p[0], probes[0]);
+    const size_t b = AddVertex(t.p[1], probes[1]);
+    const size_t c = AddVertex(t.p[2], probes[2]);
     return AddFacet({{a, b, c}});
+}
+
+void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount)
+{
+    vertices.Reserve(vertexCount);
+    facets.Reserve(facetCount);
+    weldMap.Reserve(vertexCount);
 }
 
 void OvMesh3d::Clear()

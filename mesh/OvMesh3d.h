@@ -28,7 +28,8 @@ public:
     OvPoint3d& Vertex(size_t i) override { return vertices.At(i); }
     const OvBoundingBox& BoundingBox() const override { return box; }
 
-    // The vertex welded to p, appended when there is none.
+    // The vertex welded to p, appended when there is none; OvNoIndex only when the
+    // mesh already holds OvPointWeldIndex::kMaxVertices vertices.
     size_t AddVertex(const OvPoint3d& p);
     // Appends f; OvNoIndex when a corner is out of range or two corners are equal.
     size_t AddFacet(const OvFacet& f);
@@ -37,6 +38,12 @@ public:
     // (their vertices stay).
     size_t AddTriangle(const OvTriangle3d& t);
 
+    // Prepares the arrays and the weld index for the given totals.
+    void Reserve(size_t vertexCount, size_t facetCount);
+
     // Empties the mesh: arrays keep their chunk storage, the box becomes empty.
     void Clear();
+
+private:
+    size_t AddVertex(const OvPoint3d& p, const OvPointWeldIndex::Probe& probe);
 };

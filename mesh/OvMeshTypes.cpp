@@ -27,7 +27,13 @@ OvPoint3d Minus(const OvPoint3d& a, const OvPoint3d& b)
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
+bool IsTiny(const OvPoint3d& v)
+{
+    return std::fabs(v.x) < 1e-12 && std::fabs(v.y) < 1e-12 && std::fabs(v.z) < 1e-12;
+}
+
 } // namespace
+
 
 size_t& OvFacet::Corner(size_t i)
 {
@@ -85,11 +91,16 @@ bool OvPointsWeld(const OvPoint3d& a, const OvPoint3d& b)
 
 OvPoint3d NormalizeOrZero(const OvPoint3d& v)
 {
-    if (std::fabs(v.x) < 1e-12 && std::fabs(v.y) < 1e-12 && std::fabs(v.z) < 1e-12)
+    if (IsTiny(v))
         return {0.0f, 0.0f, 0.0f};
     const double x = v.x, y = v.y, z = v.z;
     const double length = std::sqrt(x * x + y * y + z * z);
     return {static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length)};
+}
+
+bool IsDegenerate(const OvTriangle3d& t)
+{
+    return IsTiny(Cross(Minus(t.p[1], t.p[0]), Minus(t.p[2], t.p[0])));
 }
 
 OvPoint3d TriangleNormal(const OvTriangle3d& t)

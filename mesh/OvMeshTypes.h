@@ -66,6 +66,10 @@ OvPoint3d NormalizeOrZero(const OvPoint3d& v);
 // vector for a degenerate triangle.
 OvPoint3d TriangleNormal(const OvTriangle3d& t);
 
+// True when TriangleNormal(t) is the zero vector (every component of the cross
+// product below 1e-12), without normalizing.
+bool IsDegenerate(const OvTriangle3d& t);
+
 // Angle between two vectors in radians, 0 to pi; pi/2 when either is zero.
 double AngleBetween(const OvPoint3d& a, const OvPoint3d& b);
 

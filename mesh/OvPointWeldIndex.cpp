@@ -1,43 +1,54 @@
 // SPDX-License-Identifier: MIT
 #include "OvPointWeldIndex.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-// Cells are 1e-5 wide for coordinates below 2^20 in magnitude. Above that the
+// Cells are 1e-4 wide for coordinates below 2^20 in magnitude. Above that the
 // float spacing (at least 0.0625) far exceeds the tolerance, so only identical
 // values weld and the key is the value's own bit pattern. NaNs and infinities
 // take that road too.
-constexpr double kCellsPerUnit = 1e5;
+constexpr double kCellsPerUnit = 1e4;
 constexpr float kSmallLimit = 1048576.0f;
 constexpr int64_t kExactTag = int64_t(1) << 62;
 // A point closer than this to a cell wall may have a vertex within the
 // tolerance on the other side (slightly more than 1e-6 for rounding).
 constexpr double kWallMargin = 1.25e-6;
+constexpr size_t kFirstSize = 1024;
 
-uint64_t Mix(uint64_t x)
+bool IsSmall(float v)
 {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
-    return x;
+    return std::fabs(v) < kSmallLimit;
 }
 
-} // namespace
-
-int64_t OvPointWeldIndex::AxisKey(float v)
+// floor(v * kCellsPerUnit) for |v| below kSmallLimit, without a libm call.
+int64_t CellOf(double v)
 {
-    if (std::fabs(v) < kSmallLimit)
-        return static_cast<int64_t>(std::floor(static_cast<double>(v) * kCellsPerUnit));
+    const double scaled = v * kCellsPerUnit;
+    const int64_t truncated = static_cast<int64_t>(scaled);
+    return truncated - (scaled < static_cast<double>(truncated) ? 1 : 0);
+}
+
+int64_t AxisKey(float v)
+{
+    if (IsSmall(v))
+        return CellOf(v);
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return kExactTag | bits;
 }
+
+size_t SizeFor(size_t entries, size_t current)
+{
+    size_t size = current == 0 ? kFirstSize : current;
+    while (entries * 2 > size) // load factor at most 1/2
+        size *= 2;
+    return size;
+}
+
+} // namespace
 
 OvPointWeldIndex::CellKey OvPointWeldIndex::KeyOf(const OvPoint3d& p)
 {
@@ -46,104 +57,144 @@ OvPointWeldIndex::CellKey OvPointWeldIndex::KeyOf(const OvPoint3d& p)
 
 uint64_t OvPointWeldIndex::Hash(const CellKey& key)
 {
-    uint64_t h = Mix(static_cast<uint64_t>(key.k[0]));
-    h = Mix(h ^ static_cast<uint64_t>(key.k[1]));
-    h = Mix(h ^ static_cast<uint64_t>(key.k[2]));
+    uint64_t h = static_cast<uint64_t>(key.k[0]) * 0x9E3779B97F4A7C15ULL ^
+                 static_cast<uint64_t>(key.k[1]) * 0xC2B2AE3D27D4EB4FULL ^
+                 static_cast<uint64_t>(key.k[2]) * 0x165667B19E3779F9ULL;
+    h ^= h >> 29;
+    h *= 0xD6E8FEB86659FD93ULL;
+    h ^= h >> 32;
     return h;
 }
 
-size_t OvPointWeldIndex::SlotOf(uint64_t hash) const
+size_t OvPointWeldIndex::SlotOf(const CellKey& key, uint64_t hash) const
 {
     const size_t mask = slots.size() - 1;
     size_t s = static_cast<size_t>(hash) & mask;
-    while (slots[s].head != OvNoIndex && slots[s].hash != hash)
+    while (slots[s].head != kFree && !(KeyOf(slots[s].point) == key))
         s = (s + 1) & mask;
     return s;
 }
 
-// Scans the vertex list of one cell: returns an identical vertex at once, and
-// remembers the first vertex within tolerance in nearMatch.
-size_t OvPointWeldIndex::FindInCell(uint64_t hash, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
-                                    size_t& nearMatch) const
+OvPointWeldIndex::Probe OvPointWeldIndex::Prepare(const OvPoint3d& p) const
 {
-    for (size_t v = slots[SlotOf(hash)].head; v != OvNoIndex; v = next[v]) {
-        const OvPoint3d& q = points.At(v);
-        if (q == p)
-            return v;
-        if (nearMatch == OvNoIndex && OvPointsWeld(p, q))
-            nearMatch = v;
-    }
-    return OvNoIndex;
+    const CellKey key = KeyOf(p);
+    const Probe probe{{key.k[0], key.k[1], key.k[2]}, Hash(key)};
+    if (!slots.empty())
+        __builtin_prefetch(&slots[static_cast<size_t>(probe.hash) & (slots.size() - 1)]);
+    return probe;
 }
 
-size_t OvPointWeldIndex::Find(const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points) const
+// The lowest-numbered vertex of the cell within tolerance of p when lower than
+// nearMatch, else nearMatch. The lowest number keeps the answer independent of
+// the order in which cells are searched.
+size_t OvPointWeldIndex::NearestInCell(const Slot& cell, const OvPoint3d& p,
+                                       const OvChunkedArray<OvPoint3d>& points, size_t nearMatch) const
 {
-    if (used == 0)
-        return OvNoIndex;
-    const CellKey key = KeyOf(p);
-    size_t nearMatch = OvNoIndex;
-    const size_t exact = FindInCell(Hash(key), p, points, nearMatch);
-    if (exact != OvNoIndex)
-        return exact;
-
-    // Neighbouring cells on the axes where p lies close to a cell wall.
-    int lo[3], hi[3];
-    const float coords[3] = {p.x, p.y, p.z};
-    bool anyWall = false;
-    for (int a = 0; a < 3; ++a) {
-        lo[a] = hi[a] = 0;
-        if (!(std::fabs(coords[a]) < kSmallLimit))
-            continue;
-        const double v = coords[a];
-        if (static_cast<int64_t>(std::floor((v - kWallMargin) * kCellsPerUnit)) < key.k[a])
-            lo[a] = -1;
-        if (static_cast<int64_t>(std::floor((v + kWallMargin) * kCellsPerUnit)) > key.k[a])
-            hi[a] = 1;
-        anyWall = anyWall || lo[a] != 0 || hi[a] != 0;
-    }
-    if (anyWall) {
-        for (int dx = lo[0]; dx <= hi[0]; ++dx)
-            for (int dy = lo[1]; dy <= hi[1]; ++dy)
-                for (int dz = lo[2]; dz <= hi[2]; ++dz) {
-                    if (dx == 0 && dy == 0 && dz == 0)
-                        continue;
-                    const CellKey neighbour{{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}};
-                    const size_t found = FindInCell(Hash(neighbour), p, points, nearMatch);
-                    if (found != OvNoIndex)
-                        return found;
-                }
+    for (uint32_t v = cell.head; v != kFree; v = next[v]) {
+        const OvPoint3d& q = v == cell.head ? cell.point : points.At(v);
+        if (v < nearMatch && OvPointsWeld(p, q))
+            nearMatch = v;
     }
     return nearMatch;
 }
 
-void OvPointWeldIndex::Insert(const OvPoint3d& p, size_t index)
+// Searches the neighbouring cells on the axes where p lies close to a cell wall.
+size_t OvPointWeldIndex::NearestInNeighbours(const CellKey& key, const OvPoint3d& p,
+                                             const OvChunkedArray<OvPoint3d>& points, size_t nearMatch) const
 {
-    if ((used + 1) * 4 > slots.size() * 3)
-        Grow();
-    const uint64_t hash = Hash(KeyOf(p));
-    Slot& slot = slots[SlotOf(hash)];
-    if (slot.head == OvNoIndex) {
-        slot.hash = hash;
-        ++used;
+    int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    const float coords[3] = {p.x, p.y, p.z};
+    bool anyWall = false;
+    for (int a = 0; a < 3; ++a) {
+        if (!IsSmall(coords[a]))
+            continue;
+        const double v = coords[a];
+        if (CellOf(v - kWallMargin) < key.k[a])
+            lo[a] = -1;
+        if (CellOf(v + kWallMargin) > key.k[a])
+            hi[a] = 1;
+        anyWall = anyWall || lo[a] != 0 || hi[a] != 0;
     }
-    if (next.size() <= index)
-        next.resize(index + 1, OvNoIndex);
-    next[index] = slot.head;
-    slot.head = index;
+    if (!anyWall)
+        return nearMatch;
+    for (int dx = lo[0]; dx <= hi[0]; ++dx)
+        for (int dy = lo[1]; dy <= hi[1]; ++dy)
+            for (int dz = lo[2]; dz <= hi[2]; ++dz) {
+                if (dx == 0 && dy == 0 && dz == 0)
+                    continue;
+                const CellKey neighbour{{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}};
+                const Slot& cell = slots[SlotOf(neighbour, Hash(neighbour))];
+                if (cell.head != kFree)
+                    nearMatch = NearestInCell(cell, p, points, nearMatch);
+            }
+    return nearMatch;
 }
 
-void OvPointWeldIndex::Grow()
+size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t newIndex,
+                              const OvChunkedArray<OvPoint3d>& points)
 {
-    std::vector<Slot> old = std::move(slots);
-    slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-    for (const Slot& s : old)
-        if (s.head != OvNoIndex)
-            slots[SlotOf(s.hash)] = s;
+    if ((used + 1) * 2 > slots.size())
+        Grow(SizeFor(used + 1, slots.size()));
+    const CellKey key{{probe.key[0], probe.key[1], probe.key[2]}};
+    const uint64_t hash = probe.hash;
+    const Slot& home = slots[static_cast<size_t>(hash) & (slots.size() - 1)];
+    if (home.head != kFree && home.point == p)
+        return home.head; // the common case: a repeated point, first in its cell
+    Slot& cell = slots[SlotOf(key, hash)];
+    size_t nearMatch = OvNoIndex;
+    if (cell.head != kFree) {
+        if (cell.point == p)
+            return cell.head;
+        for (uint32_t v = next[cell.head]; v != kFree; v = next[v])
+            if (points.At(v) == p)
+                return v;
+        nearMatch = NearestInCell(cell, p, points, OvNoIndex);
+    }
+    nearMatch = NearestInNeighbours(key, p, points, nearMatch);
+    if (nearMatch != OvNoIndex)
+        return nearMatch;
+
+    const uint32_t vertex = static_cast<uint32_t>(newIndex);
+    if (next.size() <= newIndex)
+        next.resize(newIndex + 1, kFree);
+    if (cell.head == kFree) {
+        cell.point = p;
+        cell.head = vertex;
+        ++used;
+    } else {
+        // The head stays the cell's first vertex (its point is in the slot).
+        next[vertex] = next[cell.head];
+        next[cell.head] = vertex;
+    }
+    return newIndex;
+}
+
+void OvPointWeldIndex::Grow(size_t size)
+{
+    auto old = std::move(slots);
+    slots.assign(size, Slot{});
+    const size_t mask = size - 1;
+    for (const Slot& c : old) {
+        if (c.head == kFree)
+            continue;
+        // Cells are distinct: only a free slot is needed.
+        size_t s = static_cast<size_t>(Hash(KeyOf(c.point))) & mask;
+        while (slots[s].head != kFree)
+            s = (s + 1) & mask;
+        slots[s] = c;
+    }
+}
+
+void OvPointWeldIndex::Reserve(size_t n)
+{
+    if (SizeFor(n, slots.size()) > slots.size())
+        Grow(SizeFor(n, slots.size()));
+    next.reserve(n);
 }
 
 void OvPointWeldIndex::Clear()
 {
     slots.clear();
-    next.clear();
     used = 0;
+    next.clear();
 }

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The weld index of OvMesh3d: finds an existing vertex within 1e-6 on every axis
-// of a point (the points OvPointLess does not separate).
+// The weld index of OvMesh3d: finds the vertex a point welds to, i.e. an existing
+// vertex within 1e-6 on every axis (the points OvPointLess does not separate).
 //
 // OvPointLess is not a strict weak order, so an ordered map keyed by it can miss
-// an existing vertex (and even an identical one) once vertices lie within the
-// tolerance of each other on one axis but not on another. This index instead
-// hashes points into grid cells of 1e-5 per axis and looks in the neighbouring
-// cell too when a point lies within the tolerance of a cell wall, so a vertex
-// within tolerance is always found and identical points always weld. Where only
-// one vertex lies within tolerance (the ordinary case) the answer equals the
-// ordered map's; where several do, the identical one is preferred, else the first
-// found.
+// an existing vertex (even an identical one) once vertices lie within the
+// tolerance of each other on one axis but not on another. This index hashes
+// points into grid cells 1e-4 wide per axis instead, and searches the
+// neighbouring cell too on an axis where a point lies within the tolerance of a
+// cell wall, so a vertex within tolerance is always found. Where one vertex lies
+// within tolerance (the ordinary case) the answer equals the ordered map's; where
+// several do, an identical one is taken, else the lowest-numbered one, so that
+// identical points always weld to the same vertex.
 #pragma once
 
 #include <cstddef>
@@ -23,34 +23,60 @@
 class OvPointWeldIndex
 {
 public:
-    // The vertex of `points` within tolerance of p, or OvNoIndex.
-    size_t Find(const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points) const;
-    // Records that vertex `index` (whose point is p) exists. Indices must be
-    // inserted in increasing order, each once.
-    void Insert(const OvPoint3d& p, size_t index);
+    // Vertex numbers are kept in 32 bits: the index serves meshes of up to
+    // kMaxVertices vertices (48 GB of points).
+    static constexpr size_t kMaxVertices = UINT32_MAX - 1;
+
+    // Where a point's search starts: its cell and the cell's hash.
+    struct Probe
+    {
+        int64_t key[3];
+        uint64_t hash;
+    };
+    // The probe of p. It also starts loading p's slot into the cache, so that the
+    // corners of a triangle are looked up in parallel rather than one by one.
+    Probe Prepare(const OvPoint3d& p) const;
+
+    // The vertex of `points` that p welds to. When there is none, p is recorded
+    // as vertex `newIndex` (the caller appends it to `points`; new indices come in
+    // increasing order and stay below kMaxVertices) and newIndex is returned.
+    size_t Weld(const OvPoint3d& p, size_t newIndex, const OvChunkedArray<OvPoint3d>& points)
+    {
+        return Weld(p, Prepare(p), newIndex, points);
+    }
+    size_t Weld(const OvPoint3d& p, const Probe& probe, size_t newIndex, const OvChunkedArray<OvPoint3d>& points);
+    // Prepares for n vertices.
+    void Reserve(size_t n);
     void Clear();
-    size_t Size() const { return next.size(); }
 
 private:
+    static constexpr uint32_t kFree = UINT32_MAX;
+
+    // One 16-byte slot per occupied cell: the point of the cell's first vertex
+    // `head` (it identifies the cell, and answers a repeated point with one memory
+    // access); further vertices of the cell follow `next`.
+    struct Slot
+    {
+        OvPoint3d point;
+        uint32_t head = kFree;
+    };
     struct CellKey
     {
         int64_t k[3];
-    };
-    struct Slot
-    {
-        uint64_t hash = 0;
-        size_t head = OvNoIndex; // first vertex of the cell, OvNoIndex when the slot is free
+        bool operator==(const CellKey&) const = default;
     };
 
-    static int64_t AxisKey(float v);
     static CellKey KeyOf(const OvPoint3d& p);
     static uint64_t Hash(const CellKey& key);
-    size_t SlotOf(uint64_t hash) const;
-    size_t FindInCell(uint64_t hash, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
-                      size_t& nearMatch) const;
-    void Grow();
+    // The slot of the cell, or the free slot where it would go.
+    size_t SlotOf(const CellKey& key, uint64_t hash) const;
+    size_t NearestInCell(const Slot& cell, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
+                         size_t nearMatch) const;
+    size_t NearestInNeighbours(const CellKey& key, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
+                               size_t nearMatch) const;
+    void Grow(size_t size);
 
-    std::vector<Slot> slots;  // open addressing, power-of-two size
-    std::vector<size_t> next; // per vertex: the next vertex of the same cell list
+    std::vector<Slot> slots; // open addressing, power-of-two size
     size_t used = 0;
+    std::vector<uint32_t> next; // per vertex: the next vertex of its cell, or kFree
 };

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// Small helpers shared by the benchmarks: wall-clock timing and memory figures.
+#pragma once
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// Seconds taken by fn().
+template <typename Fn>
+double BenchSeconds(Fn&& fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Bytes currently allocated through malloc/new (glibc's count, large blocks
+// served by mmap included).
+inline double BenchHeapMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// A line of /proc/self/status such as VmHWM (the peak resident set) in megabytes.
+inline double BenchStatusMegabytes(const char* field)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1.0;
+    char line[256];
+    double kilobytes = -1.0;
+    const size_t fieldLength = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, fieldLength) == 0 && line[fieldLength] == ':')
+            kilobytes = std::atof(line + fieldLength + 1);
+    std::fclose(status);
+    return kilobytes / 1024.0;
+}

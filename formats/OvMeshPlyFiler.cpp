@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+#include "OvMeshPlyFiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "OvCodePage.h"
+#include "OvNumericLocale.h"
+#include "OvTargetFile.h"
+#include "ply.h"
+
+namespace {
+
+// What one read assembles; handed to every read callback as the library's pdata.
+// The point and facet being assembled belong to the read, so reads never share
+// them and a vertex never inherits coordinates from an earlier one.
+struct PlyReadState
+{
+    OvMesh3d* target = nullptr;
+    // Entry i: the mesh vertex of the file's vertex i.
+    OvChunkedArray<size_t> vertexMap;
+    OvPoint3d point;
+    // The coordinate (0 x, 1 y, 2 z) whose value completes a vertex: the one the
+    // vertex element declares last, so any property order gives the right point.
+    long completingCoordinate = 2;
+    OvFacet facet;
+};
+
+float& PlyPointCoordinate(OvPoint3d& point, long i)
+{
+    switch (i) {
+    case 0: return point.x;
+    case 1: return point.y;
+    case 2: return point.z;
+    default: throw std::invalid_argument("idx out of range");
+    }
+}
+
+[[noreturn]] void PlyErrorCallback(p_ply ply, const char* message)
+{
+    if (ply != nullptr)
+        ply_close(ply);
+    throw OvMeshFilerException(EightBitToUtf8(message));
+}
+
+int PlyVertexCallback(p_ply_argument argument)
+{
+    void* pdata = nullptr;
+    long coordinate = 0;
+    ply_get_argument_user_data(argument, &pdata, &coordinate);
+    PlyReadState& state = *static_cast<PlyReadState*>(pdata);
+    PlyPointCoordinate(state.point, coordinate) = static_cast<float>(ply_get_argument_value(argument));
+    if (coordinate == state.completingCoordinate) {
+        state.vertexMap.PushBack(state.target->AddVertex(state.point));
+        state.point = OvPoint3d{};
+    }
+    return 1;
+}
+
+bool IsFinite(const OvPoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// One call per list value: a list of k indices adds the fan (first, second,
+// third), (first, third, fourth), ... An index that is not a vertex read so far
+// stops the read.
+int PlyFaceCallback(p_ply_argument argument)
+{
+    void* pdata = nullptr;
+    ply_get_argument_user_data(argument, &pdata, nullptr);
+    PlyReadState& state = *static_cast<PlyReadState*>(pdata);
+    long valueIndex = 0;
+    ply_get_argument_property(argument, nullptr, nullptr, &valueIndex);
+    if (valueIndex < 0)
+        return 1;
+    const double value = ply_get_argument_value(argument);
+    // The double is range-checked before it becomes an index (NaN fails too).
+    if (!(value >= 0.0) || !(value < static_cast<double>(state.vertexMap.count)))
+        return 0;
+    const size_t m = state.vertexMap[static_cast<size_t>(value)];
+    if (valueIndex <= 2) {
+        state.facet.v[valueIndex] = m;
+    } else {
+        state.facet.v[1] = state.facet.v[2];
+        state.facet.v[2] = m;
+    }
+    // A corner whose coordinates are not all finite makes its facet refused.
+    const OvFacet& f = state.facet;
+    const OvMesh3d& mesh = *state.target;
+    if (valueIndex >= 2 && IsFinite(mesh.Vertex(f.v[0])) && IsFinite(mesh.Vertex(f.v[1])) &&
+        IsFinite(mesh.Vertex(f.v[2])))
+        state.target->AddFacet(f);
+    return 1;
+}
+
+// Where the named property stands in the element's list, or -1.
+long PropertyPosition(p_ply ply, const char* elementName, const char* propertyName)
+{
+    for (p_ply_element e = ply_get_next_element(ply, nullptr); e != nullptr; e = ply_get_next_element(ply, e)) {
+        const char* name = nullptr;
+        ply_get_element_info(e, &name, nullptr);
+        if (std::string_view(name) != elementName)
+            continue;
+        long position = 0;
+        for (p_ply_property p = ply_get_next_property(e, nullptr); p != nullptr; p = ply_get_next_property(e, p)) {
+            ply_get_property_info(p, &name, nullptr, nullptr, nullptr);
+            if (std::string_view(name) == propertyName)
+                return position;
+            ++position;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+// The most instances the rest of the file can hold when each needs at least
+// minimumBytes (a value takes at least one byte in binary and two in ASCII).
+size_t CapByFileSize(long count, size_t fileBytes, size_t minimumBytes)
+{
+    if (count <= 0)
+        return 0;
+    return std::min(static_cast<size_t>(count), fileBytes / minimumBytes);
+}
+
+} // namespace
+
+OvMeshPlyFiler::OvMeshPlyFiler(OvYesNoQuestion askBinary) : askBinary(std::move(askBinary))
+{
+    description = "Stanford Polygon";
+    AddExtension("ply");
+    canRead = true;
+    canWrite = true;
+    supportsGroups = false;
+}
+
+bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
+{
+    OvNumericLocaleGuard locale;
+    p_ply ply = ply_open(path.c_str(), PlyErrorCallback, 0, nullptr);
+    ply_read_header(ply);
+
+    PlyReadState state;
+    state.target = &mesh;
+    const long xAt = PropertyPosition(ply, "vertex", "x");
+    const long yAt = PropertyPosition(ply, "vertex", "y");
+    const long zAt = PropertyPosition(ply, "vertex", "z");
+    const long lastAt = std::max({xAt, yAt, zAt});
+    state.completingCoordinate = lastAt == xAt ? 0 : lastAt == yAt ? 1 : 2;
+
+    const long vertexCount = ply_set_read_cb(ply, "vertex", "x", PlyVertexCallback, &state, 0);
+    if (vertexCount > 0) {
+        ply_set_read_cb(ply, "vertex", "y", PlyVertexCallback, &state, 1);
+        ply_set_read_cb(ply, "vertex", "z", PlyVertexCallback, &state, 2);
+    }
+    const long faceCount = ply_set_read_cb(ply, "face", "vertex_indices", PlyFaceCallback, &state, 0);
+
+    // The header's counts are claims: reserve no more than the file can hold
+    // (three coordinates; a list length and three indices per facet).
+    std::error_code error;
+    const auto fileBytes = std::filesystem::file_size(path, error);
+    const size_t bytes = error ? 0 : static_cast<size_t>(fileBytes);
+    mesh.facets.Reserve(mesh.facets.count + CapByFileSize(faceCount, bytes, 4));
+    mesh.vertices.Reserve(mesh.vertices.count + CapByFileSize(vertexCount, bytes, 3));
+
+    ply_read(ply);
+    ply_close(ply);
+    return true;
+}
+
+bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
+{
+    const size_t vertexCount = mesh.VertexCount();
+    const size_t facetCount = mesh.FacetCount();
+    const bool binary = askBinary(kBinaryQuestion);
+
+    OvNumericLocaleGuard locale;
+    OvTargetFile target(path, "Unable to create file");
+    p_ply ply = ply_create(target.Path().c_str(), binary ? PLY_LITTLE_ENDIAN : PLY_ASCII, PlyErrorCallback, 0, nullptr);
+    ply_add_comment(ply, "created by kestrano application");
+    ply_add_element(ply, "vertex", static_cast<long>(vertexCount));
+    ply_add_scalar_property(ply, "x", PLY_FLOAT32);
+    ply_add_scalar_property(ply, "y", PLY_FLOAT32);
+    ply_add_scalar_property(ply, "z", PLY_FLOAT32);
+    ply_add_element(ply, "face", static_cast<long>(facetCount));
+    ply_add_list_property(ply, "vertex_indices", PLY_INT32, PLY_INT32);
+    ply_write_header(ply);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const OvPoint3d& p = mesh.Vertex(i);
+        ply_write(ply, p.x);
+        ply_write(ply, p.y);
+        ply_write(ply, p.z);
+    }
+    for (size_t j = 0; j < facetCount; ++j) {
+        const OvFacet& f = mesh.Facet(j);
+        ply_write(ply, 3);
+        ply_write(ply, static_cast<double>(f.v[0]));
+        ply_write(ply, static_cast<double>(f.v[1]));
+        ply_write(ply, static_cast<double>(f.v[2]));
+    }
+    ply_close(ply);
+    target.Commit();
+    return true;
+}

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#include "OvTriangleWelder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint64_t HashBits(const uint32_t bits[3])
+{
+    uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4FULL) ^
+                 (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
+    return h ^ (h >> 29);
+}
+
+size_t TableSizeFor(size_t entries)
+{
+    size_t size = 1024;
+    while (size < 2 * entries)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
+OvTriangleWelder::OvTriangleWelder(OvMesh3d& target, size_t expectedTriangles) : mesh(target)
+{
+    // A closed triangle mesh has about half as many vertices as triangles.
+    slots.assign(TableSizeFor(expectedTriangles / 2), Slot{{0, 0, 0}, kEmpty});
+}
+
+uint64_t OvTriangleWelder::HashOf(const OvPoint3d& p)
+{
+    uint32_t bits[3];
+    std::memcpy(bits, &p, sizeof bits);
+    return HashBits(bits);
+}
+
+size_t OvTriangleWelder::AddTriangle(const OvTriangle3d& t)
+{
+    if (!IsFinite(t) || IsDegenerate(t))
+        return OvNoIndex;
+    const size_t a = VertexOf(t.p[0], HashOf(t.p[0]));
+    const size_t b = VertexOf(t.p[1], HashOf(t.p[1]));
+    const size_t c = VertexOf(t.p[2], HashOf(t.p[2]));
+    return mesh.AddFacet({{a, b, c}});
+}
+
+void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
+{
+    // Random table reads dominate; in groups, every corner's slot is requested
+    // from memory before the first one is needed.
+    constexpr size_t kGroup = 16;
+    uint64_t hashes[kGroup][3];
+    for (size_t first = 0; first < n; first += kGroup) {
+        const size_t count = std::min(kGroup, n - first);
+        const size_t mask = slots.size() - 1;
+        for (size_t k = 0; k < count; ++k)
+            for (int c = 0; c < 3; ++c) {
+                hashes[k][c] = HashOf(triangles[first + k].p[c]);
+                __builtin_prefetch(&slots[hashes[k][c] & mask]);
+            }
+        for (size_t k = 0; k < count; ++k) {
+            const OvTriangle3d& t = triangles[first + k];
+            if (!IsFinite(t) || IsDegenerate(t))
+                continue;
+            const size_t a = VertexOf(t.p[0], hashes[k][0]);
+            const size_t b = VertexOf(t.p[1], hashes[k][1]);
+            const size_t c = VertexOf(t.p[2], hashes[k][2]);
+            mesh.AddFacet({{a, b, c}});
+        }
+    }
+}
+
+size_t OvTriangleWelder::VertexOf(const OvPoint3d& p, uint64_t hash)
+{
+    uint32_t bits[3];
+    std::memcpy(bits, &p, sizeof bits);
+    const size_t mask = slots.size() - 1;
+    size_t s = hash & mask;
+    for (;; s = (s + 1) & mask) {
+        const Slot& slot = slots[s];
+        if (slot.vertex == kEmpty)
+            break;
+        if (std::memcmp(slot.bits, bits, sizeof bits) == 0)
+            return slot.vertex;
+    }
+    const size_t vertex = mesh.AddVertex(p);
+    if (vertex == OvNoIndex || vertex >= kEmpty)
+        return vertex;
+    Slot& slot = slots[s];
+    std::memcpy(slot.bits, bits, sizeof bits);
+    slot.vertex = static_cast<uint32_t>(vertex);
+    if (++used * 2 > slots.size())
+        Grow();
+    return vertex;
+}
+
+void OvTriangleWelder::Grow()
+{
+    std::vector<Slot> old(slots.size() * 2, Slot{{0, 0, 0}, kEmpty});
+    old.swap(slots);
+    const size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.vertex == kEmpty)
+            continue;
+        size_t s = HashBits(slot.bits) & mask;
+        while (slots[s].vertex != kEmpty)
+            s = (s + 1) & mask;
+        slots[s] = slot;
+    }
+}

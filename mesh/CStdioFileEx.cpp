@@ -1,0 +1,330 @@
+// SPDX-License-Identifier: MIT
+#include "CStdioFileEx.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "OvCodePage.h"
+
+namespace {
+
+constexpr size_t kReadBufferBytes = 1 << 18;
+
+// Reads what is there, retrying interrupted calls; -1 with errno on failure.
+ssize_t ReadSome(int fd, char* data, size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// The line-end rule applied to every line: a final CR LF goes as a pair,
+// otherwise one final CR or LF goes.
+template <typename Text>
+void StripLineEnd(Text& line)
+{
+    const size_t n = line.size();
+    if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n')
+        line.resize(n - 2);
+    else if (n >= 1 && (line[n - 1] == '\r' || line[n - 1] == '\n'))
+        line.resize(n - 1);
+}
+
+bool IsAscii(const std::string& text)
+{
+    unsigned char any = 0;
+    for (const char c : text)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+void CountLine(int& counter)
+{
+    if (counter < INT_MAX)
+        ++counter;
+}
+
+} // namespace
+
+OvFileException::OvFileException(Cause failedCause, std::string filePath, int errnoValue)
+    : std::runtime_error(ShortMessage(failedCause)), cause(failedCause), path(std::move(filePath)),
+      errorNumber(errnoValue)
+{
+}
+
+const char* OvFileException::ShortMessage(Cause failedCause)
+{
+    switch (failedCause) {
+    case Cause::Open:
+        return "Can not open file.";
+    case Cause::Read:
+        return "Can not read file.";
+    case Cause::Write:
+        break;
+    }
+    return "Can not write to file.";
+}
+
+CStdioFileEx::CStdioFileEx() = default;
+
+CStdioFileEx::CStdioFileEx(const std::string& path, unsigned flags)
+{
+    if (!Open(path, flags))
+        throw OvFileException((flags & modeWrite) ? OvFileException::Cause::Write : OvFileException::Cause::Open,
+                              path, errorNumber);
+}
+
+CStdioFileEx::~CStdioFileEx()
+{
+    CloseReader();
+}
+
+bool CStdioFileEx::IsOpen() const
+{
+    return readFd >= 0 || (writer && writer->IsOpen());
+}
+
+bool CStdioFileEx::Open(const std::string& path, unsigned flags)
+{
+    CloseReader();
+    writer.reset();
+    isUnicodeText = false;
+    errorNumber = 0;
+    filePath = path;
+
+    if (flags & modeWrite) {
+        if (!(flags & modeCreate)) {
+            errorNumber = EINVAL;
+            return false;
+        }
+        writer = std::make_unique<OvAtomicFile>();
+        if (!writer->Create(path, 0666, true)) {
+            errorNumber = writer->errorNumber;
+            writer.reset();
+            return false;
+        }
+        return true;
+    }
+
+    readFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (readFd < 0) {
+        errorNumber = errno;
+        return false;
+    }
+    struct stat st;
+    if (fstat(readFd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        errorNumber = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        CloseReader();
+        return false;
+    }
+    readBuffer.resize(kReadBufferBytes);
+    readPos = readEnd = 0;
+    readEof = false;
+    atStart = true;
+    encoding = Encoding::EightBit;
+    translateLineEnds = (flags & typeText) != 0;
+
+    if (flags & typeText) {
+        // Look at the first two bytes; they stay in the buffer for the reader. A
+        // read error here shows again at the first ReadString.
+        while (readEnd < 2) {
+            const ssize_t n = ReadSome(readFd, readBuffer.data() + readEnd, readBuffer.size() - readEnd);
+            if (n <= 0)
+                break;
+            readEnd += static_cast<size_t>(n);
+        }
+        if (readEnd >= 2) {
+            const auto b0 = static_cast<unsigned char>(readBuffer[0]);
+            const auto b1 = static_cast<unsigned char>(readBuffer[1]);
+            if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+                encoding = b0 == 0xFF ? Encoding::Utf16Le : Encoding::Utf16Be;
+                isUnicodeText = true;
+                translateLineEnds = false;
+                readPos = 2;
+            }
+        }
+    }
+    return true;
+}
+
+bool CStdioFileEx::IsFileUnicode(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    unsigned char mark[2] = {0, 0};
+    size_t got = 0;
+    while (got < 2) {
+        const ssize_t n = ReadSome(fd, reinterpret_cast<char*>(mark) + got, 2 - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return got == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
+}
+
+void CStdioFileEx::CloseReader()
+{
+    if (readFd >= 0) {
+        ::close(readFd);
+        readFd = -1;
+    }
+    readPos = readEnd = 0;
+}
+
+bool CStdioFileEx::FillBuffer()
+{
+    if (readEof)
+        return false;
+    const size_t left = readEnd - readPos;
+    if (left > 0 && readPos > 0)
+        std::memmove(readBuffer.data(), readBuffer.data() + readPos, left);
+    readPos = 0;
+    readEnd = left;
+    const ssize_t n = ReadSome(readFd, readBuffer.data() + readEnd, readBuffer.size() - readEnd);
+    if (n < 0)
+        throw OvFileException(OvFileException::Cause::Read, filePath, errno);
+    if (n == 0) {
+        readEof = true;
+        return false;
+    }
+    readEnd += static_cast<size_t>(n);
+    return true;
+}
+
+bool CStdioFileEx::ReadString(std::string& line)
+{
+    if (readFd < 0)
+        throw OvFileException(OvFileException::Cause::Read, filePath, EBADF);
+    return encoding == Encoding::EightBit ? ReadEightBitLine(line) : ReadUtf16Line(line);
+}
+
+bool CStdioFileEx::ReadEightBitLine(std::string& line)
+{
+    line.clear();
+    bool any = false;
+    bool hadLineFeed = false;
+    for (;;) {
+        if (readPos == readEnd && !FillBuffer())
+            break;
+        const char* start = readBuffer.data() + readPos;
+        const size_t available = readEnd - readPos;
+        const void* lineFeed = std::memchr(start, '\n', available);
+        const size_t take = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - start) + 1 : available;
+        line.append(start, take);
+        readPos += take;
+        any = true;
+        if (lineFeed) {
+            hadLineFeed = true;
+            break;
+        }
+    }
+    if (!any)
+        return false;
+
+    if (atStart) {
+        atStart = false;
+        if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
+    }
+    // Text mode hands a final CR LF over as LF.
+    if (translateLineEnds && hadLineFeed && line.size() >= 2 && line[line.size() - 2] == '\r')
+        line.erase(line.size() - 2, 1);
+    if (const void* zero = std::memchr(line.data(), '\0', line.size()))
+        line.resize(static_cast<size_t>(static_cast<const char*>(zero) - line.data()));
+    StripLineEnd(line);
+    if (!IsAscii(line))
+        line = EightBitToUtf8(line);
+    CountLine(lineCounter);
+    return true;
+}
+
+bool CStdioFileEx::ReadUtf16Line(std::string& line)
+{
+    line.clear();
+    wideLine.clear();
+    bool any = false;
+    const bool bigEndian = encoding == Encoding::Utf16Be;
+    for (;;) {
+        if (readEnd - readPos < 2) {
+            if (!FillBuffer())
+                break; // a final odd byte is no character
+            continue;
+        }
+        const auto b0 = static_cast<unsigned char>(readBuffer[readPos]);
+        const auto b1 = static_cast<unsigned char>(readBuffer[readPos + 1]);
+        readPos += 2;
+        const char16_t unit = bigEndian ? static_cast<char16_t>(b0 << 8 | b1) : static_cast<char16_t>(b1 << 8 | b0);
+        any = true;
+        if (unit == u'\n')
+            break;
+        wideLine.push_back(unit);
+    }
+    if (!any)
+        return false;
+
+    const size_t zero = wideLine.find(u'\0');
+    if (zero != std::u16string::npos)
+        wideLine.resize(zero);
+    StripLineEnd(wideLine);
+    for (size_t i = 0; i < wideLine.size(); ++i) {
+        char32_t cp = wideLine[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wideLine.size() && wideLine[i + 1] >= 0xDC00 &&
+            wideLine[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (wideLine[i + 1] - 0xDC00);
+            ++i;
+        }
+        AppendUtf8(line, cp); // a lone surrogate becomes U+FFFD
+    }
+    CountLine(lineCounter);
+    return true;
+}
+
+void CStdioFileEx::WriteString(std::string_view text)
+{
+    if (!writer || !writer->IsOpen())
+        throw OvFileException(OvFileException::Cause::Write, filePath, writer ? writer->errorNumber : EBADF);
+    if (!writer->Write(text.data(), text.size()))
+        throw OvFileException(OvFileException::Cause::Write, filePath, writer->errorNumber);
+}
+
+void CStdioFileEx::WriteFormat(const char* format, ...)
+{
+    if (formatBuffer.size() < 256)
+        formatBuffer.resize(256);
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(formatBuffer.data(), formatBuffer.size(), format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<size_t>(n) >= formatBuffer.size()) {
+        formatBuffer.resize(static_cast<size_t>(n) + 1);
+        n = std::vsnprintf(formatBuffer.data(), formatBuffer.size(), format, again);
+    }
+    va_end(again);
+    if (n < 0)
+        throw OvFileException(OvFileException::Cause::Write, filePath, errno);
+    WriteString(std::string_view(formatBuffer.data(), static_cast<size_t>(n)));
+}
+
+void CStdioFileEx::Close()
+{
+    CloseReader();
+    if (!writer)
+        return;
+    const bool committed = writer->Commit(false);
+    const int error = writer->errorNumber;
+    writer.reset();
+    if (!committed)
+        throw OvFileException(OvFileException::Cause::Write, filePath, error);
+}

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+// The compact edge structure behind the topology, the shells, orientation repair
+// and hole filling. Internal to the mesh library.
+//
+// Edges are numbered exactly as OvMeshTopology numbers them: in the order of
+// their first use, scanning the facets in order and each facet's sides (corner
+// 0 to 1, 1 to 2, 2 to 0) in order; an edge keeps the direction of that first
+// use. Instead of a map from vertex pairs, the sides are bucketed by their lower
+// vertex (a counting sort) and matched within each bucket, so construction is
+// linear apart from the tiny per-vertex buckets. Indices are 32-bit whenever the
+// mesh allows (see WithEdgeGraph), which halves the memory of every array.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "IOvMesh3d.h"
+
+// What to build: the facet lists of the edges are needed by everything except
+// the plain topology.
+enum class OvEdgeGraphParts
+{
+    kAll,
+    kEdgesOnly,
+};
+
+template <typename IndexT>
+class OvEdgeGraph
+{
+public:
+    using Index = IndexT;
+    static constexpr Index kNone = std::numeric_limits<Index>::max();
+
+    // Facets must have their corners below mesh.VertexCount() (every mesh keeps that).
+    explicit OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts = OvEdgeGraphParts::kAll);
+
+    size_t FacetCount() const { return facetCount; }
+    size_t EdgeCount() const { return edgeFrom.size(); }
+    // Edge of side k (0, 1, 2) of facet f.
+    Index SideEdge(size_t f, size_t k) const { return sideEdge[3 * f + k]; }
+    // True when side k of facet f runs its edge from `to` to `from`.
+    bool SideReversed(size_t f, size_t k) const { return sideReversed[3 * f + k] != 0; }
+    Index EdgeFrom(size_t e) const { return edgeFrom[e]; }
+    Index EdgeTo(size_t e) const { return edgeTo[e]; }
+    // The facets using edge e, ascending, without repeats (not with kEdgesOnly).
+    std::span<const Index> EdgeFacets(size_t e) const
+    {
+        return {edgeFacets.data() + edgeFacetStart[e], edgeFacets.data() + edgeFacetStart[e + 1]};
+    }
+
+private:
+    size_t facetCount = 0;
+    std::vector<Index> sideEdge;
+    std::vector<uint8_t> sideReversed;
+    std::vector<Index> edgeFrom;
+    std::vector<Index> edgeTo;
+    std::vector<Index> edgeFacetStart;
+    std::vector<Index> edgeFacets;
+};
+
+// Calls fn(graph) with the edge graph of mesh, built with 32-bit indices when
+// every side, facet and vertex number fits, else with 64-bit ones.
+inline bool EdgeGraphFits32(const IOvMesh3d& mesh)
+{
+    constexpr size_t kLimit32 = std::numeric_limits<uint32_t>::max() - 1;
+    return mesh.FacetCount() <= kLimit32 / 3 && mesh.VertexCount() <= kLimit32;
+}
+
+template <typename Fn>
+decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts, Fn&& fn)
+{
+    if (EdgeGraphFits32(mesh)) {
+        const OvEdgeGraph<uint32_t> graph(mesh, parts);
+        return fn(graph);
+    }
+    const OvEdgeGraph<uint64_t> graph(mesh, parts);
+    return fn(graph);
+}
+
+template <typename Fn>
+decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, Fn&& fn)
+{
+    return WithEdgeGraph(mesh, OvEdgeGraphParts::kAll, std::forward<Fn>(fn));
+}
+
+template <typename IndexT>
+OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) : facetCount(mesh.FacetCount())
+{
+    const size_t sides = 3 * facetCount;
+    const size_t vertexCount = mesh.VertexCount();
+    struct Side
+    {
+        Index high;
+        Index side;
+    };
+
+    // Bucket every side by its lower vertex, sides ascending within a bucket.
+    std::vector<Index> bucketStart(vertexCount + 1, 0);
+    for (size_t f = 0; f < facetCount; ++f) {
+        const OvFacet& facet = mesh.Facet(f);
+        for (size_t k = 0; k < 3; ++k)
+            ++bucketStart[std::min(facet.v[k], facet.v[(k + 1) % 3]) + 1];
+    }
+    for (size_t v = 0; v < vertexCount; ++v)
+        bucketStart[v + 1] += bucketStart[v];
+    std::vector<Side> buckets(sides);
+    {
+        std::vector<Index> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (size_t f = 0; f < facetCount; ++f) {
+            const OvFacet& facet = mesh.Facet(f);
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t x = facet.v[k], y = facet.v[(k + 1) % 3];
+                buckets[fill[std::min(x, y)]++] = {static_cast<Index>(std::max(x, y)), static_cast<Index>(3 * f + k)};
+            }
+        }
+    }
+
+    // Within each bucket, sides with the same upper vertex are one edge; note for
+    // every side the first side of its edge (its leader).
+    sideEdge.resize(sides);
+    for (size_t v = 0; v < vertexCount; ++v) {
+        Side* const first = buckets.data() + bucketStart[v];
+        Side* const last = buckets.data() + bucketStart[v + 1];
+        const size_t size = static_cast<size_t>(last - first);
+        if (size <= 16) {
+            for (size_t j = 0; j < size; ++j) {
+                Index leader = first[j].side;
+                for (size_t i = 0; i < j; ++i)
+                    if (first[i].high == first[j].high) {
+                        leader = sideEdge[first[i].side];
+                        break;
+                    }
+                sideEdge[first[j].side] = leader;
+            }
+        } else {
+            std::sort(first, last, [](const Side& a, const Side& b) {
+                return a.high != b.high ? a.high < b.high : a.side < b.side;
+            });
+            for (Side* s = first; s != last;) {
+                Side* run = s;
+                const Index leader = s->side;
+                for (; run != last && run->high == s->high; ++run)
+                    sideEdge[run->side] = leader;
+                s = run;
+            }
+        }
+    }
+    std::vector<Side>().swap(buckets);
+    std::vector<Index>().swap(bucketStart);
+
+    // Number the edges in the order of their leaders; a leader is smaller than
+    // every other side of its edge, so its number is known when they come.
+    sideReversed.assign(sides, 0);
+    edgeFrom.reserve(vertexCount / 2 * 3);
+    edgeTo.reserve(vertexCount / 2 * 3);
+    for (size_t f = 0; f < facetCount; ++f) {
+        const OvFacet& facet = mesh.Facet(f);
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t s = 3 * f + k;
+            const Index leader = sideEdge[s];
+            if (leader == s) {
+                sideEdge[s] = static_cast<Index>(edgeFrom.size());
+                edgeFrom.push_back(static_cast<Index>(facet.v[k]));
+                edgeTo.push_back(static_cast<Index>(facet.v[(k + 1) % 3]));
+            } else {
+                const Index e = sideEdge[leader];
+                sideEdge[s] = e;
+                sideReversed[s] = facet.v[k] != edgeFrom[e] ? 1 : 0;
+            }
+        }
+    }
+
+    if (parts == OvEdgeGraphParts::kEdgesOnly)
+        return;
+
+    // The facets of every edge: a counting sort of the sides by edge, facets
+    // taken in order so that every list is ascending.
+    const size_t edges = edgeFrom.size();
+    edgeFacetStart.assign(edges + 1, 0);
+    const auto forEachDistinctEdge = [&](size_t f, auto&& visit) {
+        const Index* e = sideEdge.data() + 3 * f;
+        visit(e[0]);
+        if (e[1] != e[0])
+            visit(e[1]);
+        if (e[2] != e[0] && e[2] != e[1])
+            visit(e[2]);
+    };
+    for (size_t f = 0; f < facetCount; ++f)
+        forEachDistinctEdge(f, [&](Index e) { ++edgeFacetStart[e + 1]; });
+    for (size_t e = 0; e < edges; ++e)
+        edgeFacetStart[e + 1] += edgeFacetStart[e];
+    edgeFacets.resize(edgeFacetStart[edges]);
+    std::vector<Index> fill(edgeFacetStart.begin(), edgeFacetStart.end() - 1);
+    for (size_t f = 0; f < facetCount; ++f)
+        forEachDistinctEdge(f, [&](Index e) { edgeFacets[fill[e]++] = static_cast<Index>(f); });
+}

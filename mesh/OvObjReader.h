@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// Reads a Wavefront OBJ file through an OvObjDataBuilder: vertices ("v"), faces
+// ("f", cut into triangle fans) and groups ("g"); every other statement is read
+// over. Keywords are matched without regard to case, "#" starts a comment, and a
+// line ending in a backslash continues on the next line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CStdioFileEx.h"
+#include "OvChunkedArray.h"
+#include "OvNumericLocale.h"
+#include "OvObjDataBuilder.h"
+
+class OvObjReader : public CStdioFileEx
+{
+public:
+    // Opens the file; throws OvMeshFilerException "Can not open file." when it cannot.
+    explicit OvObjReader(const std::string& path);
+
+    // Reads the whole file into the builder; true at the end of the file. Throws
+    // OvMeshFilerException with the line of the problem; what was added before
+    // the problem stays in the builder's target.
+    bool Read(OvObjDataBuilder& target);
+
+    std::vector<std::string> currentGroups; // names of the last "g" statement
+    std::string defaultGroup;                // group of faces read while currentGroups is empty
+    std::string keyword;                     // keyword of the current statement, lower-case
+    std::string rest;                        // the statement's text after the keyword
+    OvChunkedArray<size_t> vertexIndex;      // per "v" statement: its mesh vertex, or OvNoIndex
+    OvObjDataBuilder* builder = nullptr;
+
+private:
+    bool NextStatement();
+    void ParseGroup();
+    void ParseVertex();
+    void ParseFace();
+    [[noreturn]] void Fail(const char* message) const;
+
+    OvNumericLocaleGuard numericLocale;
+    std::string lineText;
+    std::string pending;
+    std::vector<size_t> faceVertices;
+};

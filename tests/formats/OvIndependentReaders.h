@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// What the independent readers (admesh, assimp) say about a file we wrote.
+#pragma once
+
+#include <regex>
+#include <string>
+
+#include "OvFormatsTestSupport.h"
+
+struct OvAdmeshReport
+{
+    bool ran = false;
+    long facets = -1;         // as read from the file
+    long backwardsEdges = -1; // neighbours that run a shared edge the same way
+    double volume = 0.0;
+};
+
+// admesh with exact edge matching only: nothing is repaired, so the figures
+// describe the file as written (the volume is negative when facets face inward).
+inline OvAdmeshReport RunAdmesh(const std::string& path)
+{
+    OvAdmeshReport report;
+    int exitCode = -1;
+    const std::string out = RunCommand("admesh --exact '" + path + "'", &exitCode);
+    std::smatch m;
+    if (exitCode != 0)
+        return report;
+    if (std::regex_search(out, m, std::regex(R"(Number of facets\s*:\s*(\d+))")))
+        report.facets = std::stol(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(Backwards edges\s*:\s*(\d+))")))
+        report.backwardsEdges = std::stol(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(Volume\s*:\s*(-?[0-9.eE+-]+))")))
+        report.volume = std::stod(m[1]);
+    report.ran = report.facets >= 0;
+    return report;
+}
+
+struct OvAssimpReport
+{
+    bool ran = false;
+    long vertices = -1;
+    long faces = -1;
+};
+
+// `assimp info -r`: the raw import, without post-processing.
+inline OvAssimpReport RunAssimpInfo(const std::string& path)
+{
+    OvAssimpReport report;
+    int exitCode = -1;
+    const std::string out = RunCommand("assimp info '" + path + "' -r", &exitCode);
+    std::smatch m;
+    if (exitCode != 0)
+        return report;
+    if (std::regex_search(out, m, std::regex(R"(\nVertices:\s*(\d+))")))
+        report.vertices = std::stol(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(\nFaces:\s*(\d+))")))
+        report.faces = std::stol(m[1]);
+    report.ran = report.faces >= 0;
+    return report;
+}
+
+struct OvCoinReport
+{
+    bool ran = false;
+    long triangles = -1;
+    long shapes = -1;
+};
+
+// Coin's SoDB::readAll over an Open Inventor or VRML file (a helper program
+// built beside the tests when Coin is installed).
+inline OvCoinReport RunCoinCount(const std::string& path)
+{
+    OvCoinReport report;
+#ifdef OV_COIN_COUNT
+    int exitCode = -1;
+    // Coin keeps global state it never frees.
+    const std::string out = RunCommand("ASAN_OPTIONS=detect_leaks=0 '" OV_COIN_COUNT "' '" + path + "'", &exitCode);
+    std::smatch m;
+    if (exitCode != 0)
+        return report;
+    if (std::regex_search(out, m, std::regex(R"(triangles (\d+))")))
+        report.triangles = std::stol(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(shapes (\d+))")))
+        report.shapes = std::stol(m[1]);
+    report.ran = report.triangles >= 0;
+#else
+    (void)path;
+#endif
+    return report;
+}
+
+inline bool CoinAvailable()
+{
+#ifdef OV_COIN_COUNT
+    return true;
+#else
+    return false;
+#endif
+}

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "OvIndependentReaders.h"
+#include "OvMeshIvFiler.h"
+
+namespace {
+
+const std::string kHeader = "#Inventor V2.1 ascii \r\n \r\n";
+
+std::string Block(const std::string& points, const std::string& indices)
+{
+    return "Separator { \r\n "
+           "  ShapeHints {\r\n"
+           "    vertexOrdering  COUNTERCLOCKWISE\r\n"
+           "    shapeType       UNKNOWN_SHAPE_TYPE\r\n"
+           "  }\r\n"
+           "  MaterialBinding {\r\n"
+           "    value PER_FACE\r\n"
+           "  }\r\n"
+           "  Material{\r\n"
+           "    diffuseColor [\r\n"
+           "    ]\r\n"
+           "  }\r\n"
+           "  Coordinate3 { \r\n "
+           "    point [  " + points + "    ] \r\n"
+           "  } \r\n"
+           "  IndexedFaceSet { \r\n"
+           "    coordIndex [ " + indices + "    ] \r\n"
+           "  } \r\n"
+           "} \r\n";
+}
+
+class OvMeshIvFilerTest : public OvTempFolderTest
+{
+};
+
+TEST_F(OvMeshIvFilerTest, MeshLayout)
+{
+    const std::string path = PathOf("out.iv");
+    OvMesh3d empty;
+    ASSERT_TRUE(OvMeshIvFiler().WriteMesh(empty, path));
+    EXPECT_EQ(ReadFileText(path), kHeader + Block("", ""));
+
+    OvMesh3d mesh;
+    mesh.AddTriangle({{{0, 0, 0}, {1.5f, 0, 0}, {0, -2, 0.25f}}});
+    mesh.AddTriangle({{{0, 0, 0}, {0, -2, 0.25f}, {-1, 0, 0}}});
+    ASSERT_TRUE(OvMeshIvFiler().WriteMesh(mesh, path));
+    EXPECT_EQ(ReadFileText(path), kHeader + Block("      0.000000 0.000000 0.000000,\r\n"
+                                                  "      1.500000 0.000000 0.000000,\r\n"
+                                                  "      0.000000 -2.000000 0.250000,\r\n"
+                                                  "      -1.000000 0.000000 0.000000,\r\n",
+                                                  "      0, 1, 2, -1, \r\n"
+                                                  "      0, 2, 3, -1, \r\n"));
+}
+
+TEST_F(OvMeshIvFilerTest, GroupsInNameOrderWithLocalNumbering)
+{
+    OvMeshModel model;
+    model.mesh.AddTriangle({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    model.mesh.AddTriangle({{{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}});
+    model.Group("B")->AddParentFacet(0);
+    model.Group("a")->AddParentFacet(1);
+    const std::string path = PathOf("groups.iv");
+    ASSERT_TRUE(OvMeshIvFiler().WriteGroups(model, path));
+    const std::string blockA = Block("      5.000000 0.000000 0.000000,\r\n"
+                                     "      6.000000 0.000000 0.000000,\r\n"
+                                     "      5.000000 1.000000 0.000000,\r\n",
+                                     "      0, 1, 2, -1, \r\n");
+    const std::string blockB = Block("      0.000000 0.000000 0.000000,\r\n"
+                                     "      1.000000 0.000000 0.000000,\r\n"
+                                     "      0.000000 1.000000 0.000000,\r\n",
+                                     "      0, 1, 2, -1, \r\n");
+    EXPECT_EQ(ReadFileText(path), kHeader + "Separator { \r\n " + blockA + blockB + "} \r\n");
+}
+
+TEST_F(OvMeshIvFilerTest, UncreatableFileAndReading)
+{
+    const locale_t before = uselocale(static_cast<locale_t>(0));
+    OvMesh3d mesh;
+    try {
+        OvMeshIvFiler().WriteMesh(mesh, PathOf("no/such/folder.iv"));
+        ADD_FAILURE() << "no exception";
+    } catch (const OvMeshFilerException& e) {
+        EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
+    }
+    EXPECT_EQ(uselocale(static_cast<locale_t>(0)), before);
+    EXPECT_THROW(OvMeshIvFiler().ReadMesh(PathOf("x.iv"), mesh), OvMeshFilerException);
+}
+
+TEST_F(OvMeshIvFilerTest, CoinReadsTheTrianglesWeWrite)
+{
+    if (!CoinAvailable())
+        GTEST_SKIP() << "libcoin-dev is not installed (scripts/setup.sh installs it)";
+    OvMeshModel model;
+    AddTetrahedron(model.mesh);
+    AddTetrahedron(model.mesh, 3.0f);
+    const std::string meshPath = PathOf("mesh.iv");
+    ASSERT_TRUE(OvMeshIvFiler().WriteMesh(model.mesh, meshPath));
+    OvCoinReport coin = RunCoinCount(meshPath);
+    ASSERT_TRUE(coin.ran);
+    EXPECT_EQ(coin.triangles, 8);
+    EXPECT_EQ(coin.shapes, 1);
+
+    for (size_t i = 0; i < 8; ++i)
+        model.Group(i < 3 ? "first" : "second")->AddParentFacet(i);
+    const std::string groupsPath = PathOf("groups.iv");
+    ASSERT_TRUE(OvMeshIvFiler().WriteGroups(model, groupsPath));
+    coin = RunCoinCount(groupsPath);
+    ASSERT_TRUE(coin.ran);
+    EXPECT_EQ(coin.triangles, 8);
+    EXPECT_EQ(coin.shapes, 2);
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: MIT
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OvIndependentReaders.h"
+#include "OvMeshPlyFiler.h"
+
+namespace {
+
+class OvMeshPlyFilerTest : public OvTempFolderTest
+{
+protected:
+    std::string WriteFile(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = PathOf(name);
+        WriteFileText(path, bytes);
+        return path;
+    }
+    size_t EntryCount() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                 std::filesystem::directory_iterator()));
+    }
+
+    OvMeshPlyFiler filer;
+};
+
+std::vector<OvFacet> FacetsOf(const OvMesh3d& mesh)
+{
+    std::vector<OvFacet> facets;
+    for (size_t i = 0; i < mesh.FacetCount(); ++i)
+        facets.push_back(mesh.Facet(i));
+    return facets;
+}
+
+const std::string kSquareVertices = "element vertex 5\nproperty float x\nproperty float y\nproperty float z\n";
+const std::string kSquareBody = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 1.5 0\n";
+
+std::string AsciiFile(const std::string& items, const std::string& body)
+{
+    return "ply\nformat ascii 1.0\n" + items + "end_header\n" + body;
+}
+
+TEST_F(OvMeshPlyFilerTest, Description)
+{
+    EXPECT_EQ(filer.description, "Stanford Polygon");
+    EXPECT_EQ(filer.extensions, std::vector<std::string>{"ply"});
+    EXPECT_TRUE(filer.canRead);
+    EXPECT_TRUE(filer.canWrite);
+    EXPECT_FALSE(filer.supportsGroups);
+    OvMeshModel model;
+    try {
+        filer.ReadGroups(PathOf("x.ply"), model);
+        FAIL() << "ReadGroups read";
+    } catch (const OvMeshFilerException& e) {
+        EXPECT_EQ(e.ErrorMessage(), "Operation is not supported.");
+    }
+}
+
+TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
+{
+    const std::string face = "element face 1\nproperty list uchar int vertex_indices\n";
+    struct Case
+    {
+        const char* label;
+        std::string file;
+        size_t vertices;
+        std::vector<OvFacet> facets;
+        const char* message; // empty: the read succeeds
+    };
+    const Case cases[] = {
+        {"quad", AsciiFile(kSquareVertices + face, kSquareBody + std::string("4 0 1 2 3\n")), 5,
+         {{{0, 1, 2}}, {{0, 2, 3}}}, ""},
+        {"pentagon fan", AsciiFile(kSquareVertices + face, kSquareBody + std::string("5 0 1 2 4 3\n")), 5,
+         {{{0, 1, 2}}, {{0, 2, 4}}, {{0, 4, 3}}}, ""},
+        {"two indices", AsciiFile(kSquareVertices + face, kSquareBody + std::string("2 0 1\n")), 5, {}, ""},
+        {"welded corners", AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 0 0 1\n")), 5, {}, ""},
+        {"list named vertex_index",
+         AsciiFile(kSquareVertices + std::string("element face 1\nproperty list uchar int vertex_index\n"),
+                   kSquareBody + std::string("3 0 1 2\n")),
+         5, {}, ""},
+        {"no face element", AsciiFile(kSquareVertices, kSquareBody), 5, {}, ""},
+        {"index V", AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 0 1 5\n")), 5, {}, "Aborted by user"},
+        {"negative index", AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 -1 1 2\n")), 5, {},
+         "Aborted by user"},
+        {"face before vertex",
+         AsciiFile(face + kSquareVertices, std::string("3 0 1 2\n") + kSquareBody), 0, {}, "Aborted by user"},
+        {"no x property",
+         AsciiFile("element vertex 1\nproperty float y\nproperty float z\n" + face, "0 0\n3 0 0 0\n"), 0, {},
+         "Aborted by user"},
+        {"second face fails after the first",
+         AsciiFile(kSquareVertices + "element face 2\nproperty list uchar int vertex_indices\n",
+                   kSquareBody + std::string("3 0 1 2\n3 0 1 9\n")),
+         5, {{{0, 1, 2}}}, "Aborted by user"},
+        {"NaN index",
+         AsciiFile(kSquareVertices + "element face 1\nproperty list uchar float vertex_indices\n",
+                   kSquareBody + std::string("3 0 1 nan\n")),
+         5, {}, "Aborted by user"},
+        {"huge index",
+         AsciiFile(kSquareVertices + "element face 1\nproperty list uchar double vertex_indices\n",
+                   kSquareBody + std::string("3 0 1 1e300\n")),
+         5, {}, "Aborted by user"},
+        {"bad header", "ply\nformat ascii 1.0\nelemnt vertex 1\n", 0, {}, "Unexpected token 'elemnt'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OvMesh3d mesh;
+        const std::string path = WriteFile("f.ply", c.file);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(filer.ReadMesh(path, mesh));
+        } else {
+            try {
+                filer.ReadMesh(path, mesh);
+                ADD_FAILURE() << "read without an error";
+            } catch (const OvMeshFilerException& e) {
+                EXPECT_EQ(e.message, c.message);
+                EXPECT_EQ(e.line, -1);
+            }
+        }
+        EXPECT_EQ(mesh.VertexCount(), c.vertices);
+        EXPECT_EQ(FacetsOf(mesh), c.facets);
+    }
+
+    OvMesh3d mesh;
+    try {
+        filer.ReadMesh(PathOf("missing.ply"), mesh);
+        FAIL() << "read a missing file";
+    } catch (const OvMeshFilerException& e) {
+        EXPECT_EQ(e.message, "Unable to open file");
+    }
+}
+
+// Vertices are assembled per read, whatever the order of x, y and z, and never
+// take coordinates from an earlier vertex or an earlier file.
+TEST_F(OvMeshPlyFilerTest, PointsWhateverThePropertyOrder)
+{
+    OvMesh3d first;
+    filer.ReadMesh(WriteFile("a.ply", AsciiFile(kSquareVertices, "7 8 9\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n")), first);
+    const char* const orders[][2] = {
+        {"property float z\nproperty float y\nproperty float x\n", "3 2 1\n6 5 4\n"},
+        {"property float y\nproperty float x\nproperty uchar red\nproperty float z\n", "2 1 255 3\n5 4 0 6\n"},
+        {"property float x\nproperty float y\n", "1 2\n4 5\n"},
+    };
+    const OvPoint3d expected[3][2] = {
+        {{1, 2, 3}, {4, 5, 6}}, {{1, 2, 3}, {4, 5, 6}}, {{1, 2, 0}, {4, 5, 0}}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(orders[i][0]);
+        OvMesh3d mesh;
+        EXPECT_TRUE(filer.ReadMesh(
+            WriteFile("o.ply", AsciiFile(std::string("element vertex 2\n") + orders[i][0], orders[i][1])), mesh));
+        ASSERT_EQ(mesh.VertexCount(), 2u);
+        EXPECT_EQ(mesh.Vertex(0), expected[i][0]);
+        EXPECT_EQ(mesh.Vertex(1), expected[i][1]);
+    }
+}
+
+TEST_F(OvMeshPlyFilerTest, DuplicatePointsWeldAndNonFiniteCornersRefuseTheirFacets)
+{
+    OvMesh3d mesh;
+    const std::string face = "element face 3\nproperty list uchar int vertex_indices\n";
+    EXPECT_TRUE(filer.ReadMesh(WriteFile("w.ply", AsciiFile(kSquareVertices + face,
+                                                            "0 0 0\n1 0 0\n1 1 0\n0 0 0\nnan 1 0\n"
+                                                            "3 3 1 2\n3 0 1 4\n4 0 2 4 1\n")),
+                               mesh));
+    EXPECT_EQ(mesh.VertexCount(), 4u); // file vertices 0 and 3 are one mesh vertex
+    // (3,1,2) is (0,1,2); facets at the NaN corner are refused, the fan's last one is not.
+    EXPECT_EQ(FacetsOf(mesh), (std::vector<OvFacet>{{{0, 1, 2}}}));
+}
+
+TEST_F(OvMeshPlyFilerTest, HeaderCountsReserveNoMoreThanTheFileHolds)
+{
+    OvMesh3d mesh;
+    const std::string path = WriteFile(
+        "lie.ply", AsciiFile("element vertex 4000000000\nproperty float x\nproperty float y\nproperty float z\n"
+                             "element face 4000000000\nproperty list uchar int vertex_indices\n",
+                             "0 0 0\n"));
+    EXPECT_THROW(filer.ReadMesh(path, mesh), OvMeshFilerException);
+    EXPECT_LE(mesh.vertices.ChunkCount(), 1u);
+    EXPECT_LE(mesh.facets.ChunkCount(), 1u);
+    EXPECT_LE(mesh.vertices.ChunkCount() ? mesh.vertices.ChunkStorage(0) : 0, 100u);
+}
+
+TEST_F(OvMeshPlyFilerTest, RealFiles)
+{
+    const std::string models = std::string(kAssimpModels) + "/";
+    struct Case
+    {
+        const char* file;
+        size_t vertices;
+        size_t facets;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PLY/cube.ply", 8, 0, ""},           // its list is named vertex_index
+        {"PLY/cube_binary.ply", 8, 12, ""},   // binary little endian
+        {"PLY/cube_uv.ply", 8, 12, ""},       // 24 file vertices weld into 8; six quads
+        {"PLY/float-color.ply", 3, 1, ""},
+        {"PLY/points.ply", 4, 0, ""},         // points only
+        // A face list inside the vertex element, no face element, and no list values in the body.
+        {"PLY/issue623.ply", 1, 0, "Error reading 'vertex_indices' of 'vertex' number 0"},
+        // A binary point cloud whose body ends 69 bytes early, inside vertex 70048; the
+        // 70048 vertices before it weld into 64924.
+        {"PLY/pond.0.ply", 64924, 0, "Error reading 'diffuse_red' of 'vertex' number 70048"},
+        {"PLY/Wuson.ply", 0, 0, "Unexpected token 'Created'"}, // a header line without "comment"
+        {"invalid/empty.ply", 0, 0, "Unable to read magic number from file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = models + c.file;
+        ASSERT_TRUE(std::filesystem::exists(path)) << "the assimp-testmodels package is missing";
+        OvMesh3d mesh;
+        if (*c.message == '\0') {
+            EXPECT_TRUE(filer.ReadMesh(path, mesh));
+        } else {
+            try {
+                filer.ReadMesh(path, mesh);
+                ADD_FAILURE() << "read without an error";
+            } catch (const OvMeshFilerException& e) {
+                EXPECT_EQ(e.message, c.message);
+            }
+        }
+        EXPECT_EQ(mesh.VertexCount(), c.vertices);
+        EXPECT_EQ(mesh.FacetCount(), c.facets);
+    }
+}
+
+// The counts line of an OFF file: the first line after "OFF" that is not a comment.
+std::string OffCounts(const std::string& off)
+{
+    std::istringstream lines(off);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line))
+        if (!line.empty() && line[0] != '#')
+            return line;
+    return "";
+}
+
+// A tetrahedron with a shared vertex layout the readers must keep.
+void AddScaledTetrahedron(OvMesh3d& mesh)
+{
+    const OvPoint3d p[4] = {{0, 0, 0}, {1.5f, 0, 0}, {0, 2.25f, 0}, {0, 0, -3.125f}};
+    mesh.AddTriangle({{p[0], p[2], p[1]}});
+    mesh.AddTriangle({{p[0], p[1], p[3]}});
+    mesh.AddTriangle({{p[0], p[3], p[2]}});
+    mesh.AddTriangle({{p[1], p[2], p[3]}});
+}
+
+TEST_F(OvMeshPlyFilerTest, WrittenFilesReadBackHereAndInTheIndependentReaders)
+{
+    OvMesh3d tetra;
+    AddScaledTetrahedron(tetra);
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        std::string asked;
+        OvMeshPlyFiler filer([&](const std::string& question) {
+            asked = question;
+            return binary;
+        });
+        const std::string path = PathOf(binary ? "b.ply" : "a.ply");
+        EXPECT_TRUE(filer.WriteMesh(tetra, path));
+        EXPECT_EQ(asked, "Create a binary PLY file?");
+        const std::string bytes = ReadFileText(path);
+        EXPECT_EQ(bytes.substr(0, bytes.find("element")),
+                  std::string("ply\nformat ") + (binary ? "binary_little_endian" : "ascii") +
+                      " 1.0\ncomment created by kestrano application\n");
+        if (!binary) {
+            EXPECT_NE(bytes.find("end_header\n0 0 0 \n0 2.25 0 \n1.5 0 0 \n0 0 -3.125 \n3 0 1 2 \n"),
+                      std::string::npos);
+        }
+
+        OvMesh3d back;
+        EXPECT_TRUE(filer.ReadMesh(path, back));
+        ASSERT_EQ(back.VertexCount(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(back.Vertex(i), tetra.Vertex(i));
+        EXPECT_EQ(FacetsOf(back), FacetsOf(tetra));
+
+        const OvAssimpReport assimp = RunAssimpInfo(path);
+        EXPECT_TRUE(assimp.ran);
+        EXPECT_EQ(assimp.faces, 4);
+        const std::string off = PathOf("check.off");
+        RunCommand("ctmconv '" + path + "' '" + off + "'");
+        EXPECT_EQ(OffCounts(ReadFileText(off)), "4 4 0");
+        std::filesystem::remove(off);
+    }
+}
+
+TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
+{
+    const std::string path = WriteFile("keep.ply", "earlier contents");
+    OvMesh3d mesh;
+    AddScaledTetrahedron(mesh);
+    mesh.Vertex(3).z = std::numeric_limits<float>::infinity();
+    try {
+        filer.WriteMesh(mesh, path);
+        FAIL() << "wrote an infinite coordinate";
+    } catch (const OvMeshFilerException& e) {
+        EXPECT_EQ(e.message, "Failed writing z of vertex 3 (binary output: float32)");
+    }
+    EXPECT_EQ(ReadFileText(path), "earlier contents");
+    EXPECT_EQ(EntryCount(), 1u);
+
+    try {
+        filer.WriteMesh(mesh, PathOf("no/such/folder.ply"));
+        FAIL() << "wrote into a missing folder";
+    } catch (const OvMeshFilerException& e) {
+        EXPECT_EQ(e.message, "Unable to create file");
+    }
+}
+
+} // namespace

@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include "OvFileException.h"
+
+#include "OvIndependentReaders.h"
+#include "OvMeshStlFiler.h"
+
+namespace {
+
+std::string Le32(uint32_t v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+std::string LeFloat(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return Le32(bits);
+}
+
+// A binary STL: the header padded to 80 bytes, the count, one record per triangle.
+std::string BinaryStl(const std::vector<OvTriangle3d>& triangles, const std::string& header = "",
+                      uint32_t count = UINT32_MAX)
+{
+    std::string bytes = header;
+    bytes.resize(80, '\0');
+    bytes += Le32(count == UINT32_MAX ? static_cast<uint32_t>(triangles.size()) : count);
+    for (const OvTriangle3d& t : triangles) {
+        bytes += LeFloat(0) + LeFloat(0) + LeFloat(1);
+        for (const OvPoint3d& p : t.p)
+            bytes += LeFloat(p.x) + LeFloat(p.y) + LeFloat(p.z);
+        bytes += std::string("\x07\x00", 2); // attribute, ignored
+    }
+    return bytes;
+}
+
+const std::vector<OvTriangle3d> kTwoTriangles = {
+    {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+    {{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+};
+
+class OvMeshStlFilerTest : public OvTempFolderTest
+{
+protected:
+    // Reads `bytes` through the registered filer; "" on success, else the message.
+    std::string ReadBytes(const std::string& bytes, OvMesh3d& mesh)
+    {
+        const std::string path = PathOf("in.stl");
+        WriteFileText(path, bytes);
+        try {
+            EXPECT_TRUE(OvMeshStlFiler().ReadMesh(path, mesh));
+            return "";
+        } catch (const OvMeshFilerException& e) {
+            EXPECT_EQ(e.line, -1);
+            return e.ErrorMessage();
+        }
+    }
+};
+
+TEST_F(OvMeshStlFilerTest, BinaryLayoutIsDecidedByTheLength)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* error; // "" = reads
+        size_t facets;
+    };
+    const std::string good = BinaryStl(kTwoTriangles, "solid but binary");
+    const Case cases[] = {
+        {"header begins with solid", good, "", 2},
+        {"STLEXP header", BinaryStl(kTwoTriangles, "STLEXP Object01"), "", 2},
+        {"no facets, 84 bytes", BinaryStl({}), "", 0},
+        {"one byte more", BinaryStl(kTwoTriangles) + "x", "Invalid file format.", 0},
+        {"one byte less", BinaryStl(kTwoTriangles).substr(0, good.size() - 1), "Invalid file format.", 0},
+        {"count 2^31 in 84 bytes", BinaryStl({}, "", 2147483648u), "Invalid file format.", 0},
+        {"count 2^32-1 in 84 bytes", BinaryStl({}, "", 0xFFFFFFFEu) , "Invalid file format.", 0},
+        {"count wraps a 32-bit sum", BinaryStl(kTwoTriangles, "", 85899347u), "Invalid file format.", 0},
+        {"83 bytes", std::string(83, '\0'), "Invalid file format.", 0},
+        {"empty file", "", "Invalid file format.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvMesh3d mesh;
+        EXPECT_EQ(ReadBytes(c.bytes, mesh), c.error);
+        EXPECT_EQ(mesh.FacetCount(), c.facets);
+    }
+}
+
+// One facet in the ASCII layout, normal line first.
+std::string AsciiFacet(const OvTriangle3d& t)
+{
+    std::string text = "  facet normal 0 0 1\n    outer loop\n";
+    for (const OvPoint3d& p : t.p)
+        text += "      vertex " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+    return text + "    endloop\n  endfacet\n";
+}
+
+TEST_F(OvMeshStlFilerTest, AsciiLayout)
+{
+    const std::string two = AsciiFacet(kTwoTriangles[0]) + AsciiFacet(kTwoTriangles[1]);
+    const std::string first = AsciiFacet(kTwoTriangles[0]);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* error; // "" = reads
+        size_t facets;
+    };
+    const Case cases[] = {
+        {"solid with a name", "solid part 7\n" + two + "endsolid part 7\n", "", 2},
+        {"SOLID", "SOLID\r\n" + two + "endsolid\r\n", "", 2},
+        {"Solid, blanks before it, no final line end", "  \tSolid x\n" + two + "endsolid", "", 2},
+        {"no endsolid", "solid\n" + two, "", 2},
+        {"only the solid line", "solid\n", "", 0},
+        {"solid and one more line", "solid\nendsolid\n", "", 0},
+        {"a second solid is not read", "solid a\n" + first + "endsolid a\nsolid b\n" + first + "endsolid b\n", "", 1},
+        {"a blank line inside a facet stops reading",
+         "solid\n" + first + "  facet normal 0 0 1\n\n    outer loop\n" + first.substr(first.find("      vertex")) + first,
+         "", 1},
+        {"a vertex line with two numbers stops reading", "solid\n" + first + "facet\nouter\nvertex 1 2\n", "", 1},
+        {"nan is no number", "solid\n" + first + "facet\nouter\nvertex nan 0 0\nvertex 1 0 0\nvertex 0 1 0\n", "",
+         1},
+        {"cut inside the last facet", "solid\n" + two.substr(0, two.size() - 20), "", 1},
+        {"solidmodel", "solidmodel\n" + two, "Invalid file format.", 0},
+        {"long first word", "solid" + std::string(10000, 'x') + "\n" + two, "Invalid file format.", 0},
+        {"facet first", two, "Invalid file format.", 0},
+        {"blank first line", "\nsolid\n" + two, "Invalid file format.", 0},
+        {"solid in a binary-sized file", "solid" + std::string(79, ' ') + std::string("\x01\0\0\0", 4) +
+                                             std::string(50, '\n'), "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvMesh3d mesh;
+        EXPECT_EQ(ReadBytes(c.bytes, mesh), c.error);
+        EXPECT_EQ(mesh.FacetCount(), c.facets);
+    }
+}
+
+TEST_F(OvMeshStlFilerTest, AsciiMismatchedBinaryLengthFallsBackToText)
+{
+    // Begins with "solid" and is one byte longer than its count asks: read as text.
+    const std::string body = "\n" + AsciiFacet(kTwoTriangles[1]) + "endsolid\n";
+    const uint32_t count = static_cast<uint32_t>((body.size() + 49) / 50);
+    std::string bytes = "solid " + std::string(74, 'x') + Le32(count) + body;
+    bytes.resize(84 + 50 * count + 1, '\n');
+    OvMesh3d mesh;
+    EXPECT_EQ(ReadBytes(bytes, mesh), "");
+    ASSERT_EQ(mesh.FacetCount(), 1u);
+    EXPECT_EQ(mesh.Vertex(mesh.Facet(0).v[1]), (OvPoint3d{1, 1, 0}));
+}
+
+TEST_F(OvMeshStlFilerTest, AsciiUtf16AndAsciiRoundTrip)
+{
+    const std::string text = "solid\r\n" + AsciiFacet(kTwoTriangles[0]) + "endsolid\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text)
+        utf16 += std::string(1, c) + '\0';
+    OvMesh3d mesh;
+    EXPECT_EQ(ReadBytes(utf16, mesh), "");
+    EXPECT_EQ(mesh.FacetCount(), 1u);
+
+    OvMesh3d written;
+    AddTetrahedron(written);
+    written.AddTriangle({{{0.1f, 1e-20f, -3.3e7f}, {7, 8, 9}, {1.0f / 3, 2, 2}}});
+    const std::string path = PathOf("round.stl");
+    ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(written, path));
+    OvMesh3d read;
+    ASSERT_TRUE(OvMeshStlFiler().ReadMesh(path, read));
+    ASSERT_EQ(read.FacetCount(), written.FacetCount());
+    for (size_t i = 0; i < read.FacetCount(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            // "%#e" keeps seven significant digits.
+            const OvPoint3d a = written.Triangle(i).p[k], b = read.Triangle(i).p[k];
+            EXPECT_NEAR(a.x, b.x, 1e-6 * std::fabs(a.x) + 1e-30);
+            EXPECT_NEAR(a.y, b.y, 1e-6 * std::fabs(a.y) + 1e-30);
+            EXPECT_NEAR(a.z, b.z, 1e-6 * std::fabs(a.z) + 1e-30);
+        }
+}
+
+TEST_F(OvMeshStlFilerTest, BinaryCornersWeldAndDegenerateFacetsAreDropped)
+{
+    std::vector<OvTriangle3d> triangles = kTwoTriangles;
+    triangles.push_back({{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}});            // collinear
+    triangles.push_back({{{5, 5, 5}, {5, 5, 5.0000001f}, {6, 5, 5}}});  // two corners weld
+    triangles.push_back({{{0, 0, NAN}, {1, 0, 0}, {0, 1, 0}}});          // not finite
+    OvMesh3d mesh;
+    mesh.AddTriangle({{{9, 9, 9}, {10, 9, 9}, {9, 10, 9}}}); // reading appends to what is there
+    ASSERT_EQ(ReadBytes(BinaryStl(triangles), mesh), "");
+    ASSERT_EQ(mesh.FacetCount(), 3u);
+    EXPECT_EQ(mesh.Facet(1), (OvFacet{{3, 4, 5}}));
+    EXPECT_EQ(mesh.Facet(2), (OvFacet{{4, 6, 5}}));
+    EXPECT_EQ(mesh.Vertex(6), (OvPoint3d{1, 1, 0}));
+}
+
+TEST_F(OvMeshStlFilerTest, AFileThatCannotBeOpenedIsNoFormatError)
+{
+    OvMesh3d mesh;
+    EXPECT_THROW(OvMeshStlFiler().ReadMesh(PathOf("missing.stl"), mesh), OvFileException);
+    EXPECT_THROW(OvMeshStlFiler().ReadMesh(folder.string(), mesh), OvFileException);
+    EXPECT_THROW(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, PathOf("no/such/folder.stl")),
+                 OvFileException);
+}
+
+// A facet OvMesh3d::AddTriangle would refuse: its cross product is 2e-13 long.
+void AddCollinearFacet(OvMesh3d& mesh)
+{
+    const size_t a = mesh.AddVertex({0, 0, 0});
+    const size_t b = mesh.AddVertex({2, 0, 0});
+    const size_t c = mesh.AddVertex({1, 1e-13f, 0});
+    ASSERT_NE(mesh.AddFacet({{a, b, c}}), OvNoIndex);
+}
+
+TEST_F(OvMeshStlFilerTest, BinaryWriterLayout)
+{
+    OvMesh3d mesh;
+    mesh.AddTriangle({{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}});
+    AddCollinearFacet(mesh);
+    const std::string path = PathOf("out.stl");
+    ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, path));
+    const std::string bytes = ReadFileText(path);
+    ASSERT_EQ(bytes.size(), 84u + 2 * 50u);
+    EXPECT_EQ(bytes.substr(0, 80), std::string(80, '\0'));
+    EXPECT_EQ(bytes.substr(80, 4), Le32(2));
+    const std::string first = LeFloat(0) + LeFloat(0) + LeFloat(1) + LeFloat(0) + LeFloat(0) + LeFloat(0) +
+                              LeFloat(2) + LeFloat(0) + LeFloat(0) + LeFloat(0) + LeFloat(2) + LeFloat(0) +
+                              std::string(2, '\0');
+    EXPECT_EQ(bytes.substr(84, 50), first);
+    // The degenerate facet is written with the normal 0, 0, 0.
+    EXPECT_EQ(bytes.substr(134, 12), std::string(12, '\0'));
+
+    OvMesh3d empty;
+    ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(empty, path));
+    EXPECT_EQ(ReadFileText(path), std::string(80, '\0') + Le32(0));
+}
+
+TEST_F(OvMeshStlFilerTest, AsciiWriterLayout)
+{
+    OvMesh3d mesh;
+    mesh.AddTriangle({{{0, 0, 0}, {2, 0, 0}, {0, 2.5f, -1}}});
+    AddCollinearFacet(mesh);
+    const std::string path = PathOf("out.stl");
+    ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(mesh, path));
+    const std::string n1 = "-0.000000e+00 3.713907e-01 9.284767e-01"; // (0, 2, 5) normalised
+    EXPECT_EQ(ReadFileText(path),
+              "solid\r\n"
+              "   facet normal " + n1 + "\r\n"
+              "      outer loop\r\n"
+              "         vertex 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
+              "         vertex 2.000000e+00 0.000000e+00 0.000000e+00\r\n"
+              "         vertex 0.000000e+00 2.500000e+00 -1.000000e+00\r\n"
+              "      endloop\r\n"
+              "   endfacet\r\n"
+              "   facet normal 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
+              "      outer loop\r\n"
+              "         vertex 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
+              "         vertex 2.000000e+00 0.000000e+00 0.000000e+00\r\n"
+              "         vertex 1.000000e+00 1.000000e-13 0.000000e+00\r\n"
+              "      endloop\r\n"
+              "   endfacet\r\n"
+              "endsolid\r\n");
+
+    OvMesh3d empty;
+    ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(empty, path));
+    EXPECT_EQ(ReadFileText(path), "solid\r\nendsolid\r\n");
+}
+
+// Throws part-way through a write, like a failing disk would.
+class OvFailingMesh : public OvMesh3d
+{
+public:
+    const OvFacet& Facet(size_t i) const override
+    {
+        if (i == 1)
+            throw std::runtime_error("read failure");
+        return OvMesh3d::Facet(i);
+    }
+};
+
+TEST_F(OvMeshStlFilerTest, AFailedWriteLeavesTheEarlierFile)
+{
+    OvFailingMesh mesh;
+    mesh.AddTriangle(kTwoTriangles[0]);
+    mesh.AddTriangle(kTwoTriangles[1]);
+    const std::string path = PathOf("keep.stl");
+    for (const bool binary : {true, false}) {
+        WriteFileText(path, "earlier content");
+        EXPECT_THROW(OvMeshStlFiler(OvFixedAnswer(binary)).WriteMesh(mesh, path), std::runtime_error);
+        EXPECT_EQ(ReadFileText(path), "earlier content");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    }
+}
+
+TEST_F(OvMeshStlFilerTest, IndependentReadersAgreeWithWhatWeWrite)
+{
+    if (!ToolExists("admesh") || !ToolExists("assimp"))
+        GTEST_SKIP() << "admesh or assimp is not installed (scripts/setup.sh installs them)";
+    OvMesh3d mesh;
+    AddTetrahedron(mesh);
+    AddTetrahedron(mesh, 5.0f);
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "ascii");
+        const std::string path = PathOf(binary ? "b.stl" : "a.stl");
+        ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(binary)).WriteMesh(mesh, path));
+        const OvAdmeshReport admesh = RunAdmesh(path);
+        ASSERT_TRUE(admesh.ran);
+        EXPECT_EQ(admesh.facets, 8);
+        EXPECT_EQ(admesh.backwardsEdges, 0);
+        EXPECT_NEAR(admesh.volume, 2.0 / 6.0, 1e-5); // outward facets: positive
+        const OvAssimpReport assimp = RunAssimpInfo(path);
+        ASSERT_TRUE(assimp.ran);
+        EXPECT_EQ(assimp.faces, 8);
+    }
+}
+
+TEST_F(OvMeshStlFilerTest, RealFiles)
+{
+    const std::string models = std::string(kAssimpModels) + "/STL/";
+    if (!std::filesystem::exists(models))
+        GTEST_SKIP() << "assimp-testmodels is not installed (scripts/setup.sh installs it)";
+    struct Case
+    {
+        const char* file;
+        size_t facets;
+    };
+    const Case cases[] = {
+        {"3DSMaxExport.STL", 2000},
+        {"Spider_binary.stl", 1312}, // 1368 records, 56 of which weld to degenerate
+        {"Spider_ascii.stl", 1312},
+        {"Wuson.stl", 3732},
+        {"sphereWithHole.stl", 285},
+        {"triangle.stl", 1},
+        {"triangle_with_empty_solid.stl", 1},
+        {"triangle_with_two_solids.stl", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        OvMesh3d mesh;
+        ASSERT_TRUE(OvMeshStlFiler().ReadMesh(models + c.file, mesh));
+        EXPECT_EQ(mesh.FacetCount(), c.facets);
+    }
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <vector>
+
+#include "CStdioFileEx.h"
+#include "OvTestFiles.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> ReadAllLines(const std::string& path, int* counter = nullptr, bool* unicode = nullptr)
+{
+    CStdioFileEx file;
+    EXPECT_TRUE(file.Open(path, CStdioFileEx::kReadText));
+    std::vector<std::string> lines;
+    std::string line = "stale";
+    while (file.ReadString(line))
+        lines.push_back(line);
+    EXPECT_FALSE(file.ReadString(line)); // stays at the end
+    if (counter)
+        *counter = file.lineCounter;
+    if (unicode)
+        *unicode = file.isUnicodeText;
+    return lines;
+}
+
+TEST(CStdioFileEx, ReadsLinesOfEveryEncoding)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+        bool unicode;
+    };
+    const std::string longLine(5000, 'x');
+    const std::string hugeLine(3'000'000, 'y');
+    const Case cases[] = {
+        {"utf-16le", Utf16Bytes(u"v 1 2 3\r\nf 1 2 3"), {"v 1 2 3", "f 1 2 3"}, true},
+        {"utf-16be", Utf16Bytes(u"v 1 2 3\r\nf 1 2 3\r\n", true), {"v 1 2 3", "f 1 2 3"}, true},
+        {"utf-16 cr cr lf keeps one cr", Utf16Bytes(u"a\r\r\nb"), {"a\r", "b"}, true},
+        {"utf-16 surrogates", Utf16Bytes(u"g \U0001F600\xD800x"), {"g \xF0\x9F\x98\x80\xEF\xBF\xBDx"}, true},
+        {"last line without end", "v 1 2 3\nf 1 2 3", {"v 1 2 3", "f 1 2 3"}, false},
+        {"cr cr lf loses both", "a\r\r\nb\r\n", {"a", "b"}, false},
+        {"lone cr ends kept inside", "a\rb\n\r\n\n", {"a\rb", "", ""}, false},
+        {"utf-8 mark skipped", "\xEF\xBB\xBFv 1 2 3\n", {"v 1 2 3"}, false},
+        {"utf-8 kept", "g Fl\xC3\xBCgel\n", {"g Fl\xC3\xBCgel"}, false},
+        {"windows-1252 bytes", "g Fl\xFCgel \x80\n", {"g Fl\xC3\xBCgel \xE2\x82\xAC"}, false},
+        {"zero byte ends the line", "v 1 2 3\n\0v 9 9 9\nab\0cd\n"s, {"v 1 2 3", "", "ab"}, false},
+        {"long line whole", longLine + "\n" + "z", {longLine, "z"}, false},
+        {"huge line whole", hugeLine + "\r\n", {hugeLine}, false},
+        {"empty file", "", {}, false},
+        {"single byte after mark", "\xFF\xFE" "a", {}, true},
+    };
+    OvTestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "in.txt";
+        WriteBytes(path, c.bytes);
+        int counter = -1;
+        bool unicode = false;
+        EXPECT_EQ(ReadAllLines(path, &counter, &unicode), c.lines);
+        EXPECT_EQ(counter, static_cast<int>(c.lines.size()));
+        EXPECT_EQ(unicode, c.unicode);
+        EXPECT_EQ(CStdioFileEx::IsFileUnicode(path), c.bytes.rfind("\xFF\xFE", 0) == 0);
+    }
+}
+
+TEST(CStdioFileEx, BinaryModeKeepsCarriageReturns)
+{
+    OvTestFolder folder;
+    WriteBytes(folder / "b.txt", "a\r\r\n\xFF\xFE\n");
+    CStdioFileEx file;
+    ASSERT_TRUE(file.Open(folder / "b.txt", CStdioFileEx::typeBinary));
+    std::string line;
+    ASSERT_TRUE(file.ReadString(line));
+    EXPECT_EQ(line, "a\r"); // no text-mode pair; the line-end rule takes CR LF
+    EXPECT_FALSE(file.isUnicodeText);
+}
+
+TEST(CStdioFileEx, OpenFailuresAreReported)
+{
+    OvTestFolder folder;
+    CStdioFileEx file;
+    EXPECT_FALSE(file.Open(folder / "missing.txt", CStdioFileEx::kReadText));
+    EXPECT_EQ(file.errorNumber, ENOENT);
+    EXPECT_FALSE(file.Open(folder.path, CStdioFileEx::kReadText));
+    EXPECT_FALSE(file.Open(folder / "no/such/folder.txt", CStdioFileEx::kWriteText));
+    EXPECT_FALSE(file.Open(folder.path, CStdioFileEx::kWriteText));
+    EXPECT_FALSE(CStdioFileEx::IsFileUnicode(folder / "missing.txt"));
+    try {
+        CStdioFileEx opened(folder / "missing.txt", CStdioFileEx::kReadText);
+        FAIL() << "no exception";
+    } catch (const OvFileException& e) {
+        EXPECT_EQ(e.cause, OvFileException::Cause::Open);
+        EXPECT_STREQ(e.what(), "Can not open file.");
+        EXPECT_EQ(e.errorNumber, ENOENT);
+    }
+}
+
+TEST(CStdioFileEx, ReadErrorIsAnErrorNotTheEnd)
+{
+    // Reading this process's memory at address 0 fails with EIO.
+    CStdioFileEx file;
+    ASSERT_TRUE(file.Open("/proc/self/mem", CStdioFileEx::kReadText));
+    std::string line;
+    try {
+        file.ReadString(line);
+        FAIL() << "no exception";
+    } catch (const OvFileException& e) {
+        EXPECT_EQ(e.cause, OvFileException::Cause::Read);
+        EXPECT_STREQ(e.what(), "Can not read file.");
+    }
+}
+
+TEST(CStdioFileEx, WritesBytesAsTheyStandOnClose)
+{
+    OvTestFolder folder;
+    const std::string path = folder / "out.txt";
+    WriteBytes(path, "old contents");
+    chmod(path.c_str(), 0640);
+    {
+        CStdioFileEx file(path, CStdioFileEx::kWriteText);
+        file.WriteString("a\r\n");
+        file.WriteFormat("v %f %d %s\n", 0.0000004, -3, std::string(600, 'q').c_str());
+        file.WriteString("");
+        EXPECT_EQ(ReadBytes(path), "old contents"); // not replaced before Close
+        file.Close();
+    }
+    EXPECT_EQ(ReadBytes(path), "a\r\nv 0.000000 -3 " + std::string(600, 'q') + "\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // an existing file keeps its permissions
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+}
+
+TEST(CStdioFileEx, UnclosedWriteLeavesTheTargetAlone)
+{
+    OvTestFolder folder;
+    WriteBytes(folder / "keep.txt", "earlier");
+    {
+        CStdioFileEx file(folder / "keep.txt", CStdioFileEx::kWriteText);
+        file.WriteString("half");
+        CStdioFileEx fresh(folder / "new.txt", CStdioFileEx::kWriteText);
+        fresh.WriteString("half");
+    }
+    EXPECT_EQ(ReadBytes(folder / "keep.txt"), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+}
+
+TEST(CStdioFileEx, FullDiskIsAFailure)
+{
+    // /dev/full takes the bytes into no file: every write fails with ENOSPC.
+    CStdioFileEx file("/dev/full", CStdioFileEx::kWriteText);
+    file.WriteString("v 1 2 3\r\n");
+    try {
+        file.Close();
+        FAIL() << "no exception";
+    } catch (const OvFileException& e) {
+        EXPECT_EQ(e.cause, OvFileException::Cause::Write);
+        EXPECT_EQ(e.errorNumber, ENOSPC);
+        EXPECT_STREQ(e.what(), "Can not write to file.");
+    }
+}
+
+TEST(CStdioFileEx, FileSizeLimitFailsTheWriteAndKeepsTheTarget)
+{
+    OvTestFolder folder;
+    const std::string path = folder / "big.txt";
+    WriteBytes(path, "earlier");
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        CStdioFileEx file(path, CStdioFileEx::kWriteText);
+        for (int i = 0; i < 100000; ++i)
+            file.WriteString("v 1.000000 2.000000 3.000000\r\n");
+        file.Close();
+    } catch (const OvFileException& e) {
+        threw = e.cause == OvFileException::Cause::Write && e.errorNumber == EFBIG;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadBytes(path), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+}
+
+TEST(CStdioFileEx, WritingThroughALinkReplacesItsFile)
+{
+    OvTestFolder folder;
+    WriteBytes(folder / "real.txt", "old");
+    std::filesystem::create_symlink("real.txt", folder / "link.txt");
+    CStdioFileEx file(folder / "link.txt", CStdioFileEx::kWriteText);
+    file.WriteString("new");
+    file.Close();
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(ReadBytes(folder / "real.txt"), "new");
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "OvIndexMap.h"
+
+namespace {
+
+// The map switches between its hash table and its dense array as keys come in;
+// every stored key must be found, and no other, through each switch.
+TEST(OvIndexMap, AgreesWithStdMapThroughLayoutChanges)
+{
+    std::mt19937_64 random(3);
+    OvIndexMap map;
+    std::map<size_t, size_t> reference;
+    const auto insert = [&](size_t key) {
+        if (reference.count(key))
+            return;
+        const size_t value = reference.size();
+        map.Insert(key, value);
+        reference[key] = value;
+    };
+    for (int i = 0; i < 500; ++i)
+        insert(random() % 1000000000); // scattered: hash table
+    for (size_t k = 0; k < 5000; ++k)
+        insert(k); // dense keys: array
+    insert(size_t(1) << 40); // far beyond the array: back to the hash table
+    for (size_t k = 5000; k < 30000; ++k)
+        insert(k);
+
+    EXPECT_EQ(map.Size(), reference.size());
+    for (const auto& [key, value] : reference)
+        ASSERT_EQ(map.Find(key), value) << key;
+    for (int i = 0; i < 2000; ++i) {
+        const size_t key = random() % 2000000000;
+        if (!reference.count(key)) {
+            ASSERT_EQ(map.Find(key), OvIndexMap::kNone) << key;
+        }
+    }
+    EXPECT_EQ(map.Find((size_t(1) << 40) + 1), OvIndexMap::kNone);
+}
+
+} // namespace

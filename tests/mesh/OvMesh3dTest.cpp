@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "OvMesh3d.h"
+#include "OvSubmesh3d.h"
+
+namespace {
+
+const OvTriangle3d kUnitTriangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+
+TEST(OvMesh3d, AddTriangleWeldsAndGrowsTheBox)
+{
+    OvMesh3d mesh;
+    EXPECT_TRUE(mesh.BoundingBox().IsEmpty());
+    EXPECT_EQ(mesh.AddTriangle(kUnitTriangle), 0u);
+    EXPECT_EQ(mesh.VertexCount(), 3u);
+    EXPECT_EQ(mesh.BoundingBox().min, (OvPoint3d{0, 0, 0}));
+    EXPECT_EQ(mesh.BoundingBox().max, (OvPoint3d{1, 1, 0}));
+    EXPECT_EQ(mesh.Facet(0), (OvFacet{{0, 1, 2}}));
+
+    // The same triangle again: a second, equal facet and no new vertex.
+    EXPECT_EQ(mesh.AddTriangle(kUnitTriangle), 1u);
+    EXPECT_EQ(mesh.VertexCount(), 3u);
+
+    // A point within the tolerance of a vertex returns it; the stored point stays.
+    EXPECT_EQ(mesh.AddVertex({1, 5e-7f, 0}), 1u);
+    EXPECT_EQ(mesh.Vertex(1), (OvPoint3d{1, 0, 0}));
+    const OvTriangle3d t = mesh.Triangle(1);
+    EXPECT_EQ(t.p[2], (OvPoint3d{0, 1, 0}));
+}
+
+TEST(OvMesh3d, RefusedTriangles)
+{
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        OvTriangle3d triangle;
+        size_t verticesAfter; // corners welded before the refusal stay
+    };
+    const Case cases[] = {
+        {"collinear", {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}}, 0},
+        {"two corners weld", {{{0, 0, 0}, {0.5e-6f, 0, 0}, {0, 1, 0}}}, 2},
+        {"NaN corner", {{{0, 0, 0}, {1, 0, 0}, {kNan, 1, 0}}}, 0},
+        {"infinite corner", {{{0, 0, 0}, {kInf, 0, 0}, {0, 1, 0}}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OvMesh3d mesh;
+        EXPECT_EQ(mesh.AddTriangle(c.triangle), OvNoIndex);
+        EXPECT_EQ(mesh.FacetCount(), 0u);
+        EXPECT_EQ(mesh.VertexCount(), c.verticesAfter);
+        if (c.verticesAfter == 0) {
+            EXPECT_TRUE(mesh.BoundingBox().IsEmpty());
+        }
+    }
+}
+
+TEST(OvMesh3d, AddFacetChecksCorners)
+{
+    OvMesh3d mesh;
+    mesh.AddTriangle(kUnitTriangle);
+    const OvFacet refused[] = {{{0, 1, 3}}, {{0, 0, 1}}, {{0, 1, OvNoIndex}}, {{1, 2, 1}}, {{2, 1, 2}}};
+    for (const OvFacet& f : refused)
+        EXPECT_EQ(mesh.AddFacet(f), OvNoIndex);
+    EXPECT_EQ(mesh.FacetCount(), 1u);
+    EXPECT_EQ(mesh.AddFacet({{2, 1, 0}}), 1u);
+}
+
+TEST(OvMesh3d, ClearEmptiesButKeepsStorage)
+{
+    OvMesh3d mesh;
+    for (int i = 0; i < 50000; ++i)
+        mesh.AddTriangle({{{float(i), 0, 0}, {float(i) + 1, 0, 0}, {float(i), 1, 0}}});
+    const size_t chunks = mesh.facets.ChunkCount();
+    mesh.Clear();
+    EXPECT_EQ(mesh.VertexCount(), 0u);
+    EXPECT_EQ(mesh.FacetCount(), 0u);
+    EXPECT_TRUE(mesh.BoundingBox().IsEmpty());
+    EXPECT_EQ(mesh.facets.ChunkCount(), chunks);
+    // Welding starts afresh.
+    EXPECT_EQ(mesh.AddTriangle(kUnitTriangle), 0u);
+    EXPECT_EQ(mesh.VertexCount(), 3u);
+}
+
+TEST(OvSubmesh3d, LocalNumberingAndParentView)
+{
+    OvMesh3d mesh;
+    mesh.AddTriangle({{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}}); // facet 0, not in the submesh
+    mesh.AddTriangle(kUnitTriangle);                      // facet 1
+    mesh.AddTriangle({{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}); // facet 2 shares an edge with 1
+    OvSubmesh3d sub(&mesh);
+    EXPECT_TRUE(sub.BoundingBox().IsEmpty());
+    EXPECT_EQ(sub.AddParentFacet(1), 0u);
+    EXPECT_EQ(sub.VertexCount(), 3u);
+    EXPECT_EQ(sub.AddParentFacet(2), 1u);
+    EXPECT_EQ(sub.VertexCount(), 4u);
+    EXPECT_EQ(sub.Facet(0), (OvFacet{{0, 1, 2}}));
+    EXPECT_EQ(sub.Facet(1), (OvFacet{{1, 3, 2}}));
+    EXPECT_EQ(sub.parentFacets.At(0), 1u);
+    EXPECT_EQ(sub.parentFacets.At(1), 2u);
+    EXPECT_EQ(sub.localToParentVertex.At(3), 6u);
+    EXPECT_EQ(sub.BoundingBox().min, (OvPoint3d{0, 0, 0}));
+    EXPECT_EQ(sub.BoundingBox().max, (OvPoint3d{1, 1, 0}));
+
+    // The submesh shows the parent's stored points.
+    mesh.Vertex(6).z = 7;
+    EXPECT_EQ(sub.Vertex(3).z, 7.0f);
+
+    // A copy is independent of the original but shares the parent; a submesh of a
+    // submesh works like one of the whole mesh.
+    OvSubmesh3d copy = sub;
+    copy.AddParentFacet(0);
+    EXPECT_EQ(sub.FacetCount(), 2u);
+    EXPECT_EQ(copy.FacetCount(), 3u);
+    copy = copy;
+    EXPECT_EQ(copy.FacetCount(), 3u);
+    OvSubmesh3d shell(&copy);
+    shell.AddParentFacet(2);
+    EXPECT_EQ(shell.Triangle(0).p[0], (OvPoint3d{5, 5, 5}));
+}
+
+} // namespace

@@ -1,0 +1,404 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "OvMeshObjFiler.h"
+#include "OvObjWriter.h"
+#include "OvTestFiles.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Five distinct points, so that mesh vertex k is the k-th "v" statement.
+const std::string kFiveVertices = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 2 1\n";
+
+std::vector<OvFacet> Facets(const IOvMesh3d& mesh)
+{
+    std::vector<OvFacet> facets;
+    for (size_t i = 0; i < mesh.FacetCount(); ++i)
+        facets.push_back(mesh.Facet(i));
+    return facets;
+}
+
+std::vector<OvFacet> ParentFacets(const OvSubmesh3d& group)
+{
+    std::vector<OvFacet> facets;
+    for (size_t i = 0; i < group.FacetCount(); ++i)
+        facets.push_back(group.parent->Facet(group.parentFacets.At(i)));
+    return facets;
+}
+
+OvFacet F(size_t a, size_t b, size_t c)
+{
+    return {{a, b, c}};
+}
+
+class ObjFilerTest : public testing::Test
+{
+protected:
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = folder / name;
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    // Reads the text with ReadMesh; the error message, or "" on success.
+    std::string ReadMesh(const std::string& text, OvMesh3d& mesh)
+    {
+        try {
+            EXPECT_TRUE(filer.ReadMesh(Write("mesh.obj", text), mesh));
+            return "";
+        } catch (const OvMeshFilerException& e) {
+            return e.ErrorMessage();
+        }
+    }
+
+    OvTestFolder folder;
+    OvMeshObjFiler filer;
+};
+
+TEST_F(ObjFilerTest, DescribesItself)
+{
+    EXPECT_TRUE(filer.canRead && filer.canWrite && filer.supportsGroups);
+    EXPECT_EQ(filer.description, "Alias Wavefront Object");
+    EXPECT_EQ(filer.extensions, std::vector<std::string>{"obj"});
+}
+
+TEST_F(ObjFilerTest, FacesBecomeTriangleFans)
+{
+    struct Case
+    {
+        std::string faces;
+        std::vector<OvFacet> facets;
+    };
+    const Case cases[] = {
+        {"f 1 2 3 4 5\n", {F(0, 1, 2), F(0, 2, 3), F(0, 3, 4)}},
+        {"f 1 2\nf\nF 3 4\n", {}},
+        {"f -5 -4 -3\n", {F(0, 1, 2)}},
+        {"f 1/1/1 2/2/2 3/3/3\nf 3//7 4//1 5\n", {F(0, 1, 2), F(2, 3, 4)}},
+        {"F\t+1  2\t\t3 \n", {F(0, 1, 2)}},
+        {"f 1 2 3\nf 1 2 3\n", {F(0, 1, 2), F(0, 1, 2)}},       // both copies stay
+        {"f 1 1 2\nf 1 2 2 3\n", {F(0, 1, 2)}},                  // refused corners dropped
+        {"v 0 0 0.0000001\nf 1 2 6\nf 6 2 3\n", {F(0, 1, 2)}},  // a corner welded onto another
+        {"f 1 2 \\\n# comment\n\n 3 4\n", {F(0, 1, 2), F(0, 2, 3)}}, // continued statement
+        {"\\\\\nf 1 2 3\n", {F(0, 1, 2)}},                       // a line of backslashes joins nothing
+        {"vt 1 2\nvn 0 0 1\no x\ns 1\nusemtl m\nmtllib m.mtl\nl 1 2\nf 1 2 3\n", {F(0, 1, 2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faces);
+        OvMesh3d mesh;
+        EXPECT_EQ(ReadMesh(kFiveVertices + c.faces, mesh), "");
+        EXPECT_EQ(mesh.VertexCount(), 5u);
+        EXPECT_EQ(Facets(mesh), c.facets);
+    }
+}
+
+TEST_F(ObjFilerTest, VerticesAreReadLikeScanf)
+{
+    struct Case
+    {
+        std::string statement;
+        OvPoint3d point;
+    };
+    const Case cases[] = {
+        {"v 1 2. 3.0", {1, 2, 3}},
+        {"V +1e2 -2.e-1 3.1+e2", {100, -0.2f, 3.1f}},
+        {"v 1-2-3", {1, -2, -3}},
+        {"v 0x1p3 .5 -0 7 8 9", {8, 0.5f, 0}},
+        {"v 1 \\\n2 \\\n3", {1, 2, 3}},
+        {"v 1e-50 2 3", {0, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        OvMesh3d mesh;
+        EXPECT_EQ(ReadMesh(c.statement + "\n", mesh), "");
+        ASSERT_EQ(mesh.VertexCount(), 1u);
+        EXPECT_EQ(mesh.Vertex(0), c.point);
+    }
+}
+
+TEST_F(ObjFilerTest, BadStatementsGiveTheirMessageAndLine)
+{
+    struct Case
+    {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {kFiveVertices + "f 0 1 2\n", "Vertex index is out of range. (Line:6)"},
+        {kFiveVertices + "f 1 2 6\n", "Vertex index is out of range. (Line:6)"},
+        {kFiveVertices + "f 1 2 -6\n", "Vertex index is out of range. (Line:6)"},
+        {kFiveVertices + "f 1 2 4294967297\n", "Vertex index is out of range. (Line:6)"},
+        {kFiveVertices + "f 1 2 -4294967297\n", "Vertex index is out of range. (Line:6)"},
+        {kFiveVertices + "f 1 2 99999999999999999999999999\n", "Vertex index is out of range. (Line:6)"},
+        {kFiveVertices + "f 0 a 2\n", "Vertex index is out of range. (Line:6)"},
+        {kFiveVertices + "f a b c\n", "Invalid file format. (Line:6)"},
+        {kFiveVertices + "f 1 2 /3\n", "Invalid file format. (Line:6)"},
+        {kFiveVertices + "f 1 2 -\n", "Invalid file format. (Line:6)"},
+        {"# x\n\nv 1 2\n", "Invalid file format. (Line:3)"},
+        {"v 1 2 \\\n\n# c\nx\n", "Invalid file format. (Line:4)"},
+        {"v 1 2 +-3\n", "Invalid file format. (Line:1)"},
+        {"v 1,2,3\n", "Invalid file format. (Line:1)"},
+        {"g a \v b\n", "Invalid file format. (Line:1)"},
+        {"f 1 2 3\n", "Vertex index is out of range. (Line:1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        OvMesh3d mesh;
+        EXPECT_EQ(ReadMesh(c.text, mesh), c.message);
+    }
+}
+
+TEST_F(ObjFilerTest, ByteOrderMarksAndEncodings)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"utf-8 mark", "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n"},
+        {"utf-16le", Utf16Bytes(u"v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf -3 -2 -1\r\n")},
+        {"utf-16be", Utf16Bytes(u"v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf -3 -2 -1\r\n", true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OvMesh3d mesh;
+        EXPECT_EQ(ReadMesh(c.bytes, mesh), "");
+        EXPECT_EQ(Facets(mesh), std::vector<OvFacet>{F(0, 1, 2)});
+    }
+}
+
+TEST_F(ObjFilerTest, NonFiniteVerticesDropTheirTriangles)
+{
+    OvMesh3d mesh;
+    EXPECT_EQ(ReadMesh("v nan 0 0\nv 1e39 0 0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 3 4\nf 2 3 4\nf 3 4 5\n", mesh), "");
+    EXPECT_EQ(mesh.VertexCount(), 3u);
+    EXPECT_EQ(Facets(mesh), std::vector<OvFacet>{F(0, 1, 2)});
+    EXPECT_FALSE(std::isinf(mesh.BoundingBox().max.x));
+}
+
+TEST_F(ObjFilerTest, GroupsFollowTheGStatements)
+{
+    const std::string longName(1000, 'n');
+    const std::string path = Write("Wings.obj", kFiveVertices +
+                                                    "f 1 2 3\n"
+                                                    "g Wing\nf 1 3 4\n"
+                                                    "g\nf 1 4 5\n"
+                                                    "g WING " + longName + "\nf 2 3 4\n"
+                                                    "g a b A\nf 2 3 5\n");
+    OvMeshModel model;
+    model.Group("kept")->AddParentFacet(model.mesh.AddFacet(F(model.mesh.AddVertex({9, 9, 9}),
+                                                             model.mesh.AddVertex({8, 9, 9}),
+                                                             model.mesh.AddVertex({9, 8, 9}))));
+    EXPECT_TRUE(filer.ReadGroups(path, model));
+    EXPECT_EQ(model.GroupNames(), (std::vector<std::string>{"a", "b", "kept", longName, "Wing", "Wings"}));
+    EXPECT_EQ(model.mesh.FacetCount(), 6u); // a face under two names enters the mesh once
+    EXPECT_EQ(ParentFacets(*model.GroupMesh("Wings")), (std::vector<OvFacet>{F(3, 4, 5), F(3, 6, 7)}));
+    EXPECT_EQ(ParentFacets(*model.GroupMesh("Wing")), (std::vector<OvFacet>{F(3, 5, 6), F(4, 5, 6)}));
+    EXPECT_EQ(ParentFacets(*model.GroupMesh(longName)), (std::vector<OvFacet>{F(4, 5, 6)}));
+    EXPECT_EQ(ParentFacets(*model.GroupMesh("a")), (std::vector<OvFacet>{F(4, 5, 7)}));
+    EXPECT_EQ(model.GroupMesh("b")->parentFacets.At(0), model.GroupMesh("a")->parentFacets.At(0));
+    EXPECT_EQ(model.GroupMesh("kept")->FacetCount(), 1u);
+
+    OvMesh3d mesh;
+    EXPECT_TRUE(filer.ReadMesh(path, mesh));
+    EXPECT_EQ(mesh.FacetCount(), 5u);
+}
+
+TEST_F(ObjFilerTest, FileFailures)
+{
+    OvMesh3d mesh;
+    OvMeshModel model;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> operation;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", [&] { filer.ReadMesh(folder / "missing.obj", mesh); }, "Can not open file."},
+        {"folder", [&] { filer.ReadGroups(folder.path, model); }, "Can not open file."},
+        {"read error", [&] { filer.ReadMesh("/proc/self/mem", mesh); }, "Can not read file."},
+        {"no folder", [&] { filer.WriteMesh(mesh, folder / "none/x.obj"); }, "Can not write to file."},
+        {"full disk", [&] { filer.WriteGroups(model, "/dev/full"); }, "Can not write to file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.operation();
+            ADD_FAILURE() << "no exception";
+        } catch (const OvMeshFilerException& e) {
+            EXPECT_EQ(e.line, -1);
+            EXPECT_EQ(e.ErrorMessage(), c.message);
+        }
+    }
+}
+
+// Left Wing and Body, sharing two vertices, plus a whole-mesh vertex of no group.
+void BuildWingModel(OvMeshModel& model)
+{
+    const size_t a = model.mesh.AddVertex({0, 0, 0}), b = model.mesh.AddVertex({1, 0, 0});
+    const size_t c = model.mesh.AddVertex({0, 1, 0}), d = model.mesh.AddVertex({1.5f, 1, -2.25f});
+    model.mesh.AddVertex({0.0000004f, 5, 5});
+    model.Group("Left Wing")->AddParentFacet(model.mesh.AddFacet(F(a, b, c)));
+    model.Group("Body")->AddParentFacet(model.mesh.AddFacet(F(b, d, c)));
+}
+
+TEST_F(ObjFilerTest, WritesGroupsInNameOrderWithContinuingNumbers)
+{
+    OvMeshModel model;
+    BuildWingModel(model);
+    const std::string path = folder / "wings.obj";
+    EXPECT_TRUE(filer.WriteGroups(model, path));
+    EXPECT_EQ(ReadBytes(path), "# Generated by Kestrano from Velmora\r\n\r\n"
+                               "g body\r\n"
+                               "v 1.000000 0.000000 0.000000\r\n"
+                               "v 1.500000 1.000000 -2.250000\r\n"
+                               "v 0.000000 1.000000 0.000000\r\n"
+                               "# 3 verticies\r\n\r\n"
+                               "f 1 2 3\r\n"
+                               "# 1 triangles\r\n\r\n"
+                               "g left_wing\r\n"
+                               "v 0.000000 0.000000 0.000000\r\n"
+                               "v 1.000000 0.000000 0.000000\r\n"
+                               "v 0.000000 1.000000 0.000000\r\n"
+                               "# 3 verticies\r\n\r\n"
+                               "f 4 5 6\r\n"
+                               "# 1 triangles\r\n\r\n");
+
+    EXPECT_TRUE(filer.WriteMesh(model.mesh, path));
+    EXPECT_NE(ReadBytes(path).find("v 0.000000 5.000000 5.000000\r\n# 5 verticies\r\n"), std::string::npos);
+
+    OvMeshModel empty;
+    EXPECT_TRUE(filer.WriteGroups(empty, path));
+    EXPECT_EQ(ReadBytes(path), "# Generated by Kestrano from Velmora\r\n\r\n");
+}
+
+TEST_F(ObjFilerTest, VertexTextIsPrintfFixed)
+{
+    const float values[] = {0.0f, -0.0f, -0.0000001f, 0.0078125f, -0.0234375f, 1.0000005f, 123456.0078125f,
+                            FLT_MAX, -FLT_MAX, FLT_MIN, 1e-45f, 0.1f, 2.5f, 3.5f, -16777216.0f, 1e20f};
+    OvMesh3d mesh;
+    std::string expected = "# Generated by Kestrano from Velmora\r\n\r\n";
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const OvPoint3d p{values[i], values[(i + 5) % std::size(values)], static_cast<float>(i)};
+        ASSERT_EQ(mesh.AddVertex(p), i);
+        char line[512];
+        std::snprintf(line, sizeof line, "v %f %f %f\r\n", p.x, p.y, p.z);
+        expected += line;
+    }
+    expected += "# " + std::to_string(std::size(values)) + " verticies\r\n\r\n# 0 triangles\r\n\r\n";
+    ASSERT_TRUE(filer.WriteMesh(mesh, folder / "values.obj"));
+    EXPECT_EQ(ReadBytes(folder / "values.obj"), expected);
+}
+
+TEST_F(ObjFilerTest, GroupLineNames)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"  Left Wing\t", "left_wing"},
+        {"A\tB C", "a_b_c"},
+        {"Part#1", "part_1"},
+        {"dir\\", "dir_"},
+        {"a\\b", "a\\b"},
+        {"x\r\ny", "x__y"},
+        {"Fl\xC3\xBC", "fl\xC3\xBC"},
+    };
+    for (const auto& [name, written] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(OvObjWriter::GroupLineName(name), written);
+    }
+}
+
+TEST_F(ObjFilerTest, RoundTripKeepsGroupsAndGeometry)
+{
+    OvMeshModel model;
+    BuildWingModel(model);
+    model.Group("Part#2 \\")->AddParentFacet(model.mesh.AddFacet(F(0, 3, 4)));
+    const std::string path = folder / "round.obj";
+    ASSERT_TRUE(filer.WriteGroups(model, path));
+
+    OvMeshModel back;
+    ASSERT_TRUE(filer.ReadGroups(path, back));
+    EXPECT_EQ(back.GroupNames(), (std::vector<std::string>{"body", "left_wing", "part_2__"}));
+    EXPECT_EQ(back.mesh.VertexCount(), 5u); // shared corners weld again
+    for (const auto& [from, to] : {std::pair{"Body", "body"}, {"Left Wing", "left_wing"}, {"Part#2 \\", "part_2__"}}) {
+        SCOPED_TRACE(to);
+        const OvSubmesh3d& original = *model.GroupMesh(from);
+        const OvSubmesh3d& read = *back.GroupMesh(to);
+        ASSERT_EQ(read.FacetCount(), original.FacetCount());
+        for (size_t i = 0; i < read.FacetCount(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                const OvPoint3d p = original.Triangle(i).p[k], q = read.Triangle(i).p[k];
+                EXPECT_NEAR(p.x, q.x, 1e-6);
+                EXPECT_NEAR(p.y, q.y, 1e-6);
+                EXPECT_NEAR(p.z, q.z, 1e-6);
+            }
+    }
+}
+
+// Builds a German locale (decimal comma) in the test's folder; null when the
+// system cannot (no locale sources).
+locale_t MakeCommaLocale(const OvTestFolder& folder)
+{
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + folder.path + "de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return static_cast<locale_t>(0);
+    setenv("LOCPATH", folder.path.c_str(), 1);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_disable(); // the C library keeps the LOCPATH search list for good
+#endif
+    locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_enable();
+#endif
+    unsetenv("LOCPATH");
+    return german;
+}
+
+TEST_F(ObjFilerTest, NumbersUseAPointWhateverTheLocale)
+{
+    locale_t german = MakeCommaLocale(folder);
+    if (german == static_cast<locale_t>(0))
+        GTEST_SKIP() << "no German locale can be built here";
+    const locale_t before = uselocale(german);
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");
+
+    OvMeshModel model;
+    BuildWingModel(model);
+    const std::string path = folder / "locale.obj";
+    EXPECT_TRUE(filer.WriteGroups(model, path));
+    EXPECT_EQ(uselocale(static_cast<locale_t>(0)), german);
+    EXPECT_NE(ReadBytes(path).find("v 1.500000 1.000000 -2.250000\r\n"), std::string::npos);
+
+    OvMeshModel back;
+    EXPECT_TRUE(filer.ReadGroups(path, back));
+    EXPECT_EQ(uselocale(static_cast<locale_t>(0)), german);
+    EXPECT_EQ(back.GroupMesh("body")->Vertex(1), (OvPoint3d{1.5f, 1, -2.25f}));
+
+    OvMesh3d mesh;
+    EXPECT_THROW(filer.ReadMesh(Write("bad.obj", "v 1\n"), mesh), OvMeshFilerException);
+    EXPECT_EQ(uselocale(static_cast<locale_t>(0)), german);
+    EXPECT_THROW(filer.WriteMesh(mesh, "/dev/full"), OvMeshFilerException);
+    EXPECT_EQ(uselocale(static_cast<locale_t>(0)), german);
+
+    uselocale(before);
+    freelocale(german);
+}
+
+} // namespace

@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "OvMeshModel.h"
+#include "OvMeshShells.h"
+#include "OvMeshTopology.h"
+#include "OvRepairReference.h"
+#include "OvRepairTestMeshes.h"
+
+namespace {
+
+OvTestMesh Tetrahedron()
+{
+    // Outward facing: every shared edge is run in opposite directions.
+    return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{{0, 2, 1}}, {{0, 1, 3}}, {{1, 2, 3}}, {{0, 3, 2}}}};
+}
+
+std::vector<size_t> Flips(OvMeshTopology& topology)
+{
+    OvChunkedArray<size_t> flips;
+    topology.CollectFlips(flips);
+    std::vector<size_t> out;
+    for (size_t i = 0; i < flips.count; ++i)
+        out.push_back(flips[i]);
+    return out;
+}
+
+std::vector<std::vector<size_t>> ShellFacets(const OvMeshShells& shells)
+{
+    std::vector<std::vector<size_t>> out;
+    for (size_t s = 0; s < shells.ShellCount(); ++s) {
+        std::vector<size_t> facets;
+        for (size_t i = 0; i < shells.Shell(s).parentFacets.count; ++i)
+            facets.push_back(shells.Shell(s).parentFacets[i]);
+        out.push_back(facets);
+    }
+    return out;
+}
+
+std::vector<std::vector<size_t>> ShellFacets(const OvMesh3d& mesh, size_t maxFacets, size_t maxVertices)
+{
+    const OvMeshTopology topology(mesh);
+    const OvEdgeFacetIndex index(topology);
+    const OvMeshShells shells(index, maxFacets, maxVertices);
+    return ShellFacets(shells);
+}
+
+size_t Unify(OvMesh3d& mesh)
+{
+    return UnifyShellNormals(mesh, {FlipMeshFacet, &mesh});
+}
+
+TEST(OvMeshTopology, ClosedTetrahedron)
+{
+    OvMesh3d mesh;
+    Tetrahedron().Build(mesh);
+    OvMeshTopology topology(mesh);
+    ASSERT_EQ(topology.edges.count, 6u);
+    EXPECT_EQ(topology.edges[0], (OvEdge{0, 2}));
+    EXPECT_EQ(topology.facetEdges[1][0], (OvFacetEdge{2, 1})); // facet 0 ran it 1 to 0
+    EXPECT_EQ(topology.facetEdges[1][1], (OvFacetEdge{3, 0})); // new in facet 1
+    const OvEdgeFacetIndex index(topology);
+    for (size_t e = 0; e < 6; ++e) {
+        ASSERT_EQ(index.facetsOfEdge.Size(e), 2u);
+        int reversedSum = 0;
+        for (const size_t f : index.facetsOfEdge[e])
+            for (const OvFacetEdge& side : topology.facetEdges[f])
+                if (side.edge == e)
+                    reversedSum += side.reversed;
+        EXPECT_EQ(reversedSum, 1) << "edge " << e;
+    }
+    const OvVertexEdgeIndex vertexEdges(topology);
+    ASSERT_EQ(vertexEdges.edgesOfVertex.Count(), 4u);
+    EXPECT_EQ(std::vector<size_t>(vertexEdges.edgesOfVertex[0].begin(), vertexEdges.edgesOfVertex[0].end()),
+              (std::vector<size_t>{0, 2, 4}));
+    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex), (std::vector<std::vector<size_t>>{{0, 3, 2, 1}})); // breadth first
+    EXPECT_TRUE(Flips(topology).empty());
+    EXPECT_EQ(Unify(mesh), 0u);
+}
+
+TEST(OvMeshTopology, TetrahedronWithOneInvertedFacet)
+{
+    for (const size_t inverted : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(inverted);
+        OvTestMesh tet = Tetrahedron();
+        std::swap(tet.facets[inverted].v[1], tet.facets[inverted].v[2]);
+        OvMesh3d mesh;
+        tet.Build(mesh);
+        OvMeshTopology topology(mesh);
+        // The walk keeps facet 0: it lists the inverted facet, or all three others.
+        EXPECT_EQ(Flips(topology), inverted == 0 ? (std::vector<size_t>{1, 2, 3}) : std::vector<size_t>{inverted});
+        std::vector<int> calls(4, 0);
+        const size_t result = UnifyShellNormals(mesh, {[](void* context, size_t facet) {
+                                                           ++(*static_cast<std::vector<int>*>(context))[facet];
+                                                       },
+                                                       &calls});
+        EXPECT_EQ(result, 1u);
+        for (size_t f = 0; f < 4; ++f)
+            EXPECT_EQ(calls[f] % 2, f == inverted ? 1 : 0) << "facet " << f;
+        Unify(mesh);
+        const OvTestMesh original = Tetrahedron();
+        for (size_t f = 0; f < 4; ++f)
+            EXPECT_EQ(mesh.Facet(f), original.facets[f]);
+    }
+}
+
+TEST(OvMeshTopology, TwoFacetsRunningTheirEdgeAlike)
+{
+    OvMesh3d mesh;
+    OvTestMesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{{0, 1, 2}}, {{1, 3, 2}}}}.Build(mesh);
+    std::swap(mesh.Facet(1).v[1], mesh.Facet(1).v[2]); // now (1, 2, 3): runs 1-2 like facet 0
+    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex).size(), 1u);
+    EXPECT_EQ(Unify(mesh), 1u);
+    EXPECT_EQ(mesh.Facet(0), (OvFacet{{0, 1, 2}}));
+    EXPECT_EQ(mesh.Facet(1), (OvFacet{{1, 3, 2}}));
+}
+
+TEST(OvMeshShells, ThreeFacetsOnOneEdge)
+{
+    OvMesh3d mesh;
+    OvTestMesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{{0, 1, 2}}, {{1, 0, 3}}, {{0, 1, 4}}}}
+        .Build(mesh);
+    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex), (std::vector<std::vector<size_t>>{{0, 1}, {2}}));
+    const OvMeshTopology topology(mesh);
+    const OvEdgeFacetIndex index(topology);
+    const OvMeshShells shells(index, OvNoIndex, OvNoIndex);
+    EXPECT_EQ(shells.shellOfFacet[2], 1u);
+    EXPECT_EQ(shells.Shell(1).VertexCount(), 3u);
+}
+
+TEST(OvMeshShells, StripWithLimits)
+{
+    OvTestMesh strip;
+    for (int i = 0; i < 7; ++i)
+        strip.points.push_back({float(i / 2), float(i % 2), 0});
+    for (size_t i = 0; i < 5; ++i)
+        strip.facets.push_back(i % 2 ? OvFacet{{i, i + 2, i + 1}} : OvFacet{{i, i + 1, i + 2}});
+    OvMesh3d mesh;
+    strip.Build(mesh);
+    struct Case
+    {
+        size_t maxFacets, maxVertices;
+        std::vector<std::vector<size_t>> shells;
+    };
+    const Case cases[] = {
+        {OvNoIndex, OvNoIndex, {{0, 1, 2, 3, 4}}},
+        {2, OvNoIndex, {{0, 1}, {2, 3}, {4}}},
+        {OvNoIndex, 3, {{0}, {1}, {2}, {3}, {4}}},
+        {3, 4, {{0, 1}, {2, 3}, {4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxFacets << " " << c.maxVertices);
+        EXPECT_EQ(ShellFacets(mesh, c.maxFacets, c.maxVertices), c.shells);
+    }
+}
+
+TEST(OvMeshShells, SeparateTrianglesAndEmptyMesh)
+{
+    OvMesh3d mesh;
+    OvTestMesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {{{0, 1, 2}}, {{3, 4, 5}}}}
+        .Build(mesh);
+    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex), (std::vector<std::vector<size_t>>{{0}, {1}}));
+    EXPECT_EQ(Unify(mesh), 0u);
+
+    OvMesh3d empty;
+    EXPECT_TRUE(ShellFacets(empty, OvNoIndex, OvNoIndex).empty());
+    EXPECT_EQ(Unify(empty), 0u);
+    OvMeshTopology topology(empty);
+    EXPECT_TRUE(Flips(topology).empty());
+}
+
+double SignedVolume(const OvMesh3d& mesh, const OvSubmesh3d& shell)
+{
+    double volume = 0;
+    for (size_t i = 0; i < shell.parentFacets.count; ++i) {
+        const OvTriangle3d t = mesh.Triangle(shell.parentFacets[i]);
+        const OvPoint3d &a = t.p[0], &b = t.p[1], &c = t.p[2];
+        volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
+                   double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+                   double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
+                  6.0;
+    }
+    return volume;
+}
+
+// Closed shells with scattered inverted facets end consistently oriented, each
+// keeping its majority's (here: the outward) orientation, and the count is the
+// number of facets that disagreed with the majority.
+TEST(UnifyShellNormals, ClosedShellsEndConsistentlyOriented)
+{
+    std::mt19937 rng(7);
+    OvTestMesh scene = TestTorus(12, 9);
+    OvTestMesh second = TestTorus(7, 5, 2.0f, 0.5f);
+    second.Translate(20, 0, 0);
+    scene.Append(second);
+    OvTestMesh tet = Tetrahedron();
+    tet.Translate(0, 20, 0);
+    scene.Append(tet);
+    std::vector<bool> inverted(scene.facets.size(), false);
+    std::bernoulli_distribution flip(0.2);
+    size_t expected = 0;
+    for (size_t f = 0; f < scene.facets.size(); ++f)
+        if (f < 216 + 70 && flip(rng)) { // the tetrahedron stays as it is
+            std::swap(scene.facets[f].v[1], scene.facets[f].v[2]);
+            inverted[f] = true;
+            ++expected;
+        }
+    OvMesh3d mesh;
+    scene.Build(mesh);
+    EXPECT_EQ(Unify(mesh), expected);
+
+    const OvMeshTopology topology(mesh);
+    const OvEdgeFacetIndex index(topology);
+    const OvMeshShells shells(index, OvNoIndex, OvNoIndex);
+    ASSERT_EQ(shells.ShellCount(), 3u);
+    for (size_t e = 0; e < topology.edges.count; ++e) {
+        ASSERT_EQ(index.facetsOfEdge.Size(e), 2u);
+        const auto facets = index.facetsOfEdge[e];
+        int reversedSum = 0;
+        for (const size_t f : facets)
+            for (const OvFacetEdge& side : topology.facetEdges[f])
+                reversedSum += side.edge == e ? side.reversed : 0;
+        EXPECT_EQ(reversedSum, 1) << "edge " << e;
+    }
+    for (size_t s = 0; s < 3; ++s)
+        EXPECT_GT(SignedVolume(mesh, shells.Shell(s)), 0.0) << "shell " << s;
+}
+
+// The production structures against the step-by-step reference.
+void ExpectSameAsReference(const OvMesh3d& mesh)
+{
+    OvMeshTopology topology(mesh);
+    reference::Topology literal(mesh);
+    ASSERT_EQ(topology.edges.count, literal.edges.size());
+    for (size_t e = 0; e < literal.edges.size(); ++e)
+        ASSERT_EQ(topology.edges[e], literal.edges[e]) << "edge " << e;
+    ASSERT_EQ(topology.facetEdges.count, literal.facetEdges.size());
+    for (size_t f = 0; f < literal.facetEdges.size(); ++f)
+        ASSERT_EQ(topology.facetEdges[f], literal.facetEdges[f]) << "facet " << f;
+
+    const OvEdgeFacetIndex index(topology);
+    const auto facetsOfEdge = literal.FacetsOfEdge();
+    for (size_t e = 0; e < facetsOfEdge.size(); ++e)
+        ASSERT_EQ(std::vector<size_t>(index.facetsOfEdge[e].begin(), index.facetsOfEdge[e].end()), facetsOfEdge[e]);
+    const OvVertexEdgeIndex vertexEdges(topology);
+    const auto edgesOfVertex = literal.EdgesOfVertex();
+    ASSERT_EQ(vertexEdges.edgesOfVertex.Count(), edgesOfVertex.size());
+    for (size_t v = 0; v < edgesOfVertex.size(); ++v)
+        ASSERT_EQ(std::vector<size_t>(vertexEdges.edgesOfVertex[v].begin(), vertexEdges.edgesOfVertex[v].end()),
+                  edgesOfVertex[v]);
+
+    const std::pair<size_t, size_t> limits[] = {{OvNoIndex, OvNoIndex}, {2, OvNoIndex}, {5, 6}, {OvNoIndex, 4}};
+    for (const auto& [maxFacets, maxVertices] : limits) {
+        SCOPED_TRACE(testing::Message() << "limits " << maxFacets << " " << maxVertices);
+        const OvMeshShells shells(index, maxFacets, maxVertices);
+        const reference::Shells literalShells(literal, maxFacets, maxVertices);
+        ASSERT_EQ(shells.ShellCount(), literalShells.shells.size());
+        for (size_t f = 0; f < literalShells.shellOfFacet.size(); ++f)
+            ASSERT_EQ(shells.shellOfFacet[f], literalShells.shellOfFacet[f]);
+        for (size_t s = 0; s < shells.ShellCount(); ++s) {
+            const OvSubmesh3d &a = shells.Shell(s), &b = *literalShells.shells[s];
+            ASSERT_EQ(a.FacetCount(), b.FacetCount());
+            ASSERT_EQ(a.VertexCount(), b.VertexCount());
+            for (size_t i = 0; i < a.FacetCount(); ++i)
+                ASSERT_EQ(a.parentFacets[i], b.parentFacets[i]);
+        }
+    }
+
+    if (mesh.FacetCount() > 0) {
+        std::vector<size_t> literalFlips;
+        literal.CollectFlips(literalFlips);
+        EXPECT_EQ(Flips(topology), literalFlips);
+        for (size_t f = 0; f < literal.facetEdges.size(); ++f)
+            ASSERT_EQ(topology.facetEdges[f], literal.facetEdges[f]) << "flags of facet " << f;
+    }
+
+    std::vector<size_t> calls, literalCalls;
+    const size_t result = UnifyShellNormals(
+        mesh, {[](void* c, size_t f) { static_cast<std::vector<size_t>*>(c)->push_back(f); }, &calls});
+    const size_t literalResult = reference::Unify(mesh, [&](size_t f) { literalCalls.push_back(f); });
+    EXPECT_EQ(result, literalResult);
+    EXPECT_EQ(calls, literalCalls);
+}
+
+TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
+{
+    std::mt19937 rng(20261212);
+    size_t nonManifold = 0; // the rounds must exercise edges with three or more facets
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        OvTestMesh scene;
+        switch (round % 5) {
+        case 0: // manifold, closed, with random inversions
+            scene = TestTorus(6 + round % 7, 5 + round % 4);
+            Scramble(rng, scene, 0.3, 0.0);
+            break;
+        case 1: // open manifold pieces: holes everywhere
+            scene = TestTorus(9, 7);
+            Scramble(rng, scene, 0.2, 0.15);
+            break;
+        case 2: // edges with three or more facets
+            scene = TestSoup(rng, 8 + round % 12, 10 + round % 40);
+            break;
+        case 3: // a Möbius strip beside a torus
+            scene = TestMobius(7 + round % 5);
+            {
+                OvTestMesh torus = TestTorus(5, 4);
+                torus.Translate(15, 0, 0);
+                scene.Append(torus);
+            }
+            Scramble(rng, scene, 0.25, 0.05);
+            break;
+        default: // several shells, interleaved in facet order, some non-manifold
+            scene = TestTorus(5, 5);
+            for (int k = 0; k < 3; ++k) {
+                OvTestMesh more = k == 2 ? TestSoup(rng, 10, 25) : TestMobius(6 + k);
+                more.Translate(10.0f * float(k + 1), 0, 0);
+                scene.Append(more);
+            }
+            Scramble(rng, scene, 0.3, 0.1);
+            break;
+        }
+        OvMesh3d mesh;
+        scene.Build(mesh);
+        ExpectSameAsReference(mesh);
+        if (HasFatalFailure())
+            return;
+
+        // The model's split gives the same shells, one group each.
+        OvMeshModel model;
+        model.modelName = "m";
+        scene.Build(model.mesh);
+        model.SplitShells();
+        const reference::Topology literal(mesh);
+        const reference::Shells literalShells(literal, OvNoIndex, OvNoIndex);
+        const std::vector<std::string> names = model.GroupNames();
+        ASSERT_EQ(names.size(), literalShells.shells.size());
+        for (size_t s = 0; s < names.size(); ++s) {
+            const OvSubmesh3d& group = *model.GroupMesh(names[s]);
+            const OvSubmesh3d& shell = *literalShells.shells[s];
+            ASSERT_EQ(group.FacetCount(), shell.FacetCount());
+            ASSERT_EQ(group.VertexCount(), shell.VertexCount());
+            EXPECT_EQ(group.box.min, shell.box.min);
+            EXPECT_EQ(group.box.max, shell.box.max);
+            for (size_t v = 0; v < shell.VertexCount(); ++v) {
+                ASSERT_EQ(group.localToParentVertex[v], shell.localToParentVertex[v]);
+                ASSERT_EQ(group.parentToLocalVertex.Find(shell.localToParentVertex[v]), v);
+            }
+            for (size_t i = 0; i < shell.FacetCount(); ++i) {
+                ASSERT_EQ(group.parentFacets[i], shell.parentFacets[i]);
+                ASSERT_EQ(group.Facet(i), shell.Facet(i));
+            }
+        }
+        const OvMeshTopology topology(mesh);
+        const OvEdgeFacetIndex index(topology);
+        for (size_t e = 0; e < topology.edges.count; ++e)
+            nonManifold += index.facetsOfEdge.Size(e) > 2;
+    }
+    EXPECT_GT(nonManifold, 100u);
+}
+
+} // namespace

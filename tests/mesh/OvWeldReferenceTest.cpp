@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+// Welding against a literal ordered-map reference: a std::map ordered by
+// OvPointLess, searched with lower_bound and taken when the point is not less
+// than the entry found. On point sets where OvPointLess behaves as a strict weak
+// order (points are either within the tolerance of each other or far apart on
+// every axis) the two must agree exactly.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+#include "OvMesh3d.h"
+
+namespace {
+
+struct PointLessOrder
+{
+    bool operator()(const OvPoint3d& a, const OvPoint3d& b) const { return OvPointLess(a, b); }
+};
+
+class ReferenceMesh
+{
+public:
+    std::vector<OvPoint3d> vertices;
+    std::vector<OvFacet> facets;
+
+    size_t AddVertex(const OvPoint3d& p)
+    {
+        auto it = weldMap.lower_bound(p);
+        if (it != weldMap.end() && !OvPointLess(p, it->first))
+            return it->second;
+        const size_t index = vertices.size();
+        weldMap.emplace_hint(it, p, index);
+        vertices.push_back(p);
+        return index;
+    }
+
+    size_t AddTriangle(const OvTriangle3d& t)
+    {
+        const OvPoint3d n = TriangleNormal(t);
+        if (n.x == 0 && n.y == 0 && n.z == 0)
+            return OvNoIndex;
+        const OvFacet f{{AddVertex(t.p[0]), AddVertex(t.p[1]), AddVertex(t.p[2])}};
+        if (f.v[0] == f.v[1] || f.v[0] == f.v[2] || f.v[1] == f.v[2])
+            return OvNoIndex;
+        facets.push_back(f);
+        return facets.size() - 1;
+    }
+
+private:
+    std::map<OvPoint3d, size_t, PointLessOrder> weldMap;
+};
+
+// Base points on a lattice of 1e-3 so that distinct coordinates are far apart;
+// copies are exact or jittered by at most 0.4e-6 per axis.
+std::vector<OvTriangle3d> RandomTriangles(unsigned seed, size_t basePoints, size_t triangles, double jitterShare)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> lattice(-4000, 4000);
+    std::uniform_real_distribution<float> jitter(-0.4e-6f, 0.4e-6f);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    std::vector<OvPoint3d> base(basePoints);
+    for (OvPoint3d& p : base)
+        p = {lattice(random) * 1e-3f + 0.25e-3f, lattice(random) * 1e-3f + 0.25e-3f,
+             lattice(random) * 1e-3f + 0.25e-3f};
+    std::uniform_int_distribution<size_t> pick(0, basePoints - 1);
+    std::vector<OvTriangle3d> result(triangles);
+    for (OvTriangle3d& t : result)
+        for (OvPoint3d& corner : t.p) {
+            corner = base[pick(random)];
+            if (share(random) < jitterShare) {
+                corner.x += jitter(random);
+                corner.y += jitter(random);
+                corner.z += jitter(random);
+            }
+        }
+    return result;
+}
+
+TEST(OvWeldReference, EqualsOrderedMapOnExactAndNearDuplicates)
+{
+    struct Case
+    {
+        unsigned seed;
+        size_t basePoints, triangles;
+        double jitterShare;
+    };
+    const Case cases[] = {
+        {1, 50, 2000, 0.0},      // dense exact duplicates
+        {2, 5000, 20000, 0.0},   // sparse exact duplicates
+        {3, 200, 5000, 0.5},     // half the corners are near duplicates
+        {4, 3000, 30000, 0.9},   // nearly all near duplicates
+        {5, 10, 500, 1.0},       // tiny pool: many refused triangles
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        const auto triangles = RandomTriangles(c.seed, c.basePoints, c.triangles, c.jitterShare);
+        OvMesh3d mesh;
+        ReferenceMesh reference;
+        for (const OvTriangle3d& t : triangles)
+            ASSERT_EQ(mesh.AddTriangle(t), reference.AddTriangle(t));
+        ASSERT_EQ(mesh.VertexCount(), reference.vertices.size());
+        ASSERT_EQ(mesh.FacetCount(), reference.facets.size());
+        for (size_t i = 0; i < reference.vertices.size(); ++i)
+            ASSERT_EQ(mesh.Vertex(i), reference.vertices[i]);
+        for (size_t i = 0; i < reference.facets.size(); ++i)
+            ASSERT_EQ(mesh.Facet(i), reference.facets[i]);
+    }
+}
+
+// Where the ordered map's search misses a vertex within the tolerance (the order
+// is not transitive), the mesh still welds to it.
+TEST(OvWeldReference, WeldsWhereTheOrderedMapWouldMiss)
+{
+    OvMesh3d mesh;
+    ReferenceMesh reference;
+    const OvPoint3d a{0, 0, 0}, c{-0.5e-6f, 1, 0}, p{0.9e-6f, 0, 0};
+    // c comes first and is the root of the map's tree; a sorts before it, but
+    // p sorts after c, so the search descends to the right of c and misses a.
+    for (const OvPoint3d& q : {c, a}) {
+        mesh.AddVertex(q);
+        reference.AddVertex(q);
+    }
+    EXPECT_EQ(reference.AddVertex(p), 2u); // the literal search creates a new vertex
+    EXPECT_EQ(mesh.AddVertex(p), 1u);      // welded to a, the only vertex within 1e-6
+    EXPECT_EQ(mesh.VertexCount(), 2u);
+}
+
+// Points packed much closer than the tolerance, in every direction and across
+// cell walls: every added point lands on a vertex within the tolerance,
+// identical points always land on the same vertex, and no two vertices weld.
+TEST(OvWeldReference, DensePointsAlwaysWeldWithinTolerance)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-2e-5f, 2e-5f);
+    OvMesh3d mesh;
+    std::vector<OvPoint3d> added;
+    std::vector<size_t> vertexOf;
+    for (int i = 0; i < 12000; ++i) {
+        const OvPoint3d p = (i % 3 == 2) ? added[random() % added.size()]
+                                         : OvPoint3d{coordinate(random), coordinate(random), coordinate(random) + 1.0f};
+        const size_t v = mesh.AddVertex(p);
+        ASSERT_TRUE(OvPointsWeld(p, mesh.Vertex(v)));
+        added.push_back(p);
+        vertexOf.push_back(v);
+    }
+    for (size_t i = 0; i < added.size(); ++i)
+        ASSERT_EQ(mesh.AddVertex(added[i]), vertexOf[i]) << i;
+    for (size_t a = 0; a < mesh.VertexCount(); ++a)
+        for (size_t b = a + 1; b < mesh.VertexCount(); ++b)
+            ASSERT_FALSE(OvPointsWeld(mesh.Vertex(a), mesh.Vertex(b))) << a << " " << b;
+}
+
+} // namespace
