@@ -127,9 +127,17 @@ bool GenericClosed(const Ov3dmCurve& c)
 // Span index with order 2 over increasing breakpoints (from above).
 size_t SegmentIndex(const std::vector<double>& b, double t)
 {
-    size_t i = 0;
-    const size_t last = b.size() - 2;
-    while (i < last && b[i + 1] <= t) ++i;
+    // The last i in 0 … size-2 with b[i] <= t (0 below the first value); a
+    // plain bisection, which stays in range even for values out of order.
+    size_t lo = 0, hi = b.size() - 2;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo + 1) / 2;
+        if (b[mid] <= t)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    size_t i = lo;
     while (i > 0 && b[i] == b[i + 1]) --i;
     return i;
 }
@@ -242,8 +250,16 @@ int Ov3dmKnots::SpanIndex(double t, int side) const
 {
     const int d = Degree();
     const int last = count - order;
-    int s = 0;
-    while (s < last && knots[s + d] <= t) ++s;
+    // The largest s in 0 … last with knots[s + d - 1] <= t (0 below the
+    // domain); a plain bisection, which stays in range even for knots out of order.
+    int s = 0, hi = last;
+    while (s < hi) {
+        const int mid = s + (hi - s + 1) / 2;
+        if (knots[mid + d - 1] <= t)
+            s = mid;
+        else
+            hi = mid - 1;
+    }
     if (side < 0)
         while (s > 0 && knots[s + d - 1] == t) --s;
     while (s > 0 && knots[s + d - 1] == knots[s + d]) --s;
