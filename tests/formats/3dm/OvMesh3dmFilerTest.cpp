@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <set>
 
 #include "Ov3dmReader.h"
 #include "Ov3dmTestSupport.h"
@@ -154,21 +155,55 @@ TEST(OvMesh3dmFiler, RealFilesReadIntoGroups)
     EXPECT_EQ(model.GroupMesh("v7_my_surfaces")->FacetCount(), 2u * 8 * 18);
 }
 
-TEST(OvMesh3dmFiler, EveryRealFileReadsOrFailsCleanly)
+// Takes the triangles without welding them (the mesh's own tests cover that),
+// checking that every corner is finite.
+class CountingBuilder : public Ov3dmDataBuilder
+{
+public:
+    size_t triangles = 0;
+    size_t nonFinite = 0;
+    std::set<std::string> groups;
+    size_t AddTriangle(const std::array<float, 9>& corners) override
+    {
+        for (float c : corners) nonFinite += std::isfinite(c) ? 0 : 1;
+        return triangles++;
+    }
+    void SetGroup(const std::string& name) override { groups.insert(name); }
+};
+
+TEST(OvMesh3dmFiler, EveryRealFileReads)
 {
     const std::vector<std::string> files = FixtureFiles();
     ASSERT_EQ(files.size(), 146u);
-    size_t withTriangles = 0;
     for (const std::string& file : files) {
-        OvMesh3d mesh;
-        try {
-            OvMesh3dmFiler().ReadMesh(file, mesh);
-        } catch (const OvMeshFilerException& e) {
-            ADD_FAILURE() << file << ": " << e.ErrorMessage();
+        SCOPED_TRACE(file);
+        Ov3dmReader reader(file);
+        ASSERT_TRUE(reader.Read());
+        CountingBuilder counter;
+        ASSERT_TRUE(reader.ReadObjects(counter));
+        EXPECT_EQ(counter.nonFinite, 0u);
+        // Triangles come exactly from the files holding meshes with faces,
+        // surfaces or b-reps with faces.
+        Ov3dmModel model;
+        model.ReadFile(file);
+        bool hasShapes = false;
+        for (const Ov3dmObject& o : model.objects) {
+            const Ov3dmGeometry* g = o.geometry.get();
+            const auto* mesh = dynamic_cast<const Ov3dmMesh*>(g);
+            const auto* brep = dynamic_cast<const Ov3dmBrep*>(g);
+            hasShapes = hasShapes || (mesh && !mesh->faces.empty()) || dynamic_cast<const Ov3dmSurface*>(g) ||
+                        (brep && !brep->faceSurface.empty());
         }
-        withTriangles += mesh.FacetCount() > 0 ? 1 : 0;
+        EXPECT_EQ(counter.triangles > 0, hasShapes);
+        // The smaller files also through the filer into a model: the groups
+        // are the layers' (and the title's), the welded facets at most the
+        // triangles handed over.
+        if (fs::file_size(file) > 200000) continue;
+        OvMeshModel groups;
+        ASSERT_TRUE(OvMesh3dmFiler().ReadGroups(file, groups));
+        EXPECT_LE(groups.mesh.FacetCount(), counter.triangles);
+        EXPECT_EQ(groups.groups.size(), counter.groups.size());
     }
-    EXPECT_GT(withTriangles, 100u);
 }
 
 TEST(OvMesh3dmFiler, FailedReadAddsNothing)
