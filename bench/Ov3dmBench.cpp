@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // 3DM reading and writing: the benchmark torus written by our writer and read
-// back, the same triangles read from binary STL for comparison, and the largest
+// back, the same mesh read by the binary STL filer for comparison, and the largest
 // real files. Each step runs in its own child process so that its peak memory
-// (maximum resident set) is its own. Prints figures; asserts nothing.
+// (maximum resident set) is its own; the parent allocates nothing large.
+// Prints figures; asserts nothing.
 //   ov3dm_bench [real 3DM files...]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,13 +11,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "OvBenchTorus.h"
 #include "OvMesh3dmFiler.h"
+#include "OvMeshStlFiler.h"
 #include "OvPath.h"
 
 namespace {
@@ -44,51 +45,6 @@ void Measure(const std::string& name, const std::function<std::string(Clock::tim
     waitpid(pid, &status, 0);
 }
 
-// A binary STL of the triangles: 80-byte header, count, 50 bytes per facet.
-void WriteBinaryStl(const std::vector<OvTriangle3d>& triangles, const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    char header[80] = {};
-    std::fwrite(header, 1, 80, f);
-    const auto count = static_cast<uint32_t>(triangles.size());
-    std::fwrite(&count, 4, 1, f);
-    for (const OvTriangle3d& t : triangles) {
-        const OvPoint3d n = TriangleNormal(t);
-        float record[12] = {n.x, n.y, n.z};
-        for (int c = 0; c < 3; ++c) {
-            record[3 + 3 * c] = t.p[c].x;
-            record[4 + 3 * c] = t.p[c].y;
-            record[5 + 3 * c] = t.p[c].z;
-        }
-        const uint16_t attributes = 0;
-        std::fwrite(record, 4, 12, f);
-        std::fwrite(&attributes, 2, 1, f);
-    }
-    std::fclose(f);
-}
-
-// What a binary STL reader does: every facet's corners through AddTriangle.
-std::string ReadBinaryStl(const std::string& path)
-{
-    OvMesh3d mesh;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "cannot open";
-    char header[80];
-    uint32_t count = 0;
-    if (std::fread(header, 1, 80, f) != 80 || std::fread(&count, 4, 1, f) != 1) count = 0;
-    mesh.vertices.Reserve(count / 2);
-    mesh.facets.Reserve(count);
-    unsigned char record[50];
-    for (uint32_t i = 0; i < count && std::fread(record, 1, 50, f) == 50; ++i) {
-        float v[9];
-        std::memcpy(v, record + 12, 36);
-        mesh.AddTriangle({{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}}});
-    }
-    std::fclose(f);
-    return std::to_string(mesh.FacetCount()) + " facets";
-}
-
 long FileSize(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -114,13 +70,23 @@ int main(int argc, char** argv)
             const bool ok = OvMesh3dmFiler().WriteMesh(mesh, torus3dm);
             return std::string(ok ? "ok, " : "FAILED, ") + std::to_string(FileSize(torus3dm)) + " bytes";
         });
-        WriteBinaryStl(BenchTorusTriangles(), torusStl);
+        Measure("write binary STL, torus built first", [&](Clock::time_point& start) {
+            OvMesh3d mesh;
+            AddBenchTorus(mesh);
+            start = Clock::now();
+            const bool ok = OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, torusStl);
+            return std::string(ok ? "ok, " : "FAILED, ") + std::to_string(FileSize(torusStl)) + " bytes";
+        });
         Measure("read 3DM mesh object", [&](Clock::time_point&) {
             OvMesh3d mesh;
             OvMesh3dmFiler().ReadMesh(torus3dm, mesh);
             return std::to_string(mesh.FacetCount()) + " facets";
         });
-        Measure("read the same triangles from binary STL", [&](Clock::time_point&) { return ReadBinaryStl(torusStl); });
+        Measure("read the same mesh from binary STL", [&](Clock::time_point&) {
+            OvMesh3d mesh;
+            OvMeshStlFiler().ReadMesh(torusStl, mesh);
+            return std::to_string(mesh.FacetCount()) + " facets, " + std::to_string(FileSize(torusStl)) + " bytes";
+        });
     }
     for (int i = 1; i < argc; ++i) {
         const std::string path = argv[i];
