@@ -79,6 +79,13 @@ ClassKind KindOf(const Ov3dmUuid& id)
 
 [[noreturn]] void Fail(const char* reason) { throw Ov3dmArchiveError(reason); }
 
+// A record of a minor version whose whole layout is known ends where that
+// layout ends; newer minors may append fields.
+void ExpectEnd(const Ov3dmCursor& c, int minor, int newestKnownMinor)
+{
+    if (minor <= newestKnownMinor && !c.AtEnd()) Fail("record longer than its layout");
+}
+
 Ov3dmPoint ReadPoint(Ov3dmCursor& c)
 {
     Ov3dmPoint p;
@@ -283,6 +290,19 @@ std::unique_ptr<Ov3dmGeometry> ArchiveReader::ReadClass(Ov3dmCursor& parent, int
     if (kind == ClassKind::Other) return std::make_unique<Ov3dmOtherGeometry>();
     Ov3dmCursor data = cls.OpenChunk(kClassData);
     std::unique_ptr<Ov3dmGeometry> g = ReadClassData(kind, data, depth);
+    // Layouts that start with a version byte and are known to their end.
+    int newestKnownMinor = -1;
+    switch (kind) {
+    case ClassKind::NurbsSurface: case ClassKind::LineCurve: case ClassKind::ArcCurve:
+    case ClassKind::PolylineCurve: case ClassKind::PolyCurve: case ClassKind::SumSurface:
+        newestKnownMinor = 0;
+        break;
+    case ClassKind::PlaneSurface: case ClassKind::NurbsCurve:
+        newestKnownMinor = 1;
+        break;
+    default: break;
+    }
+    if (newestKnownMinor >= 0 && data.Size() > 0) ExpectEnd(data, data.Data()[0] & 15, newestKnownMinor);
     data.Finish();
     return g ? std::move(g) : std::make_unique<Ov3dmOtherGeometry>();
 }
@@ -341,19 +361,37 @@ std::vector<uint8_t> ReadCompressedBuffer(Ov3dmCursor& c, uint64_t expectedSize)
     return Ov3dmInflate(p, n, size);
 }
 
-// Moves past a compressed buffer without inflating it.
-void SkipCompressedBuffer(Ov3dmCursor& c)
+// Moves past a compressed buffer (of 0 or expectedSize bytes) without
+// inflating it; the chunk of its compressed stream is still checked against
+// its CRC.
+void SkipCompressedBuffer(Ov3dmCursor& c, uint64_t expectedSize)
 {
     const uint32_t size = c.U32();
     if (size == 0) return;
+    if (size != expectedSize) Fail("compressed buffer of the wrong size");
     c.U32();
     const uint8_t method = c.U8();
-    if (method == 0)
+    if (method == 0) {
         c.Skip(size);
-    else if (method == 1)
-        c.NextChunk(nullptr);
-    else
+    } else if (method == 1) {
+        Ov3dmCursor stream = c.OpenChunk(kAnonymous);
+        stream.Skip(stream.Remaining());
+        stream.Finish();
+    } else {
         Fail("unknown compression method");
+    }
+}
+
+// A texture mapping tag: anon(1, m) { uuid; u32 CRC; transform; [1.1: u32 type] }.
+void SkipMappingTag(Ov3dmCursor& c)
+{
+    Ov3dmCursor tag = c.OpenChunk(kAnonymous);
+    const int32_t major = tag.I32(), minor = tag.I32();
+    if (major != 1 || minor < 0) Fail("unknown format version");
+    tag.Skip(16 + 4 + 128);
+    if (minor >= 1) tag.U32();
+    ExpectEnd(tag, minor, 1);
+    tag.Finish();
 }
 
 float FloatAt(const uint8_t* p)
@@ -369,7 +407,7 @@ std::unique_ptr<Ov3dmMesh> ArchiveReader::ReadMesh(Ov3dmCursor& c)
 {
     const uint8_t vb = c.U8();
     const int major = vb >> 4, minor = vb & 15;
-    if (major != 1 && major != 3) return nullptr;
+    if (major != 1 && major != 3) Fail("unknown format version");
     const int32_t vertexCount = c.I32();
     const int32_t faceCount = c.I32();
     if (vertexCount < 0 || faceCount < 0) Fail("negative mesh count");
@@ -394,7 +432,8 @@ std::unique_ptr<Ov3dmMesh> ArchiveReader::ReadMesh(Ov3dmCursor& c)
             mesh->vertices.resize(bytes.size() / 12);
             for (size_t i = 0; i < mesh->vertices.size(); ++i)
                 mesh->vertices[i] = {FloatAt(&bytes[12 * i]), FloatAt(&bytes[12 * i + 4]), FloatAt(&bytes[12 * i + 8])};
-            for (int i = 0; i < 4; ++i) SkipCompressedBuffer(c); // normals, texture, curvature, colours
+            for (uint64_t elementSize : {12, 8, 16, 4}) // normals, texture, curvatures, colours
+                SkipCompressedBuffer(c, v * elementSize);
         }
     } else {
         const size_t n = c.Count(12);
@@ -414,13 +453,14 @@ std::unique_ptr<Ov3dmMesh> ArchiveReader::ReadMesh(Ov3dmCursor& c)
     if (minor >= 2) c.I32();
     if (major == 3 && minor >= 3) {
         c.Uuid();
-        if (vertexCount > 0) SkipCompressedBuffer(c);
+        if (vertexCount > 0) SkipCompressedBuffer(c, v * 16); // surface parameters
     }
-    if (minor >= 4 && openNurbsVersion >= 200606010) c.NextChunk(nullptr);
+    if (minor >= 4 && openNurbsVersion >= 200606010) SkipMappingTag(c);
     if (minor >= 5) c.Skip(3);
     if (minor >= 6 && c.U8()) c.NextChunk(nullptr);
     if (minor >= 7 && c.U8()) c.NextChunk(nullptr);
     if (minor >= 8) c.Skip(48);
+    if (major == 3) ExpectEnd(c, minor, 8);
     return mesh;
 }
 
@@ -454,7 +494,7 @@ void ReadNurbsSurfaceBody(Ov3dmCursor& c, Ov3dmNurbsSurface& s)
 
 std::unique_ptr<Ov3dmNurbsSurface> ArchiveReader::ReadNurbsSurface(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto s = std::make_unique<Ov3dmNurbsSurface>();
     ReadNurbsSurfaceBody(c, *s);
     return s;
@@ -463,7 +503,7 @@ std::unique_ptr<Ov3dmNurbsSurface> ArchiveReader::ReadNurbsSurface(Ov3dmCursor& 
 std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadPlaneSurface(Ov3dmCursor& c)
 {
     const uint8_t vb = c.U8();
-    if (vb >> 4 != 1) return nullptr;
+    if (vb >> 4 != 1) Fail("unknown format version");
     auto s = std::make_unique<Ov3dmPlaneSurface>();
     s->plane = ReadPlane(c);
     s->domain[0] = ReadInterval(c);
@@ -481,7 +521,7 @@ std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadPlaneSurface(Ov3dmCursor& 
 std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadClippingPlaneSurface(Ov3dmCursor& c)
 {
     Ov3dmCursor outer = c.OpenChunk(kAnonymous);
-    if (outer.I32() != 1) return nullptr;
+    if (outer.I32() != 1) Fail("unknown format version");
     outer.I32();
     Ov3dmCursor plane = outer.OpenChunk(kAnonymous);
     std::unique_ptr<Ov3dmPlaneSurface> s = ReadPlaneSurface(plane);
@@ -492,7 +532,7 @@ std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadClippingPlaneSurface(Ov3dm
 std::unique_ptr<Ov3dmRevSurface> ArchiveReader::ReadRevSurface(Ov3dmCursor& c, int depth)
 {
     const int major = c.U8() >> 4;
-    if (major != 1 && major != 2) return nullptr;
+    if (major != 1 && major != 2) Fail("unknown format version");
     auto s = std::make_unique<Ov3dmRevSurface>();
     s->axisFrom = ReadPoint(c);
     s->axisTo = ReadPoint(c);
@@ -509,7 +549,7 @@ std::unique_ptr<Ov3dmRevSurface> ArchiveReader::ReadRevSurface(Ov3dmCursor& c, i
 
 std::unique_ptr<Ov3dmSumSurface> ArchiveReader::ReadSumSurface(Ov3dmCursor& c, int depth)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto s = std::make_unique<Ov3dmSumSurface>();
     s->basepoint = ReadPoint(c);
     c.Skip(48);
@@ -521,7 +561,7 @@ std::unique_ptr<Ov3dmSumSurface> ArchiveReader::ReadSumSurface(Ov3dmCursor& c, i
 std::unique_ptr<Ov3dmExtrusion> ArchiveReader::ReadExtrusion(Ov3dmCursor& c, int depth)
 {
     Ov3dmCursor body = c.OpenChunk(kAnonymous);
-    if (body.I32() != 1) return nullptr;
+    if (body.I32() != 1) Fail("unknown format version");
     const int32_t minor = body.I32();
     auto s = std::make_unique<Ov3dmExtrusion>();
     s->profile = ReadCurveClass(body, depth);
@@ -547,7 +587,8 @@ std::unique_ptr<Ov3dmBrep> ArchiveReader::ReadBrep(Ov3dmCursor& c, int depth)
     const int major = c.U8() >> 4;
     if (major == 2) return ReadOldBrep(c, depth);
     auto brep = std::make_unique<Ov3dmBrep>();
-    if (major != 3) return brep; // format 1 reads as an empty b-rep
+    if (major == 1) return brep; // format 1 reads as an empty b-rep
+    if (major != 3) Fail("unknown format version");
     c.OpenChunk(kAnonymous);     // trim curves
     c.OpenChunk(kAnonymous);     // edge curves
     {
@@ -605,7 +646,7 @@ std::unique_ptr<Ov3dmBrep> ArchiveReader::ReadOldBrep(Ov3dmCursor& c, int depth)
 std::unique_ptr<Ov3dmNurbsCurve> ArchiveReader::ReadNurbsCurve(Ov3dmCursor& c)
 {
     const uint8_t vb = c.U8();
-    if (vb >> 4 != 1) return nullptr;
+    if (vb >> 4 != 1) Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmNurbsCurve>();
     curve->dimension = c.I32();
     curve->rational = c.I32() != 0;
@@ -627,7 +668,7 @@ std::unique_ptr<Ov3dmNurbsCurve> ArchiveReader::ReadNurbsCurve(Ov3dmCursor& c)
 
 std::unique_ptr<Ov3dmLineCurve> ArchiveReader::ReadLineCurve(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmLineCurve>();
     curve->from = ReadPoint(c);
     curve->to = ReadPoint(c);
@@ -638,7 +679,7 @@ std::unique_ptr<Ov3dmLineCurve> ArchiveReader::ReadLineCurve(Ov3dmCursor& c)
 
 std::unique_ptr<Ov3dmArcCurve> ArchiveReader::ReadArcCurve(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmArcCurve>();
     curve->plane = ReadPlane(c);
     curve->radius = c.F64();
@@ -651,7 +692,7 @@ std::unique_ptr<Ov3dmArcCurve> ArchiveReader::ReadArcCurve(Ov3dmCursor& c)
 
 std::unique_ptr<Ov3dmPolylineCurve> ArchiveReader::ReadPolylineCurve(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmPolylineCurve>();
     curve->points.resize(c.Count(24));
     for (Ov3dmPoint& p : curve->points) p = ReadPoint(c);

@@ -138,6 +138,27 @@ TEST(Ov3dmModel, DamagedArchivesAreRejected)
     }
 }
 
+// Every bit of a real mesh record (version 5 layout, read in full) is covered:
+// a flipped bit fails a CRC or the layout.
+TEST(Ov3dmModel, FlippedBitInARealMeshRecordIsRejected)
+{
+    const std::vector<uint8_t> whole = ReadBytes(Fixture("V5/v5_my_mesh.3dm"));
+    const Ov3dmUuid id = Ov3dmUuid::Parse("4ED7D4E4-E947-11D3-BFE5-0010830122F0");
+    const auto at = std::search(whole.begin(), whole.end(), id.bytes, id.bytes + 16);
+    ASSERT_NE(at, whole.end());
+    const size_t header = static_cast<size_t>(at - whole.begin()) + 16 + 4; // uuid and its CRC
+    uint64_t length = 0;
+    std::memcpy(&length, &whole[header + 4], 8); // version 50: 8-byte lengths
+    ASSERT_EQ(whole[header + 12] >> 4, 3);       // mesh format 3
+    for (size_t offset = header + 12; offset < header + 12 + length; ++offset)
+        for (int bit : {0, 7}) {
+            std::vector<uint8_t> bad = whole;
+            bad[offset] ^= static_cast<uint8_t>(1 << bit);
+            Ov3dmModel model;
+            EXPECT_THROW(model.Read(bad.data(), bad.size()), Ov3dmArchiveError) << offset << " bit " << bit;
+        }
+}
+
 TEST(Ov3dmModel, EveryTruncationIsRejected)
 {
     for (const std::vector<uint8_t>& whole : {SmallArchive(), ReadBytes(Fixture("V5/v5_my_mesh.3dm"))}) {

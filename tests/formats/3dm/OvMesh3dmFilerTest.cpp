@@ -134,11 +134,13 @@ TEST(OvMesh3dmFiler, RealFilesReadIntoGroups)
         size_t groups;
         size_t facets; // triangles in the whole mesh
     };
-    // A plane surface of one span: an 8 x 8 grid, 49 quads, 98 triangles. A
-    // mesh of four triangles and a quad: six. The NURBS surface on layer -1
-    // (a 9 x 19 grid) lands in the group named after the file.
+    // A plane surface of one span: an 8 x 8 grid, 49 quads, 98 triangles; a
+    // trimmed b-rep face on such a plane gives its whole surface. A mesh of
+    // four triangles and a quad: six. The NURBS surface on layer -1 (a 9 x 19
+    // grid) lands in the group named after the file.
     const Case cases[] = {
         {"V3/v3_my_spot_light.3dm", 1, 98},
+        {"V5/v5_my_trimmed_surface.3dm", 1, 98},
         {"V5/v5_my_mesh.3dm", 1, 6},
         {"V7/v7_my_surfaces.3dm", 1, 2 * 8 * 18},
     };
