@@ -138,6 +138,10 @@ private:
     void ReadLayerTable(Ov3dmCursor& table);
     void ReadObjectTable(Ov3dmCursor& table);
     void ReadObjectRecord(Ov3dmCursor& record);
+    // The fields after a layer's name and after an object's layer index (the
+    // 1.x attributes): read so that the record's CRC can be checked.
+    void ReadLayerTail(Ov3dmCursor& c, int minor, Ov3dmLayer& layer);
+    void ReadAttributesTail(Ov3dmCursor& c, int minor);
 
     // A class chunk (00027FFA) at the cursor: the geometry, or null for the nil
     // class. Unknown classes give Ov3dmOtherGeometry.
@@ -232,10 +236,59 @@ void ArchiveReader::ReadLayerTable(Ov3dmCursor& table)
         layer.name = data.WideString();
         layer.visible = mode != 1;
         layer.locked = mode == 2;
-        if ((vb & 15) >= 1) layer.visible = data.Bool();
+        ReadLayerTail(data, vb & 15, layer);
+        data.Finish();
         model.layers.push_back(std::move(layer));
     }
     Fail("layer table without its end");
+}
+
+void ArchiveReader::ReadLayerTail(Ov3dmCursor& c, int minor, Ov3dmLayer& layer)
+{
+    if (minor >= 1) layer.visible = c.Bool();
+    if (minor >= 2) c.I32(); // linetype
+    if (minor >= 3) c.Skip(4 + 8); // plot colour and weight
+    if (minor >= 4) layer.locked = c.Bool();
+    if (minor >= 5) c.Uuid();
+    if (minor >= 6) {
+        c.Uuid(); // parent
+        if (openNurbsVersion > 200505110) c.Bool(); // expanded
+    }
+    if (minor >= 7) { // rendering attributes: anon(1, m) { material reference count, references }
+        // Checked when it is the empty 1.0 list; other contents are skipped.
+        Ov3dmCursor rendering = c.OpenChunk(kAnonymous);
+        if (rendering.Remaining() == 12 && rendering.I32() == 1 && rendering.I32() == 0 && rendering.I32() == 0)
+            rendering.Finish();
+    }
+    if (minor >= 8) c.Uuid(); // display material
+    if (minor == 9) c.Skip(2);
+    ExpectEnd(c, minor, 9); // from 1.10 on a list of items follows, read no further
+}
+
+void ArchiveReader::ReadAttributesTail(Ov3dmCursor& c, int minor)
+{
+    c.Skip(4 + 4 + 2 + 2 + 8 + 8 + 4 + 4); // material, colour, line style, wire density, mode and sources
+    c.WideString(); // name
+    c.WideString(); // URL
+    if (minor >= 1) c.Skip(c.Count(4) * 4); // groups
+    if (minor >= 2) c.Bool(); // visible
+    if (minor >= 3) c.Skip(c.Count(32) * 32); // display material references
+    if (minor >= 4) c.Skip(4 + 1 + 4 + 1 + 8); // decoration, plot colour and weight
+    if (minor >= 5) c.I32(); // linetype
+    if (minor >= 6) {
+        c.U8(); // space
+        c.Skip(c.Count(32) * 32); // viewport ids
+    }
+    if (minor >= 7) { // rendering attributes: anon(1, m) { two reference counts, three flags, references }
+        // Checked when it is the 1.3 record without references; others are skipped.
+        Ov3dmCursor rendering = c.OpenChunk(kAnonymous);
+        if (rendering.Remaining() == 19 && rendering.I32() == 1 && rendering.I32() == 3 && rendering.I32() == 0 &&
+            rendering.I32() == 0) {
+            rendering.Skip(3);
+            rendering.Finish();
+        }
+    }
+    ExpectEnd(c, minor, 8);
 }
 
 void ArchiveReader::ReadObjectTable(Ov3dmCursor& table)
@@ -267,8 +320,11 @@ void ArchiveReader::ReadObjectRecord(Ov3dmCursor& record)
         record.NextChunk(&body);
         if (chunk.typecode == kObjectRecordEnd) break;
         if (chunk.typecode == kObjectAttributes) {
-            body.Skip(1 + 16);
+            const uint8_t vb = body.U8();
+            body.Skip(16);
             object.layerIndex = body.I32();
+            if (vb >> 4 == 1) ReadAttributesTail(body, vb & 15);
+            body.Finish();
         }
     }
     record.Finish();

@@ -159,6 +159,41 @@ TEST(Ov3dmModel, FlippedBitInARealMeshRecordIsRejected)
         }
 }
 
+// The layer record (name included) and the object attributes (layer index
+// included) are read to their end, so a flipped bit in their fields fails.
+TEST(Ov3dmModel, FlippedBitInLayerOrAttributesIsRejected)
+{
+    const std::vector<uint8_t> good = SmallArchive();
+    const Ov3dmUuid layerId = Ov3dmUuid::Parse("95809813-E985-11D3-BFE5-0010830122F0");
+    const auto layer = std::search(good.begin(), good.end(), layerId.bytes, layerId.bytes + 16);
+    const uint8_t attributesCode[4] = {0x72, 0x80, 0x00, 0x02};
+    const auto attributes = std::search(good.begin(), good.end(), attributesCode, attributesCode + 4);
+    ASSERT_NE(layer, good.end());
+    ASSERT_NE(attributes, good.end());
+    // Bodies: after the layer id's CRC and the class data header; after the attributes header.
+    const size_t layerBody = static_cast<size_t>(layer - good.begin()) + 16 + 4 + 8;
+    const size_t attributesBody = static_cast<size_t>(attributes - good.begin()) + 8;
+    uint32_t layerLength = 0, attributesLength = 0;
+    std::memcpy(&layerLength, &good[layerBody - 4], 4);
+    std::memcpy(&attributesLength, &good[attributesBody - 4], 4);
+    // Up to the nested chunk of rendering attributes at the end of each.
+    const uint8_t nestedCode[4] = {0x00, 0x80, 0x00, 0x40};
+    const auto nestedAt = [&](size_t begin, uint32_t length) {
+        const auto from = good.begin() + static_cast<std::ptrdiff_t>(begin);
+        return static_cast<size_t>(std::search(from, from + length, nestedCode, nestedCode + 4) - good.begin());
+    };
+    const size_t layerEnd = nestedAt(layerBody, layerLength), attributesEnd = nestedAt(attributesBody, attributesLength);
+    ASSERT_GT(layerEnd, layerBody + 60); // past the name
+    ASSERT_GT(attributesEnd, attributesBody + 21); // past the layer index
+    for (const auto& [begin, end] : {std::pair{layerBody, layerEnd}, std::pair{attributesBody, attributesEnd}})
+        for (size_t offset = begin; offset < end; ++offset) {
+            std::vector<uint8_t> bad = good;
+            bad[offset] ^= 0x01;
+            Ov3dmModel model;
+            EXPECT_THROW(model.Read(bad.data(), bad.size()), Ov3dmArchiveError) << offset;
+        }
+}
+
 TEST(Ov3dmModel, EveryTruncationIsRejected)
 {
     for (const std::vector<uint8_t>& whole : {SmallArchive(), ReadBytes(Fixture("V5/v5_my_mesh.3dm"))}) {
