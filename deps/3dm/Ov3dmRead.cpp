@@ -820,9 +820,17 @@ constexpr uint32_t kV1Curve = 0x00010008, kV1Point = 0x00100001;
 void ArchiveReader::ReadVersion1(Ov3dmCursor& top)
 {
     while (top.Remaining() >= 8) {
+        const Ov3dmCursor before = top;
         Ov3dmCursor body(nullptr, 0, 0);
         const Ov3dmCursor::Chunk chunk = top.NextChunk(&body);
         if (chunk.isShort) continue;
+        if ((chunk.typecode & 0xFFFF0000u) == 0x10000000u) {
+            // Tables after a version-1 header: a version-2 file with a wrong header.
+            Ov3dmCursor rest = before.AsVersion(2);
+            ReadTables(rest);
+            model.archiveVersion = 2;
+            return;
+        }
         switch (chunk.typecode) {
         case kV1Layer: ReadV1Layer(body); break;
         case kV1Mesh: ReadV1Mesh(body); break;
@@ -1044,12 +1052,13 @@ void Ov3dmModel::Read(const uint8_t* data, size_t size)
         Ov3dmCursor comment(nullptr, 0, 0);
         if (top.NextChunk(&comment).typecode != kComment) throw Ov3dmArchiveError("no comment block");
         ArchiveReader reader(*this);
+        archiveVersion = version;
         if (version == 1)
             reader.ReadVersion1(top);
         else
             reader.ReadTables(top);
-        archiveVersion = version;
     } catch (...) {
+        archiveVersion = 0;
         layers.clear();
         objects.clear();
         throw;

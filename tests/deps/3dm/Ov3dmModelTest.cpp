@@ -205,6 +205,24 @@ TEST(Ov3dmModel, EveryTruncationIsRejected)
     }
 }
 
+// Some damaged files carry a version-1 header in front of version-2 tables.
+TEST(Ov3dmModel, TablesAfterAVersion1HeaderReadAsVersion2)
+{
+    std::vector<uint8_t> bytes = ReadBytes(Fixture("V2/v2_my_mesh.3dm"));
+    ASSERT_EQ(bytes[31], '2');
+    Ov3dmModel original;
+    original.Read(bytes.data(), bytes.size());
+    bytes[31] = '1';
+    Ov3dmModel relabelled;
+    ASSERT_NO_THROW(relabelled.Read(bytes.data(), bytes.size()));
+    EXPECT_EQ(relabelled.archiveVersion, 2);
+    ASSERT_EQ(relabelled.layers.size(), original.layers.size());
+    ASSERT_EQ(relabelled.objects.size(), original.objects.size());
+    ASSERT_EQ(relabelled.objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const Ov3dmMesh&>(*relabelled.objects[0].geometry).faces.size(),
+              dynamic_cast<const Ov3dmMesh&>(*original.objects[0].geometry).faces.size());
+}
+
 TEST(Ov3dmModel, HeaderRules)
 {
     const std::vector<uint8_t> good = SmallArchive();
