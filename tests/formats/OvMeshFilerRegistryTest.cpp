@@ -38,7 +38,9 @@ const std::vector<FilerRow> kFormatTable = {
 
 // The formats this branch builds; each must be registered.
 const char* const kBuiltHere[] = {"Standard ACIS Text", "Lithography", "Inventor", "Object File Format",
-                                   "Virtual Reality", "Alias Wavefront Object"};
+                                   "Virtual Reality", "Alias Wavefront Object",
+                                   "Google SketchUp", "STandardized Exchange of Product", "Boundary Representation",
+                                   "Initial Graphics Exchange Specification"};
 
 TEST(OvMeshFilerRegistry, ListFollowsTheFormatTable)
 {
