@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <new>
+
 #include "OvPath.h"
 #include "Ov3dmSurfaceMesher.h"
 
@@ -21,6 +23,8 @@ bool Ov3dmReader::Read()
     try {
         model.ReadFile(path);
     } catch (const Ov3dmArchiveError&) {
+        return false;
+    } catch (const std::bad_alloc&) { // a buffer whose stated size cannot be had
         return false;
     }
     struct stat st{};

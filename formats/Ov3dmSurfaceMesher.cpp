@@ -1,8 +1,41 @@
 // SPDX-License-Identifier: MIT
 #include "Ov3dmSurfaceMesher.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
+
+namespace {
+
+// Vertex normals from the neighbouring grid points (differences across each
+// vertex in both directions, one-sided at the borders). The grid is dense, so
+// this is as good as evaluating derivatives and costs no further evaluations;
+// a degenerate place (a pole) gets the zero vector.
+void AddGridNormals(Ov3dmMesh& mesh, int Ns, int Nt)
+{
+    const auto& V = mesh.vertices;
+    const auto at = [&](int r, int q) -> const Ov3dmFloatPoint& {
+        return V[static_cast<size_t>(r) * static_cast<size_t>(Nt) + static_cast<size_t>(q)];
+    };
+    mesh.normals.resize(V.size());
+    for (int r = 0; r < Ns; ++r)
+        for (int q = 0; q < Nt; ++q) {
+            const Ov3dmFloatPoint &a = at(std::min(r + 1, Ns - 1), q), &b = at(std::max(r - 1, 0), q);
+            const Ov3dmFloatPoint &c = at(r, std::min(q + 1, Nt - 1)), &d = at(r, std::max(q - 1, 0));
+            const double u[3] = {double{a.x} - b.x, double{a.y} - b.y, double{a.z} - b.z};
+            const double v[3] = {double{c.x} - d.x, double{c.y} - d.y, double{c.z} - d.z};
+            const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            Ov3dmFloatPoint& out = mesh.normals[static_cast<size_t>(r) * static_cast<size_t>(Nt) + static_cast<size_t>(q)];
+            if (len > 0 && std::isfinite(len))
+                out = {static_cast<float>(n[0] / len), static_cast<float>(n[1] / len), static_cast<float>(n[2] / len)};
+            else
+                out = {0, 0, 0};
+        }
+}
+
+} // namespace
 
 std::unique_ptr<Ov3dmMesh> MeshNurbsSurface(const Ov3dmSurface& surface, size_t maxVertices)
 {
@@ -53,12 +86,11 @@ std::unique_ptr<Ov3dmMesh> MeshNurbsSurface(const Ov3dmSurface& surface, size_t 
                 const Ov3dmInterval span1{K1[static_cast<size_t>(j)], K1[static_cast<size_t>(j) + 1]};
                 for (int l = j == 0 ? 0 : 1; l <= c1; ++l) {
                     const double t = span1.ParameterAt(F1[static_cast<size_t>(l)]);
-                    Ov3dmPoint p, n;
+                    Ov3dmPoint p;
                     // A point that cannot be evaluated is not finite, so its
                     // triangles are refused by the mesh.
-                    if (!surface.EvNormal(s, t, p, n)) p = {nan, nan, nan};
+                    if (!surface.Evaluate(s, t, p)) p = {nan, nan, nan};
                     mesh->vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
-                    mesh->normals.push_back({static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)});
                     mesh->textureCoordinates.push_back(
                         {static_cast<float>(mesh->surfaceDomain[0].NormalizedParameterAt(s)),
                          static_cast<float>(mesh->surfaceDomain[1].NormalizedParameterAt(t))});
@@ -71,6 +103,8 @@ std::unique_ptr<Ov3dmMesh> MeshNurbsSurface(const Ov3dmSurface& surface, size_t 
             }
         }
     }
+
+    AddGridNormals(*mesh, Ns, Nt);
 
     int closed[2];
     for (int d = 0; d < 2; ++d) closed[d] = !surface.IsClosed(d) ? 0 : surface.IsPeriodic(d) ? 2 : 1;

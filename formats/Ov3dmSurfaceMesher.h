@@ -14,7 +14,8 @@ inline constexpr size_t kOvMaxSurfaceGridVertices = size_t{1} << 22;
 
 // The surface as a grid of quads: Ns = spans0·c0 + 1 rows by Nt = spans1·c1 + 1
 // columns, c = degree + 6 samples per span (1 in a direction of degree 1 when
-// the other has a higher degree). Null when a degree or span count is below 1,
+// the other has a higher degree), with vertex normals, texture coordinates and
+// surface parameters per grid point. Null when a degree or span count is below 1,
 // a span vector is missing, or the grid would exceed maxVertices.
 std::unique_ptr<Ov3dmMesh> MeshNurbsSurface(const Ov3dmSurface& surface,
                                             size_t maxVertices = kOvMaxSurfaceGridVertices);

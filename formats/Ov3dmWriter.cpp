@@ -2,31 +2,21 @@
 #include "Ov3dmWriter.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 
 #include "OvMeshFiler.h"
 #include "OvPath.h"
 
-Ov3dmWriter::Ov3dmWriter(std::string targetPath) : path(std::move(targetPath))
+Ov3dmWriter::Ov3dmWriter(std::string targetPath)
+    : path(std::move(targetPath)), target(path, "Can not write to file.")
 {
-    std::string pattern = path + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw OvMeshFilerException("Can not write to file.");
-    file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        std::remove(pattern.c_str());
-        throw OvMeshFilerException("Can not write to file.");
-    }
-    partPath = pattern;
+    file = std::fopen(target.Path().c_str(), "wb");
+    if (!file) throw OvMeshFilerException("Can not write to file.");
     SetModelProperties();
 }
 
 Ov3dmWriter::~Ov3dmWriter()
 {
     if (file) std::fclose(file);
-    if (!partPath.empty()) std::remove(partPath.c_str());
 }
 
 void Ov3dmWriter::SetModelProperties()
@@ -86,8 +76,12 @@ bool Ov3dmWriter::Write()
     }
     const bool closed = std::fclose(file) == 0;
     file = nullptr;
-    if (!ok || !closed || std::rename(partPath.c_str(), path.c_str()) != 0) return false;
-    partPath.clear();
+    if (!ok || !closed) return false;
+    try {
+        target.Commit();
+    } catch (const OvMeshFilerException&) {
+        return false;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "IOvMesh3d.h"
 #include "Ov3dmModel.h"
 #include "OvMeshModel.h"
+#include "OvTargetFile.h"
 
 class Ov3dmWriter
 {
@@ -32,8 +33,8 @@ public:
     bool WriteGroups(const OvMeshModel& meshModel);
 
 private:
+    std::string path;
+    OvTargetFile target; // the file being written, beside the target
     std::FILE* file = nullptr;
     Ov3dmModel model;
-    std::string path;
-    std::string partPath; // the file being written, beside the target
 };

@@ -57,6 +57,13 @@ public:
     Ov3dmCursor(const uint8_t* data, size_t size, int archiveVersion);
 
     int ArchiveVersion() const { return version; }
+    // The same position read under another archive version.
+    Ov3dmCursor AsVersion(int archiveVersion) const
+    {
+        Ov3dmCursor c = *this;
+        c.version = archiveVersion;
+        return c;
+    }
     // The whole body (a CRC chunk's content without its CRC) and the position in it.
     const uint8_t* Data() const { return base; }
     size_t Size() const { return end; }

@@ -75,27 +75,30 @@ bool SamePoint(int dim, bool rational, const double* a, const double* b)
     return true;
 }
 
+constexpr int kMaxOrder = 64;
+
 // de Boor on span s of one direction: cv(r) gives control point s + r
-// (stride doubles, homogeneous); the result goes to out.
+// (stride doubles, homogeneous); the result goes to out. Plain arrays keep
+// this inner loop cheap in every build type.
 template <class CvAt>
 void DeBoor(const Ov3dmKnots& k, int span, double t, int stride, CvAt cv, double* out)
 {
     const int d = k.order - 1;
-    thread_local std::vector<double> q;
-    q.resize(static_cast<size_t>((d + 1) * stride));
+    double q[kMaxOrder * kMaxStride];
     for (int r = 0; r <= d; ++r) {
         const double* p = cv(span + r);
-        std::copy(p, p + stride, q.begin() + r * stride);
+        for (int c = 0; c < stride; ++c) q[r * stride + c] = p[c];
     }
     const double* kn = k.knots.data();
     for (int j = 1; j <= d; ++j)
         for (int r = d; r >= j; --r) {
             const double a0 = kn[span + r - 1], a1 = kn[span + r + d - j];
             const double alpha = (t - a0) / (a1 - a0);
-            for (int c = 0; c < stride; ++c)
-                q[r * stride + c] = (1 - alpha) * q[(r - 1) * stride + c] + alpha * q[r * stride + c];
+            double* qr = q + r * stride;
+            const double* qp = qr - stride;
+            for (int c = 0; c < stride; ++c) qr[c] = (1 - alpha) * qp[c] + alpha * qr[c];
         }
-    std::copy(q.begin() + d * stride, q.begin() + (d + 1) * stride, out);
+    for (int c = 0; c < stride; ++c) out[c] = q[d * stride + c];
 }
 
 Ov3dmPoint ToPoint(const double* h, int dim, bool rational)
@@ -124,9 +127,17 @@ bool GenericClosed(const Ov3dmCurve& c)
 // Span index with order 2 over increasing breakpoints (from above).
 size_t SegmentIndex(const std::vector<double>& b, double t)
 {
-    size_t i = 0;
-    const size_t last = b.size() - 2;
-    while (i < last && b[i + 1] <= t) ++i;
+    // The last i in 0 … size-2 with b[i] <= t (0 below the first value); a
+    // plain bisection, which stays in range even for values out of order.
+    size_t lo = 0, hi = b.size() - 2;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo + 1) / 2;
+        if (b[mid] <= t)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    size_t i = lo;
     while (i > 0 && b[i] == b[i + 1]) --i;
     return i;
 }
@@ -177,26 +188,15 @@ void Ov3dmMesh::CullUnusedVertices()
 
 bool Ov3dmCurve::IsClosed() const { return GenericClosed(*this); }
 
-bool Ov3dmSurface::EvNormal(double s, double t, Ov3dmPoint& point, Ov3dmPoint& normal) const
+bool Ov3dmKnots::HasConsistentSizes() const
 {
-    normal = {};
-    if (!Evaluate(s, t, point)) return false;
-    const Ov3dmInterval d0 = Domain(0), d1 = Domain(1);
-    const double h0 = (d0.t1 - d0.t0) * 1e-6, h1 = (d1.t1 - d1.t0) * 1e-6;
-    const double s1 = s + h0 <= d0.t1 ? s + h0 : s - h0;
-    const double t1 = t + h1 <= d1.t1 ? t + h1 : t - h1;
-    Ov3dmPoint ps, pt;
-    if (!Evaluate(s1, t, ps) || !Evaluate(s, t1, pt)) return true;
-    Ov3dmPoint n = Cross((s1 > s ? 1.0 : -1.0) * (ps - point), (t1 > t ? 1.0 : -1.0) * (pt - point));
-    const double len = Length(n);
-    if (len > 0 && std::isfinite(len)) normal = (1 / len) * n;
-    return true;
+    return order >= 2 && count >= order && order <= 64 &&
+           knots.size() == static_cast<size_t>(order) + static_cast<size_t>(count) - 2;
 }
 
 bool Ov3dmKnots::IsValid() const
 {
-    if (order < 2 || count < order || order > 64) return false;
-    if (knots.size() != static_cast<size_t>(order) + static_cast<size_t>(count) - 2) return false;
+    if (!HasConsistentSizes()) return false;
     for (size_t i = 0; i < knots.size(); ++i) {
         if (!std::isfinite(knots[i])) return false;
         if (i > 0 && knots[i] < knots[i - 1]) return false;
@@ -250,19 +250,29 @@ int Ov3dmKnots::SpanIndex(double t, int side) const
 {
     const int d = Degree();
     const int last = count - order;
-    int s = 0;
-    while (s < last && knots[s + d] <= t) ++s;
+    // The largest s in 0 … last with knots[s + d - 1] <= t (0 below the
+    // domain); a plain bisection, which stays in range even for knots out of order.
+    int s = 0, hi = last;
+    while (s < hi) {
+        const int mid = s + (hi - s + 1) / 2;
+        if (knots[mid + d - 1] <= t)
+            s = mid;
+        else
+            hi = mid - 1;
+    }
     if (side < 0)
         while (s > 0 && knots[s + d - 1] == t) --s;
     while (s > 0 && knots[s + d - 1] == knots[s + d]) --s;
     return s;
 }
 
-bool Ov3dmNurbsCurve::IsValid() const
+bool Ov3dmNurbsCurve::HasConsistentSizes() const
 {
-    return dimension >= 1 && dimension <= 3 && knots.IsValid() &&
+    return dimension >= 1 && dimension <= 3 && knots.HasConsistentSizes() &&
            cvs.size() == static_cast<size_t>(knots.count) * static_cast<size_t>(dimension + (rational ? 1 : 0));
 }
+
+bool Ov3dmNurbsCurve::IsValid() const { return HasConsistentSizes() && knots.IsValid(); }
 
 bool Ov3dmNurbsCurve::GetSpanVector(std::vector<double>& spans) const
 {
@@ -270,7 +280,7 @@ bool Ov3dmNurbsCurve::GetSpanVector(std::vector<double>& spans) const
     return IsValid() && knots.GetSpanVector(spans);
 }
 
-Ov3dmInterval Ov3dmNurbsCurve::Domain() const { return IsValid() ? knots.Domain() : Ov3dmInterval{}; }
+Ov3dmInterval Ov3dmNurbsCurve::Domain() const { return HasConsistentSizes() ? knots.Domain() : Ov3dmInterval{}; }
 
 bool Ov3dmNurbsCurve::IsPeriodic() const
 {
@@ -291,7 +301,7 @@ bool Ov3dmNurbsCurve::IsClosed() const
 
 bool Ov3dmNurbsCurve::Evaluate(double t, int side, Ov3dmPoint& point) const
 {
-    if (!IsValid()) return false;
+    if (!HasConsistentSizes()) return false;
     const int stride = dimension + (rational ? 1 : 0);
     double h[kMaxStride];
     DeBoor(knots, knots.SpanIndex(t, side), t, stride,
@@ -503,12 +513,15 @@ void Ov3dmPolyCurve::RemoveFuzz()
         breaks[s] = last.t1;
 }
 
-bool Ov3dmNurbsSurface::IsValid() const
+bool Ov3dmNurbsSurface::HasConsistentSizes() const
 {
-    if (dimension < 1 || dimension > 3 || !knots[0].IsValid() || !knots[1].IsValid()) return false;
+    if (dimension < 1 || dimension > 3 || !knots[0].HasConsistentSizes() || !knots[1].HasConsistentSizes())
+        return false;
     const uint64_t n = static_cast<uint64_t>(knots[0].count) * static_cast<uint64_t>(knots[1].count);
     return cvs.size() == n * static_cast<uint64_t>(Stride());
 }
+
+bool Ov3dmNurbsSurface::IsValid() const { return HasConsistentSizes() && knots[0].IsValid() && knots[1].IsValid(); }
 
 const double* Ov3dmNurbsSurface::Cv(int i, int j) const
 {
@@ -524,7 +537,7 @@ bool Ov3dmNurbsSurface::GetSpanVector(int dir, std::vector<double>& spans) const
 
 Ov3dmInterval Ov3dmNurbsSurface::Domain(int dir) const
 {
-    return IsValid() ? knots[dir & 1].Domain() : Ov3dmInterval{};
+    return HasConsistentSizes() ? knots[dir & 1].Domain() : Ov3dmInterval{};
 }
 
 bool Ov3dmNurbsSurface::IsPeriodic(int dir) const
@@ -585,18 +598,21 @@ bool Ov3dmNurbsSurface::IsSingular(int side) const
 
 bool Ov3dmNurbsSurface::Evaluate(double s, double t, Ov3dmPoint& point) const
 {
-    if (!IsValid()) return false;
+    // Sizes suffice here: with any knot values every index stays in range.
+    if (!HasConsistentSizes()) return false;
     const int stride = Stride();
     const int span0 = knots[0].SpanIndex(s, 0), span1 = knots[1].SpanIndex(t, 0);
     const int d0 = knots[0].order - 1;
-    thread_local std::vector<double> rows;
-    rows.resize(static_cast<size_t>((d0 + 1) * stride));
-    for (int r = 0; r <= d0; ++r)
-        DeBoor(knots[1], span1, t, stride, [&](int j) { return Cv(span0 + r, j); },
-               &rows[static_cast<size_t>(r * stride)]);
+    const double* base = cvs.data();
+    const size_t rowStride = static_cast<size_t>(knots[1].count) * static_cast<size_t>(stride);
+    double rows[kMaxOrder * kMaxStride];
+    for (int r = 0; r <= d0; ++r) {
+        const double* row = base + static_cast<size_t>(span0 + r) * rowStride;
+        DeBoor(knots[1], span1, t, stride, [&](int j) { return row + static_cast<size_t>(j) * static_cast<size_t>(stride); },
+               rows + r * stride);
+    }
     double h[kMaxStride];
-    // DeBoor keeps its own scratch, so the rows can feed the second pass directly.
-    DeBoor(knots[0], span0, s, stride, [&](int i) { return &rows[static_cast<size_t>((i - span0) * stride)]; }, h);
+    DeBoor(knots[0], span0, s, stride, [&](int i) { return rows + (i - span0) * stride; }, h);
     point = ToPoint(h, dimension, rational);
     return true;
 }

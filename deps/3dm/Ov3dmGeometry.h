@@ -96,10 +96,6 @@ public:
     // Sides: 0 south (t minimum), 1 east (s maximum), 2 north (t maximum), 3 west.
     virtual bool IsSingular(int side) const = 0;
     virtual bool Evaluate(double s, double t, Ov3dmPoint& point) const = 0;
-    // The point and the unit normal (from the cross product of the two
-    // parameter derivatives, taken by differences inside the domain); the
-    // normal is zero where the surface is degenerate.
-    bool EvNormal(double s, double t, Ov3dmPoint& point, Ov3dmPoint& normal) const;
 };
 
 // One direction of a NURBS: order p = degree + 1, n control points and the
@@ -111,6 +107,8 @@ struct Ov3dmKnots
     std::vector<double> knots;
 
     bool IsValid() const; // sizes agree, knots finite and non-decreasing, a span exists
+    // The sizes alone agree (enough for evaluation to stay within the arrays).
+    bool HasConsistentSizes() const;
     int Degree() const { return order >= 2 ? order - 1 : 0; }
     int SpanCount() const;
     bool GetSpanVector(std::vector<double>& spans) const;
@@ -131,6 +129,7 @@ public:
     std::vector<double> cvs; // count × (dimension + rational), homogeneous
 
     bool IsValid() const;
+    bool HasConsistentSizes() const;
     int Dimension() const override { return dimension; }
     int Degree() const override { return IsValid() ? knots.Degree() : 0; }
     int SpanCount() const override { return IsValid() ? knots.SpanCount() : 0; }
@@ -221,6 +220,7 @@ public:
     std::vector<double> cvs; // count0 × count1 × (dimension + rational), direction 0 outer
 
     bool IsValid() const;
+    bool HasConsistentSizes() const;
     const double* Cv(int i, int j) const;
     int Stride() const { return dimension + (rational ? 1 : 0); }
     int Degree(int dir) const override { return IsValid() ? knots[dir].Degree() : 0; }

@@ -67,7 +67,8 @@ public:
     // Reads a whole archive, replacing the model's layers and objects. Every
     // length, count and index is checked against its chunk; a malformed archive,
     // a CRC mismatch in a chunk that is decoded in full, or a truncated file
-    // throws Ov3dmArchiveError and leaves the layers and objects empty.
+    // throws Ov3dmArchiveError and leaves the layers and objects empty (and
+    // the version 0).
     void Read(const uint8_t* data, size_t size);
     void ReadFile(const std::string& path);
 

@@ -79,6 +79,13 @@ ClassKind KindOf(const Ov3dmUuid& id)
 
 [[noreturn]] void Fail(const char* reason) { throw Ov3dmArchiveError(reason); }
 
+// A record of a minor version whose whole layout is known ends where that
+// layout ends; newer minors may append fields.
+void ExpectEnd(const Ov3dmCursor& c, int minor, int newestKnownMinor)
+{
+    if (minor <= newestKnownMinor && !c.AtEnd()) Fail("record longer than its layout");
+}
+
 Ov3dmPoint ReadPoint(Ov3dmCursor& c)
 {
     Ov3dmPoint p;
@@ -131,6 +138,10 @@ private:
     void ReadLayerTable(Ov3dmCursor& table);
     void ReadObjectTable(Ov3dmCursor& table);
     void ReadObjectRecord(Ov3dmCursor& record);
+    // The fields after a layer's name and after an object's layer index (the
+    // 1.x attributes): read so that the record's CRC can be checked.
+    void ReadLayerTail(Ov3dmCursor& c, int minor, Ov3dmLayer& layer);
+    void ReadAttributesTail(Ov3dmCursor& c, int minor);
 
     // A class chunk (00027FFA) at the cursor: the geometry, or null for the nil
     // class. Unknown classes give Ov3dmOtherGeometry.
@@ -225,10 +236,59 @@ void ArchiveReader::ReadLayerTable(Ov3dmCursor& table)
         layer.name = data.WideString();
         layer.visible = mode != 1;
         layer.locked = mode == 2;
-        if ((vb & 15) >= 1) layer.visible = data.Bool();
+        ReadLayerTail(data, vb & 15, layer);
+        data.Finish();
         model.layers.push_back(std::move(layer));
     }
     Fail("layer table without its end");
+}
+
+void ArchiveReader::ReadLayerTail(Ov3dmCursor& c, int minor, Ov3dmLayer& layer)
+{
+    if (minor >= 1) layer.visible = c.Bool();
+    if (minor >= 2) c.I32(); // linetype
+    if (minor >= 3) c.Skip(4 + 8); // plot colour and weight
+    if (minor >= 4) layer.locked = c.Bool();
+    if (minor >= 5) c.Uuid();
+    if (minor >= 6) {
+        c.Uuid(); // parent
+        if (openNurbsVersion > 200505110) c.Bool(); // expanded
+    }
+    if (minor >= 7) { // rendering attributes: anon(1, m) { material reference count, references }
+        // Checked when it is the empty 1.0 list; other contents are skipped.
+        Ov3dmCursor rendering = c.OpenChunk(kAnonymous);
+        if (rendering.Remaining() == 12 && rendering.I32() == 1 && rendering.I32() == 0 && rendering.I32() == 0)
+            rendering.Finish();
+    }
+    if (minor >= 8) c.Uuid(); // display material
+    if (minor == 9) c.Skip(2);
+    ExpectEnd(c, minor, 9); // from 1.10 on a list of items follows, read no further
+}
+
+void ArchiveReader::ReadAttributesTail(Ov3dmCursor& c, int minor)
+{
+    c.Skip(4 + 4 + 2 + 2 + 8 + 8 + 4 + 4); // material, colour, line style, wire density, mode and sources
+    c.WideString(); // name
+    c.WideString(); // URL
+    if (minor >= 1) c.Skip(c.Count(4) * 4); // groups
+    if (minor >= 2) c.Bool(); // visible
+    if (minor >= 3) c.Skip(c.Count(32) * 32); // display material references
+    if (minor >= 4) c.Skip(4 + 1 + 4 + 1 + 8); // decoration, plot colour and weight
+    if (minor >= 5) c.I32(); // linetype
+    if (minor >= 6) {
+        c.U8(); // space
+        c.Skip(c.Count(32) * 32); // viewport ids
+    }
+    if (minor >= 7) { // rendering attributes: anon(1, m) { two reference counts, three flags, references }
+        // Checked when it is the 1.3 record without references; others are skipped.
+        Ov3dmCursor rendering = c.OpenChunk(kAnonymous);
+        if (rendering.Remaining() == 19 && rendering.I32() == 1 && rendering.I32() == 3 && rendering.I32() == 0 &&
+            rendering.I32() == 0) {
+            rendering.Skip(3);
+            rendering.Finish();
+        }
+    }
+    ExpectEnd(c, minor, 8);
 }
 
 void ArchiveReader::ReadObjectTable(Ov3dmCursor& table)
@@ -260,8 +320,11 @@ void ArchiveReader::ReadObjectRecord(Ov3dmCursor& record)
         record.NextChunk(&body);
         if (chunk.typecode == kObjectRecordEnd) break;
         if (chunk.typecode == kObjectAttributes) {
-            body.Skip(1 + 16);
+            const uint8_t vb = body.U8();
+            body.Skip(16);
             object.layerIndex = body.I32();
+            if (vb >> 4 == 1) ReadAttributesTail(body, vb & 15);
+            body.Finish();
         }
     }
     record.Finish();
@@ -283,6 +346,19 @@ std::unique_ptr<Ov3dmGeometry> ArchiveReader::ReadClass(Ov3dmCursor& parent, int
     if (kind == ClassKind::Other) return std::make_unique<Ov3dmOtherGeometry>();
     Ov3dmCursor data = cls.OpenChunk(kClassData);
     std::unique_ptr<Ov3dmGeometry> g = ReadClassData(kind, data, depth);
+    // Layouts that start with a version byte and are known to their end.
+    int newestKnownMinor = -1;
+    switch (kind) {
+    case ClassKind::NurbsSurface: case ClassKind::LineCurve: case ClassKind::ArcCurve:
+    case ClassKind::PolylineCurve: case ClassKind::PolyCurve: case ClassKind::SumSurface:
+        newestKnownMinor = 0;
+        break;
+    case ClassKind::PlaneSurface: case ClassKind::NurbsCurve:
+        newestKnownMinor = 1;
+        break;
+    default: break;
+    }
+    if (newestKnownMinor >= 0 && data.Size() > 0) ExpectEnd(data, data.Data()[0] & 15, newestKnownMinor);
     data.Finish();
     return g ? std::move(g) : std::make_unique<Ov3dmOtherGeometry>();
 }
@@ -341,19 +417,37 @@ std::vector<uint8_t> ReadCompressedBuffer(Ov3dmCursor& c, uint64_t expectedSize)
     return Ov3dmInflate(p, n, size);
 }
 
-// Moves past a compressed buffer without inflating it.
-void SkipCompressedBuffer(Ov3dmCursor& c)
+// Moves past a compressed buffer (of 0 or expectedSize bytes) without
+// inflating it; the chunk of its compressed stream is still checked against
+// its CRC.
+void SkipCompressedBuffer(Ov3dmCursor& c, uint64_t expectedSize)
 {
     const uint32_t size = c.U32();
     if (size == 0) return;
+    if (size != expectedSize) Fail("compressed buffer of the wrong size");
     c.U32();
     const uint8_t method = c.U8();
-    if (method == 0)
+    if (method == 0) {
         c.Skip(size);
-    else if (method == 1)
-        c.NextChunk(nullptr);
-    else
+    } else if (method == 1) {
+        Ov3dmCursor stream = c.OpenChunk(kAnonymous);
+        stream.Skip(stream.Remaining());
+        stream.Finish();
+    } else {
         Fail("unknown compression method");
+    }
+}
+
+// A texture mapping tag: anon(1, m) { uuid; u32 CRC; transform; [1.1: u32 type] }.
+void SkipMappingTag(Ov3dmCursor& c)
+{
+    Ov3dmCursor tag = c.OpenChunk(kAnonymous);
+    const int32_t major = tag.I32(), minor = tag.I32();
+    if (major != 1 || minor < 0) Fail("unknown format version");
+    tag.Skip(16 + 4 + 128);
+    if (minor >= 1) tag.U32();
+    ExpectEnd(tag, minor, 1);
+    tag.Finish();
 }
 
 float FloatAt(const uint8_t* p)
@@ -369,7 +463,7 @@ std::unique_ptr<Ov3dmMesh> ArchiveReader::ReadMesh(Ov3dmCursor& c)
 {
     const uint8_t vb = c.U8();
     const int major = vb >> 4, minor = vb & 15;
-    if (major != 1 && major != 3) return nullptr;
+    if (major != 1 && major != 3) Fail("unknown format version");
     const int32_t vertexCount = c.I32();
     const int32_t faceCount = c.I32();
     if (vertexCount < 0 || faceCount < 0) Fail("negative mesh count");
@@ -394,7 +488,8 @@ std::unique_ptr<Ov3dmMesh> ArchiveReader::ReadMesh(Ov3dmCursor& c)
             mesh->vertices.resize(bytes.size() / 12);
             for (size_t i = 0; i < mesh->vertices.size(); ++i)
                 mesh->vertices[i] = {FloatAt(&bytes[12 * i]), FloatAt(&bytes[12 * i + 4]), FloatAt(&bytes[12 * i + 8])};
-            for (int i = 0; i < 4; ++i) SkipCompressedBuffer(c); // normals, texture, curvature, colours
+            for (uint64_t elementSize : {12, 8, 16, 4}) // normals, texture, curvatures, colours
+                SkipCompressedBuffer(c, v * elementSize);
         }
     } else {
         const size_t n = c.Count(12);
@@ -414,13 +509,14 @@ std::unique_ptr<Ov3dmMesh> ArchiveReader::ReadMesh(Ov3dmCursor& c)
     if (minor >= 2) c.I32();
     if (major == 3 && minor >= 3) {
         c.Uuid();
-        if (vertexCount > 0) SkipCompressedBuffer(c);
+        if (vertexCount > 0) SkipCompressedBuffer(c, v * 16); // surface parameters
     }
-    if (minor >= 4 && openNurbsVersion >= 200606010) c.NextChunk(nullptr);
+    if (minor >= 4 && openNurbsVersion >= 200606010) SkipMappingTag(c);
     if (minor >= 5) c.Skip(3);
     if (minor >= 6 && c.U8()) c.NextChunk(nullptr);
     if (minor >= 7 && c.U8()) c.NextChunk(nullptr);
     if (minor >= 8) c.Skip(48);
+    if (major == 3) ExpectEnd(c, minor, 8);
     return mesh;
 }
 
@@ -454,7 +550,7 @@ void ReadNurbsSurfaceBody(Ov3dmCursor& c, Ov3dmNurbsSurface& s)
 
 std::unique_ptr<Ov3dmNurbsSurface> ArchiveReader::ReadNurbsSurface(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto s = std::make_unique<Ov3dmNurbsSurface>();
     ReadNurbsSurfaceBody(c, *s);
     return s;
@@ -463,7 +559,7 @@ std::unique_ptr<Ov3dmNurbsSurface> ArchiveReader::ReadNurbsSurface(Ov3dmCursor& 
 std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadPlaneSurface(Ov3dmCursor& c)
 {
     const uint8_t vb = c.U8();
-    if (vb >> 4 != 1) return nullptr;
+    if (vb >> 4 != 1) Fail("unknown format version");
     auto s = std::make_unique<Ov3dmPlaneSurface>();
     s->plane = ReadPlane(c);
     s->domain[0] = ReadInterval(c);
@@ -481,7 +577,7 @@ std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadPlaneSurface(Ov3dmCursor& 
 std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadClippingPlaneSurface(Ov3dmCursor& c)
 {
     Ov3dmCursor outer = c.OpenChunk(kAnonymous);
-    if (outer.I32() != 1) return nullptr;
+    if (outer.I32() != 1) Fail("unknown format version");
     outer.I32();
     Ov3dmCursor plane = outer.OpenChunk(kAnonymous);
     std::unique_ptr<Ov3dmPlaneSurface> s = ReadPlaneSurface(plane);
@@ -492,7 +588,7 @@ std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadClippingPlaneSurface(Ov3dm
 std::unique_ptr<Ov3dmRevSurface> ArchiveReader::ReadRevSurface(Ov3dmCursor& c, int depth)
 {
     const int major = c.U8() >> 4;
-    if (major != 1 && major != 2) return nullptr;
+    if (major != 1 && major != 2) Fail("unknown format version");
     auto s = std::make_unique<Ov3dmRevSurface>();
     s->axisFrom = ReadPoint(c);
     s->axisTo = ReadPoint(c);
@@ -509,7 +605,7 @@ std::unique_ptr<Ov3dmRevSurface> ArchiveReader::ReadRevSurface(Ov3dmCursor& c, i
 
 std::unique_ptr<Ov3dmSumSurface> ArchiveReader::ReadSumSurface(Ov3dmCursor& c, int depth)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto s = std::make_unique<Ov3dmSumSurface>();
     s->basepoint = ReadPoint(c);
     c.Skip(48);
@@ -521,7 +617,7 @@ std::unique_ptr<Ov3dmSumSurface> ArchiveReader::ReadSumSurface(Ov3dmCursor& c, i
 std::unique_ptr<Ov3dmExtrusion> ArchiveReader::ReadExtrusion(Ov3dmCursor& c, int depth)
 {
     Ov3dmCursor body = c.OpenChunk(kAnonymous);
-    if (body.I32() != 1) return nullptr;
+    if (body.I32() != 1) Fail("unknown format version");
     const int32_t minor = body.I32();
     auto s = std::make_unique<Ov3dmExtrusion>();
     s->profile = ReadCurveClass(body, depth);
@@ -547,7 +643,8 @@ std::unique_ptr<Ov3dmBrep> ArchiveReader::ReadBrep(Ov3dmCursor& c, int depth)
     const int major = c.U8() >> 4;
     if (major == 2) return ReadOldBrep(c, depth);
     auto brep = std::make_unique<Ov3dmBrep>();
-    if (major != 3) return brep; // format 1 reads as an empty b-rep
+    if (major == 1) return brep; // format 1 reads as an empty b-rep
+    if (major != 3) Fail("unknown format version");
     c.OpenChunk(kAnonymous);     // trim curves
     c.OpenChunk(kAnonymous);     // edge curves
     {
@@ -605,7 +702,7 @@ std::unique_ptr<Ov3dmBrep> ArchiveReader::ReadOldBrep(Ov3dmCursor& c, int depth)
 std::unique_ptr<Ov3dmNurbsCurve> ArchiveReader::ReadNurbsCurve(Ov3dmCursor& c)
 {
     const uint8_t vb = c.U8();
-    if (vb >> 4 != 1) return nullptr;
+    if (vb >> 4 != 1) Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmNurbsCurve>();
     curve->dimension = c.I32();
     curve->rational = c.I32() != 0;
@@ -627,7 +724,7 @@ std::unique_ptr<Ov3dmNurbsCurve> ArchiveReader::ReadNurbsCurve(Ov3dmCursor& c)
 
 std::unique_ptr<Ov3dmLineCurve> ArchiveReader::ReadLineCurve(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmLineCurve>();
     curve->from = ReadPoint(c);
     curve->to = ReadPoint(c);
@@ -638,7 +735,7 @@ std::unique_ptr<Ov3dmLineCurve> ArchiveReader::ReadLineCurve(Ov3dmCursor& c)
 
 std::unique_ptr<Ov3dmArcCurve> ArchiveReader::ReadArcCurve(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmArcCurve>();
     curve->plane = ReadPlane(c);
     curve->radius = c.F64();
@@ -651,7 +748,7 @@ std::unique_ptr<Ov3dmArcCurve> ArchiveReader::ReadArcCurve(Ov3dmCursor& c)
 
 std::unique_ptr<Ov3dmPolylineCurve> ArchiveReader::ReadPolylineCurve(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) return nullptr;
+    if (c.U8() >> 4 != 1) Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmPolylineCurve>();
     curve->points.resize(c.Count(24));
     for (Ov3dmPoint& p : curve->points) p = ReadPoint(c);
@@ -723,9 +820,17 @@ constexpr uint32_t kV1Curve = 0x00010008, kV1Point = 0x00100001;
 void ArchiveReader::ReadVersion1(Ov3dmCursor& top)
 {
     while (top.Remaining() >= 8) {
+        const Ov3dmCursor before = top;
         Ov3dmCursor body(nullptr, 0, 0);
         const Ov3dmCursor::Chunk chunk = top.NextChunk(&body);
         if (chunk.isShort) continue;
+        if ((chunk.typecode & 0xFFFF0000u) == 0x10000000u) {
+            // Tables after a version-1 header: a version-2 file with a wrong header.
+            Ov3dmCursor rest = before.AsVersion(2);
+            ReadTables(rest);
+            model.archiveVersion = 2;
+            return;
+        }
         switch (chunk.typecode) {
         case kV1Layer: ReadV1Layer(body); break;
         case kV1Mesh: ReadV1Mesh(body); break;
@@ -947,12 +1052,13 @@ void Ov3dmModel::Read(const uint8_t* data, size_t size)
         Ov3dmCursor comment(nullptr, 0, 0);
         if (top.NextChunk(&comment).typecode != kComment) throw Ov3dmArchiveError("no comment block");
         ArchiveReader reader(*this);
+        archiveVersion = version;
         if (version == 1)
             reader.ReadVersion1(top);
         else
             reader.ReadTables(top);
-        archiveVersion = version;
     } catch (...) {
+        archiveVersion = 0;
         layers.clear();
         objects.clear();
         throw;

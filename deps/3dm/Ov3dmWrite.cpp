@@ -193,9 +193,9 @@ std::vector<uint8_t> Ov3dmModel::Serialize() const
     Ov3dmOutput out;
     const char header[] = "3D Geometry File Format        4";
     out.Raw(header, 32);
-    out.BeginChunk(0x00000001);
-    const char comment[] = "3DM archive of triangle meshes\r\n\x1A";
-    out.Raw(comment, sizeof comment); // text, 1A and the terminating zero
+    out.BeginChunk(0x00000001); // the start section: no comment, only its end (1A 00)
+    const char end[] = "\x1A";
+    out.Raw(end, sizeof end);
     out.EndChunk();
 
     out.BeginChunk(0x10000014);

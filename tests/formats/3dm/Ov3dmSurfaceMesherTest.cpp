@@ -82,6 +82,23 @@ TEST(MeshNurbsSurface, GivesUpWithoutSpans)
     EXPECT_NE(MeshNurbsSurface(*OneSpanSurface(3, 3), 100), nullptr);
 }
 
+// Two polylines of 3,000 points as a sum surface would make a grid of about
+// 440 million points: refused at once.
+TEST(MeshNurbsSurface, HugeGridIsRefused)
+{
+    Ov3dmSumSurface sum;
+    for (auto& curve : sum.curves) {
+        auto polyline = std::make_unique<Ov3dmPolylineCurve>();
+        for (int i = 0; i < 3000; ++i) {
+            polyline->points.push_back({static_cast<double>(i), 0, 0});
+            polyline->parameters.push_back(i);
+        }
+        curve = std::move(polyline);
+    }
+    EXPECT_EQ(sum.SpanCount(0), 2999);
+    EXPECT_EQ(MeshNurbsSurface(sum), nullptr);
+}
+
 // A surface of revolution about the z axis through a full turn.
 std::unique_ptr<Ov3dmRevSurface> Revolve(std::unique_ptr<Ov3dmCurve> profile)
 {

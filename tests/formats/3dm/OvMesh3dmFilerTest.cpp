@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <set>
 
 #include "Ov3dmReader.h"
 #include "Ov3dmTestSupport.h"
@@ -131,11 +134,13 @@ TEST(OvMesh3dmFiler, RealFilesReadIntoGroups)
         size_t groups;
         size_t facets; // triangles in the whole mesh
     };
-    // A plane surface of one span: an 8 x 8 grid, 49 quads, 98 triangles. A
-    // mesh of four triangles and a quad: six. The NURBS surface on layer -1
-    // (a 9 x 19 grid) lands in the group named after the file.
+    // A plane surface of one span: an 8 x 8 grid, 49 quads, 98 triangles; a
+    // trimmed b-rep face on such a plane gives its whole surface. A mesh of
+    // four triangles and a quad: six. The NURBS surface on layer -1 (a 9 x 19
+    // grid) lands in the group named after the file.
     const Case cases[] = {
         {"V3/v3_my_spot_light.3dm", 1, 98},
+        {"V5/v5_my_trimmed_surface.3dm", 1, 98},
         {"V5/v5_my_mesh.3dm", 1, 6},
         {"V7/v7_my_surfaces.3dm", 1, 2 * 8 * 18},
     };
@@ -152,21 +157,55 @@ TEST(OvMesh3dmFiler, RealFilesReadIntoGroups)
     EXPECT_EQ(model.GroupMesh("v7_my_surfaces")->FacetCount(), 2u * 8 * 18);
 }
 
-TEST(OvMesh3dmFiler, EveryRealFileReadsOrFailsCleanly)
+// Takes the triangles without welding them (the mesh's own tests cover that),
+// checking that every corner is finite.
+class CountingBuilder : public Ov3dmDataBuilder
+{
+public:
+    size_t triangles = 0;
+    size_t nonFinite = 0;
+    std::set<std::string> groups;
+    size_t AddTriangle(const std::array<float, 9>& corners) override
+    {
+        for (float c : corners) nonFinite += std::isfinite(c) ? 0 : 1;
+        return triangles++;
+    }
+    void SetGroup(const std::string& name) override { groups.insert(name); }
+};
+
+TEST(OvMesh3dmFiler, EveryRealFileReads)
 {
     const std::vector<std::string> files = FixtureFiles();
     ASSERT_EQ(files.size(), 146u);
-    size_t withTriangles = 0;
     for (const std::string& file : files) {
-        OvMesh3d mesh;
-        try {
-            OvMesh3dmFiler().ReadMesh(file, mesh);
-        } catch (const OvMeshFilerException& e) {
-            ADD_FAILURE() << file << ": " << e.ErrorMessage();
+        SCOPED_TRACE(file);
+        Ov3dmReader reader(file);
+        ASSERT_TRUE(reader.Read());
+        CountingBuilder counter;
+        ASSERT_TRUE(reader.ReadObjects(counter));
+        EXPECT_EQ(counter.nonFinite, 0u);
+        // Triangles come exactly from the files holding meshes with faces,
+        // surfaces or b-reps with faces.
+        Ov3dmModel model;
+        model.ReadFile(file);
+        bool hasShapes = false;
+        for (const Ov3dmObject& o : model.objects) {
+            const Ov3dmGeometry* g = o.geometry.get();
+            const auto* mesh = dynamic_cast<const Ov3dmMesh*>(g);
+            const auto* brep = dynamic_cast<const Ov3dmBrep*>(g);
+            hasShapes = hasShapes || (mesh && !mesh->faces.empty()) || dynamic_cast<const Ov3dmSurface*>(g) ||
+                        (brep && !brep->faceSurface.empty());
         }
-        withTriangles += mesh.FacetCount() > 0 ? 1 : 0;
+        EXPECT_EQ(counter.triangles > 0, hasShapes);
+        // The smaller files also through the filer into a model: the groups
+        // are the layers' (and the title's), the welded facets at most the
+        // triangles handed over.
+        if (fs::file_size(file) > 200000) continue;
+        OvMeshModel groups;
+        ASSERT_TRUE(OvMesh3dmFiler().ReadGroups(file, groups));
+        EXPECT_LE(groups.mesh.FacetCount(), counter.triangles);
+        EXPECT_EQ(groups.groups.size(), counter.groups.size());
     }
-    EXPECT_GT(withTriangles, 100u);
 }
 
 TEST(OvMesh3dmFiler, FailedReadAddsNothing)
@@ -221,15 +260,19 @@ TEST(OvMesh3dmFiler, WrittenGroupsAreReadByRhino3dm)
     OvMeshModel model;
     AddGroup(model, "B", BenchTorusTriangles(6, 5));
     AddGroup(model, "A", {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}});
+    model.Group("c empty");
     const std::string path = dir.File("groups.3dm");
     ASSERT_TRUE(OvMesh3dmFiler().WriteGroups(model, path));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1); // nothing left beside it
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(path).permissions()), 0666 & ~mask);
 
     const RhinoFile rhino = RhinoSummary({path})[path];
     ASSERT_TRUE(rhino.readable);
-    ASSERT_EQ(rhino.layers.size(), 2u);
-    const char* names[2] = {"A", "B"};
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(rhino.layers.size(), 3u);
+    const char* names[3] = {"A", "B", "c empty"};
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(names[i]);
         const RhinoLayer& l = rhino.layers[static_cast<size_t>(i)];
         EXPECT_EQ(l.name, names[i]);
@@ -238,7 +281,7 @@ TEST(OvMesh3dmFiler, WrittenGroupsAreReadByRhino3dm)
         EXPECT_FALSE(l.locked);
         EXPECT_EQ(l.r + l.g + l.b, 0); // black
         const OvSubmesh3d* group = model.GroupMesh(names[i]);
-        ASSERT_EQ(rhino.objects.size(), 2u);
+        ASSERT_EQ(rhino.objects.size(), 3u);
         const RhinoObject& o = rhino.objects[static_cast<size_t>(i)];
         EXPECT_EQ(o.type, "Mesh");
         EXPECT_EQ(o.layer, i);

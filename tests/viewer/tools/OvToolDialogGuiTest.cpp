@@ -175,7 +175,8 @@ TEST_F(ToolDialogGuiTest, TheDialogEndsWithTheToolOrCancelsIt)
         reactor.SetProgressView(ShowToolProgress);
         EXPECT_EQ(reactor.Run(process, true), c.counts);
         process.Reap();
-        EXPECT_EQ(process.TermSignal(), c.counts ? -1 : SIGKILL);
+        // Cancel asks first: the sleeping tool ends on SIGTERM.
+        EXPECT_EQ(process.TermSignal(), c.counts ? -1 : SIGTERM);
         EXPECT_EQ(hook.shown, 1);
         EXPECT_EQ(hook.dismissed, 1);
         ExpectNoChildLeft();
