@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "OvCodePage.h"
 #include "OvNumericLocale.h"
@@ -20,13 +21,46 @@ namespace {
 struct PlyReadState
 {
     OvMesh3d* target = nullptr;
-    // Entry i: the mesh vertex of the file's vertex i.
-    OvChunkedArray<size_t> vertexMap;
+    // Entry i: the mesh vertex of the file's vertex i. One flat array, looked up
+    // once per face index, reserved from the header's count as far as the file
+    // can hold it.
+    std::vector<size_t> vertexMap;
     OvPoint3d point;
     // The coordinate (0 x, 1 y, 2 z) whose value completes a vertex: the one the
     // vertex element declares last, so any property order gives the right point.
     long completingCoordinate = 2;
     OvFacet facet;
+    // Whether any vertex read so far has a coordinate that is not finite; until
+    // one has, facets need no check.
+    bool nonFiniteSeen = false;
+    // Completed points not yet welded, oldest first. Welding is a random access
+    // into the mesh's weld index; prefetching a few points ahead of welding them
+    // lets those accesses overlap. Every point is welded, in file order, before
+    // the first face index is looked at and before the read ends.
+    static constexpr size_t kPipelineDepth = 32;
+    OvPoint3d pending[kPipelineDepth];
+    size_t pendingFirst = 0;
+    size_t pendingCount = 0;
+
+    void WeldOldestPending()
+    {
+        vertexMap.push_back(target->AddVertex(pending[pendingFirst]));
+        pendingFirst = (pendingFirst + 1) % kPipelineDepth;
+        --pendingCount;
+    }
+    void AddPoint(const OvPoint3d& p)
+    {
+        if (pendingCount == kPipelineDepth)
+            WeldOldestPending();
+        target->weldMap.Prefetch(p);
+        pending[(pendingFirst + pendingCount) % kPipelineDepth] = p;
+        ++pendingCount;
+    }
+    void WeldAllPending()
+    {
+        while (pendingCount > 0)
+            WeldOldestPending();
+    }
 };
 
 float& PlyPointCoordinate(OvPoint3d& point, long i)
@@ -46,6 +80,11 @@ float& PlyPointCoordinate(OvPoint3d& point, long i)
     throw OvMeshFilerException(EightBitToUtf8(message));
 }
 
+bool IsFinite(const OvPoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 int PlyVertexCallback(p_ply_argument argument)
 {
     void* pdata = nullptr;
@@ -54,15 +93,11 @@ int PlyVertexCallback(p_ply_argument argument)
     PlyReadState& state = *static_cast<PlyReadState*>(pdata);
     PlyPointCoordinate(state.point, coordinate) = static_cast<float>(ply_get_argument_value(argument));
     if (coordinate == state.completingCoordinate) {
-        state.vertexMap.PushBack(state.target->AddVertex(state.point));
+        state.nonFiniteSeen = state.nonFiniteSeen || !IsFinite(state.point);
+        state.AddPoint(state.point);
         state.point = OvPoint3d{};
     }
     return 1;
-}
-
-bool IsFinite(const OvPoint3d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // One call per list value: a list of k indices adds the fan (first, second,
@@ -77,9 +112,10 @@ int PlyFaceCallback(p_ply_argument argument)
     ply_get_argument_property(argument, nullptr, nullptr, &valueIndex);
     if (valueIndex < 0)
         return 1;
+    state.WeldAllPending();
     const double value = ply_get_argument_value(argument);
     // The double is range-checked before it becomes an index (NaN fails too).
-    if (!(value >= 0.0) || !(value < static_cast<double>(state.vertexMap.count)))
+    if (!(value >= 0.0) || !(value < static_cast<double>(state.vertexMap.size())))
         return 0;
     const size_t m = state.vertexMap[static_cast<size_t>(value)];
     if (valueIndex <= 2) {
@@ -91,8 +127,8 @@ int PlyFaceCallback(p_ply_argument argument)
     // A corner whose coordinates are not all finite makes its facet refused.
     const OvFacet& f = state.facet;
     const OvMesh3d& mesh = *state.target;
-    if (valueIndex >= 2 && IsFinite(mesh.Vertex(f.v[0])) && IsFinite(mesh.Vertex(f.v[1])) &&
-        IsFinite(mesh.Vertex(f.v[2])))
+    if (valueIndex >= 2 && (!state.nonFiniteSeen || (IsFinite(mesh.Vertex(f.v[0])) && IsFinite(mesh.Vertex(f.v[1])) &&
+                                                      IsFinite(mesh.Vertex(f.v[2])))))
         state.target->AddFacet(f);
     return 1;
 }
@@ -163,10 +199,17 @@ bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     std::error_code error;
     const auto fileBytes = std::filesystem::file_size(path, error);
     const size_t bytes = error ? 0 : static_cast<size_t>(fileBytes);
-    mesh.facets.Reserve(mesh.facets.count + CapByFileSize(faceCount, bytes, 4));
-    mesh.vertices.Reserve(mesh.vertices.count + CapByFileSize(vertexCount, bytes, 3));
+    const size_t vertexReserve = CapByFileSize(vertexCount, bytes, 3);
+    mesh.Reserve(mesh.vertices.count + vertexReserve, mesh.facets.count + CapByFileSize(faceCount, bytes, 4));
+    state.vertexMap.reserve(vertexReserve);
 
-    ply_read(ply);
+    try {
+        ply_read(ply);
+    } catch (...) {
+        state.WeldAllPending();
+        throw;
+    }
+    state.WeldAllPending();
     ply_close(ply);
     return true;
 }

@@ -463,8 +463,15 @@ struct t_ply_
     bool ReadValue(Kind kind, double& value)
     {
         if (storage != PLY_ASCII) {
+            const size_t size = SizeOf(kind);
+            if (bufferEnd - bufferPos >= size) {
+                // The common case: decoded in place, with a copy of fixed size per type.
+                value = Decode(kind, buffer.get() + bufferPos, reverse);
+                bufferPos += size;
+                return true;
+            }
             unsigned char bytes[8];
-            if (!ReadBytes(bytes, SizeOf(kind)))
+            if (!ReadBytes(bytes, size))
                 return false;
             value = Decode(kind, bytes, reverse);
             return true;
