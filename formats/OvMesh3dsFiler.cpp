@@ -14,12 +14,11 @@
 #include <fstream>
 #include <iterator>
 #include <new>
-#include <system_error>
 #include <vector>
 
 #include "Ov3dsStructureCheck.h"
 #include "OvCodePage.h"
-#include "OvFileWriter.h"
+#include "OvAtomicFile.h"
 #include "OvMeshShells.h"
 #include "OvMeshTopology.h"
 #include "OvPath.h"
@@ -355,12 +354,6 @@ bool Ov3dsWriter::Save()
         if (!lib3ds_file_write(file, io.get()) || memory.failed)
             return false;
     }
-    try {
-        OvFileWriter out(path);
-        out.Write(bytes.data(), bytes.size());
-        out.Commit();
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
+    OvAtomicFile out;
+    return out.Create(path, 0666, true) && out.Write(bytes.data(), bytes.size()) && out.Commit(false);
 }

@@ -5,6 +5,9 @@
 
 #include "OvMesh3dsFiler.h"
 #include "OvMeshIvFiler.h"
+#include "OvMeshObjFiler.h"
+#include "OvMeshOffFiler.h"
+#include "OvMeshSatFiler.h"
 #include "OvMeshPlyFiler.h"
 #include "OvMeshStlFiler.h"
 #include "OvMeshVrmlFiler.h"
@@ -12,13 +15,18 @@
 OvMeshFilerRegistry::OvMeshFilerRegistry()
 {
     const OvYesNoQuestion ask = [this](const std::string& question) { return Ask(question); };
+    // Made first for the tool filers to convert through; listed last.
+    auto objFiler = std::make_unique<OvMeshObjFiler>();
 
     // The one ordered list: the dialogs show the formats in this order.
+    filers.push_back(std::make_unique<OvMeshSatFiler>());
     filers.push_back(std::make_unique<OvMeshStlFiler>(ask));
     filers.push_back(std::make_unique<OvMeshIvFiler>());
+    filers.push_back(std::make_unique<OvMeshOffFiler>());
     filers.push_back(std::make_unique<OvMesh3dsFiler>());
     filers.push_back(std::make_unique<OvMeshPlyFiler>(ask));
     filers.push_back(std::make_unique<OvMeshVrmlFiler>());
+    filers.push_back(std::move(objFiler));
 
     BuildExtensionMap();
 }

@@ -1,21 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "OvMeshIvFiler.h"
 
-#include <system_error>
-
 OvIvWriter::OvIvWriter(const std::string& path)
 {
-    try {
-        file = std::make_unique<OvFileWriter>(path);
-    } catch (const std::system_error&) {
+    if (!Open(path, kWriteText))
         throw OvMeshFilerException("Can not write to file.");
-    }
-    file->WriteString("#Inventor V2.1 ascii \r\n \r\n");
+    WriteString("#Inventor V2.1 ascii \r\n \r\n");
 }
 
 bool OvIvWriter::WriteMesh(const IOvMesh3d& mesh)
 {
-    file->WriteString("Separator { \r\n "
+    WriteString("Separator { \r\n "
                       "  ShapeHints {\r\n"
                       "    vertexOrdering  COUNTERCLOCKWISE\r\n"
                       "    shapeType       UNKNOWN_SHAPE_TYPE\r\n"
@@ -32,18 +27,18 @@ bool OvIvWriter::WriteMesh(const IOvMesh3d& mesh)
     const size_t vertexCount = mesh.VertexCount();
     for (size_t i = 0; i < vertexCount; ++i) {
         const OvPoint3d& p = mesh.Vertex(i);
-        file->WriteFormat("      %f %f %f,\r\n", double(p.x), double(p.y), double(p.z));
+        WriteFormat("      %f %f %f,\r\n", double(p.x), double(p.y), double(p.z));
     }
-    file->WriteString("    ] \r\n"
+    WriteString("    ] \r\n"
                       "  } \r\n"
                       "  IndexedFaceSet { \r\n"
                       "    coordIndex [ ");
     const size_t facetCount = mesh.FacetCount();
     for (size_t i = 0; i < facetCount; ++i) {
         const OvFacet& f = mesh.Facet(i);
-        file->WriteFormat("      %zu, %zu, %zu, -1, \r\n", f.v[0], f.v[1], f.v[2]);
+        WriteFormat("      %zu, %zu, %zu, -1, \r\n", f.v[0], f.v[1], f.v[2]);
     }
-    file->WriteString("    ] \r\n"
+    WriteString("    ] \r\n"
                       "  } \r\n"
                       "} \r\n");
     return true;
@@ -51,16 +46,16 @@ bool OvIvWriter::WriteMesh(const IOvMesh3d& mesh)
 
 bool OvIvWriter::WriteGroups(const OvMeshModel& model)
 {
-    file->WriteString("Separator { \r\n ");
+    WriteString("Separator { \r\n ");
     for (const std::string& name : model.GroupNames())
         WriteMesh(*model.GroupMesh(name));
-    file->WriteString("} \r\n");
+    WriteString("} \r\n");
     return true;
 }
 
 void OvIvWriter::Finish()
 {
-    file->Commit();
+    Close();
 }
 
 OvMeshIvFiler::OvMeshIvFiler()

@@ -3,16 +3,14 @@
 // model) becomes a Separator with its own coordinates and face indices.
 #pragma once
 
-#include <memory>
-
-#include "OvFileWriter.h"
+#include "CStdioFileEx.h"
 #include "OvMeshFiler.h"
 #include "OvNumericLocale.h"
 
 // One Open Inventor file being written; lives for one write. Numbers are
 // written with a point whatever the user's locale. The file replaces its target
 // only when Finish succeeds.
-class OvIvWriter
+class OvIvWriter : public CStdioFileEx
 {
 public:
     // Creates the file and writes the header; "Can not write to file." when the
@@ -23,11 +21,11 @@ public:
     // One Separator holding a block per group, in the model's group order, each
     // in the group's own vertex numbering.
     bool WriteGroups(const OvMeshModel& model);
+    // Closes the file and puts it in place of the target.
     void Finish();
 
 private:
     OvNumericLocaleGuard cNumbers;
-    std::unique_ptr<OvFileWriter> file;
 };
 
 class OvMeshIvFiler : public OvMeshFiler

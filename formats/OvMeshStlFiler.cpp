@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "OvMeshStlFiler.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
+#include <strings.h>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "OvFileWriter.h"
+#include "CStdioFileEx.h"
+#include "OvAtomicFile.h"
+#include "OvFileException.h"
 #include "OvNumericLocale.h"
+#include "OvTextScan.h"
 #include "OvTriangleWelder.h"
 
 namespace {
@@ -59,16 +63,16 @@ void StoreFloat(unsigned char* bytes, float value)
 class OvReadHandle
 {
 public:
-    explicit OvReadHandle(const std::string& path)
+    explicit OvReadHandle(const std::string& path) : filePath(path)
     {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            throw std::system_error(errno, std::generic_category(), "Can not open file " + path);
+            throw OvFileException(OvFileException::Cause::Open, path, errno);
         struct stat info;
         if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
             const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
             ::close(fd);
-            throw std::system_error(error, std::generic_category(), "Can not open file " + path);
+            throw OvFileException(OvFileException::Cause::Open, path, error);
         }
         size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
         regular = S_ISREG(info.st_mode);
@@ -87,7 +91,7 @@ public:
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                ThrowInvalidFormat();
+                throw OvFileException(OvFileException::Cause::Read, filePath, errno);
             }
             if (n == 0)
                 break;
@@ -100,8 +104,54 @@ public:
     bool regular = false;
 
 private:
+    std::string filePath;
     int fd = -1;
 };
+
+// The binary writer's file: every failure becomes the file exception.
+class OvBinaryOutput
+{
+public:
+    explicit OvBinaryOutput(const std::string& path) : filePath(path)
+    {
+        if (!file.Create(path, 0666, true))
+            throw OvFileException(OvFileException::Cause::Open, path, file.errorNumber);
+    }
+    void Write(const void* data, size_t size)
+    {
+        if (!file.Write(data, size))
+            throw OvFileException(OvFileException::Cause::Write, filePath, file.errorNumber);
+    }
+    void Close()
+    {
+        if (!file.Commit(false))
+            throw OvFileException(OvFileException::Cause::Write, filePath, file.errorNumber);
+    }
+
+private:
+    std::string filePath;
+    OvAtomicFile file;
+};
+
+// Whether the line's first whitespace-delimited word, of whatever length, is
+// "solid" in any case.
+bool BeginsWithSolid(const std::string& line)
+{
+    const char* cursor = line.c_str();
+    if (!ScanWord(cursor, line.c_str() + line.size()))
+        return false;
+    const char* word = line.c_str() + line.find_first_not_of(" \t\r\n\v\f");
+    return cursor - word == 5 && strncasecmp(word, "solid", 5) == 0;
+}
+
+// A vertex line: any first word, then three numbers.
+bool ScanVertexLine(const std::string& line, OvPoint3d& p)
+{
+    const char* cursor = line.c_str();
+    const char* end = cursor + line.size();
+    return ScanWord(cursor, end) && ScanFloat(cursor, end, p.x) && ScanFloat(cursor, end, p.y) &&
+           ScanFloat(cursor, end, p.z);
+}
 
 } // namespace
 
@@ -135,11 +185,12 @@ bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     mesh.weldMap.Reserve(mesh.vertices.count + static_cast<size_t>(count) / 2);
 
     OvTriangleWelder welder(mesh, static_cast<size_t>(count));
-    std::vector<unsigned char> block(kRecordsPerBlock * kRecordSize);
-    std::vector<OvTriangle3d> triangles(kRecordsPerBlock);
+    const size_t blockRecords = static_cast<size_t>(std::min<uint64_t>(count, kRecordsPerBlock));
+    std::vector<unsigned char> block(blockRecords * kRecordSize);
+    std::vector<OvTriangle3d> triangles(blockRecords);
     uint64_t left = count;
     while (left > 0) {
-        const size_t records = static_cast<size_t>(std::min<uint64_t>(left, kRecordsPerBlock));
+        const size_t records = static_cast<size_t>(std::min<uint64_t>(left, blockRecords));
         const size_t bytes = records * kRecordSize;
         // The file may have shrunk since its length was checked.
         if (file.Read(block.data(), bytes) != bytes)
@@ -159,10 +210,10 @@ bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 
 bool OvMeshStlBinaryFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
 {
-    OvFileWriter file(path);
     const size_t count = mesh.FacetCount();
     if (count > UINT32_MAX)
         throw OvMeshFilerException("Too many facets for a binary STL file.");
+    OvBinaryOutput file(path);
     unsigned char preamble[kPreambleSize] = {};
     StoreU32(preamble + kHeaderSize, static_cast<uint32_t>(count));
     file.Write(preamble, sizeof preamble);
@@ -178,21 +229,45 @@ bool OvMeshStlBinaryFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& p
         }
         file.Write(record, sizeof record);
     }
-    file.Commit();
+    file.Close();
     return true;
 }
 
 bool OvMeshStlAsciiFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 {
-    (void)path;
-    (void)mesh;
-    ThrowInvalidFormat();
+    OvNumericLocaleGuard cNumbers;
+    CStdioFileEx file(path, CStdioFileEx::kReadText);
+    std::string line;
+    if (!file.ReadString(line) || !BeginsWithSolid(line))
+        ThrowInvalidFormat();
+
+    // Positional: only the three vertex lines of a facet are looked at. The
+    // first missing line or unreadable vertex line ends the list, keeping the
+    // facets before it (a second solid ends reading this way).
+    OvTriangleWelder welder(mesh, 0);
+    if (!file.ReadString(line)) // the first facet's normal line
+        return true;
+    for (;;) {
+        if (!file.ReadString(line)) // outer loop
+            break;
+        OvTriangle3d triangle;
+        bool complete = true;
+        for (int corner = 0; corner < 3 && complete; ++corner)
+            complete = file.ReadString(line) && ScanVertexLine(line, triangle.p[corner]);
+        if (!complete || !file.ReadString(line) || !file.ReadString(line)) // endloop, endfacet
+            break;
+        welder.AddTriangle(triangle);
+        if (!file.ReadString(line)) // the next facet's normal line
+            break;
+    }
+    file.Close();
+    return true;
 }
 
 bool OvMeshStlAsciiFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
 {
     OvNumericLocaleGuard cNumbers;
-    OvFileWriter file(path);
+    CStdioFileEx file(path, CStdioFileEx::kWriteText);
     file.WriteString("solid\r\n");
     const size_t count = mesh.FacetCount();
     for (size_t i = 0; i < count; ++i) {
@@ -204,7 +279,7 @@ bool OvMeshStlAsciiFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& pa
         file.WriteString("      endloop\r\n   endfacet\r\n");
     }
     file.WriteString("endsolid\r\n");
-    file.Commit();
+    file.Close();
     return true;
 }
 

@@ -4,15 +4,13 @@
 // file is the UTF-8 text its first line declares.
 #pragma once
 
-#include <memory>
-
-#include "OvFileWriter.h"
+#include "CStdioFileEx.h"
 #include "OvMeshFiler.h"
 #include "OvNumericLocale.h"
 
 // One VRML file being written; lives for one write. The file replaces its
 // target only when Finish (which closes the Transform) succeeds.
-class OvVrmlWriter
+class OvVrmlWriter : public CStdioFileEx
 {
 public:
     // Creates the file and writes everything up to the Transform's children;
@@ -23,11 +21,11 @@ public:
     // A Shape per group, in the model's group order, each in the group's own
     // vertex numbering.
     bool WriteGroups(const OvMeshModel& model);
+    // Closes the Transform, closes the file and puts it in place of the target.
     void Finish();
 
 private:
     OvNumericLocaleGuard cNumbers;
-    std::unique_ptr<OvFileWriter> file;
 };
 
 class OvMeshVrmlFiler : public OvMeshFiler

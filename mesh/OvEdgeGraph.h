@@ -16,9 +16,18 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "IOvMesh3d.h"
+
+// What to build: the facet lists of the edges are needed by everything except
+// the plain topology.
+enum class OvEdgeGraphParts
+{
+    kAll,
+    kEdgesOnly,
+};
 
 template <typename IndexT>
 class OvEdgeGraph
@@ -28,7 +37,7 @@ public:
     static constexpr Index kNone = std::numeric_limits<Index>::max();
 
     // Facets must have their corners below mesh.VertexCount() (every mesh keeps that).
-    explicit OvEdgeGraph(const IOvMesh3d& mesh);
+    explicit OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts = OvEdgeGraphParts::kAll);
 
     size_t FacetCount() const { return facetCount; }
     size_t EdgeCount() const { return edgeFrom.size(); }
@@ -38,7 +47,7 @@ public:
     bool SideReversed(size_t f, size_t k) const { return sideReversed[3 * f + k] != 0; }
     Index EdgeFrom(size_t e) const { return edgeFrom[e]; }
     Index EdgeTo(size_t e) const { return edgeTo[e]; }
-    // The facets using edge e, ascending, without repeats.
+    // The facets using edge e, ascending, without repeats (not with kEdgesOnly).
     std::span<const Index> EdgeFacets(size_t e) const
     {
         return {edgeFacets.data() + edgeFacetStart[e], edgeFacets.data() + edgeFacetStart[e + 1]};
@@ -56,21 +65,31 @@ private:
 
 // Calls fn(graph) with the edge graph of mesh, built with 32-bit indices when
 // every side, facet and vertex number fits, else with 64-bit ones.
-template <typename Fn>
-decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, Fn&& fn)
+inline bool EdgeGraphFits32(const IOvMesh3d& mesh)
 {
     constexpr size_t kLimit32 = std::numeric_limits<uint32_t>::max() - 1;
-    const size_t facets = mesh.FacetCount();
-    if (facets <= kLimit32 / 3 && mesh.VertexCount() <= kLimit32) {
-        const OvEdgeGraph<uint32_t> graph(mesh);
+    return mesh.FacetCount() <= kLimit32 / 3 && mesh.VertexCount() <= kLimit32;
+}
+
+template <typename Fn>
+decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts, Fn&& fn)
+{
+    if (EdgeGraphFits32(mesh)) {
+        const OvEdgeGraph<uint32_t> graph(mesh, parts);
         return fn(graph);
     }
-    const OvEdgeGraph<uint64_t> graph(mesh);
+    const OvEdgeGraph<uint64_t> graph(mesh, parts);
     return fn(graph);
 }
 
+template <typename Fn>
+decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, Fn&& fn)
+{
+    return WithEdgeGraph(mesh, OvEdgeGraphParts::kAll, std::forward<Fn>(fn));
+}
+
 template <typename IndexT>
-OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh) : facetCount(mesh.FacetCount())
+OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) : facetCount(mesh.FacetCount())
 {
     const size_t sides = 3 * facetCount;
     const size_t vertexCount = mesh.VertexCount();
@@ -155,6 +174,9 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh) : facetCount(mesh.FacetC
             }
         }
     }
+
+    if (parts == OvEdgeGraphParts::kEdgesOnly)
+        return;
 
     // The facets of every edge: a counting sort of the sides by edge, facets
     // taken in order so that every list is ascending.

@@ -11,10 +11,15 @@ OvTriangle3d IOvMesh3d::Triangle(size_t i) const
 
 size_t OvMesh3d::AddVertex(const OvPoint3d& p)
 {
+    return AddVertex(p, weldMap.Prepare(p));
+}
+
+size_t OvMesh3d::AddVertex(const OvPoint3d& p, const OvPointWeldIndex::Probe& probe)
+{
     const size_t index = vertices.count;
     if (index >= OvPointWeldIndex::kMaxVertices)
         return OvNoIndex;
-    const size_t vertex = weldMap.Weld(p, index, vertices);
+    const size_t vertex = weldMap.Weld(p, probe, index, vertices);
     if (vertex == index) {
         vertices.PushBack(p);
         box.Extend(p);
@@ -37,11 +42,12 @@ size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
 {
     if (!IsFinite(t) || IsDegenerate(t))
         return OvNoIndex;
-    for (const OvPoint3d& corner : t.p)
-        weldMap.Prefetch(corner);
-    const size_t a = AddVertex(t.p[0]);
-    const size_t b = AddVertex(t.p[1]);
-    const size_t c = AddVertex(t.p[2]);
+    // Prepare all three corners first so their cells load in parallel.
+    const OvPointWeldIndex::Probe probes[3] = {weldMap.Prepare(t.p[0]), weldMap.Prepare(t.p[1]),
+                                               weldMap.Prepare(t.p[2])};
+    const size_t a = AddVertex(t.p[0], probes[0]);
+    const size_t b = AddVertex(t.p[1], probes[1]);
+    const size_t c = AddVertex(t.p[2], probes[2]);
     return AddFacet({{a, b, c}});
 }
 

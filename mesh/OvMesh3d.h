@@ -43,4 +43,7 @@ public:
 
     // Empties the mesh: arrays keep their chunk storage, the box becomes empty.
     void Clear();
+
+private:
+    size_t AddVertex(const OvPoint3d& p, const OvPointWeldIndex::Probe& probe);
 };

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "OvMeshFiler.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +25,30 @@ std::string OvMeshFilerException::ErrorMessage() const
     if (line == -1)
         return message;
     return message + " (Line:" + std::to_string(line) + ")";
+}
+
+bool OvMeshFilerException::GetErrorMessage(char* buffer, size_t size) const
+{
+    if (size == 0)
+        return true;
+    const std::string text = ErrorMessage();
+    size_t length = std::min(text.size(), size - 1);
+    // Step back to the start of a character rather than cut one in two.
+    if (length < text.size())
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    std::memcpy(buffer, text.data(), length);
+    std::memset(buffer + length, 0, size - length);
+    return true;
+}
+
+bool OvMeshFiler::Read(const std::string& path, OvMeshModel& model)
+{
+    if (!canRead)
+        ThrowNotSupported();
+    if (supportsGroups)
+        return ReadGroups(path, model);
+    return ReadMesh(path, model.mesh);
 }
 
 bool OvMeshFiler::ReadGroups(const std::string&, OvMeshModel&)

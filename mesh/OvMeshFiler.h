@@ -18,6 +18,9 @@ public:
 
     // The message, followed by " (Line:%d)" when the line is known.
     std::string ErrorMessage() const;
+    // Copies ErrorMessage() into buffer: at most size - 1 bytes, never part of a
+    // UTF-8 character, and zero bytes up to size. A size of 0 writes nothing.
+    bool GetErrorMessage(char* buffer, size_t size) const;
     const char* what() const noexcept override { return text.c_str(); }
 
     int line;
@@ -46,6 +49,11 @@ public:
     OvMeshFiler(const OvMeshFiler&) = delete;
     OvMeshFiler& operator=(const OvMeshFiler&) = delete;
     virtual ~OvMeshFiler() = default;
+
+    // The one entry for reading a file into a model: ReadGroups when the filer
+    // knows groups, else ReadMesh into the model's mesh; "Operation is not
+    // supported." when it cannot read.
+    bool Read(const std::string& path, OvMeshModel& model);
 
     virtual bool ReadGroups(const std::string& path, OvMeshModel& model);
     virtual bool ReadMesh(const std::string& path, OvMesh3d& mesh);

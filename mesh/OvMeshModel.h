@@ -58,4 +58,28 @@ public:
     OvColour GroupColour(const std::string& name) const;
     void SetGroupColour(const std::string& name, OvColour groupColour);
     std::string Name() const { return modelName; }
+
+    // Edit operations (OvMeshModelEdit.cpp). A named group is looked up ignoring
+    // case and never created; an unknown name changes nothing and counts 0.
+    // Orientation edits of a group change only the group's own facets, not the
+    // whole mesh's; hole filling adds to both.
+
+    // Swaps the second and third corner of every facet of the group.
+    void InvertFacets(const std::string& name);
+    // Every group inverted, or, without groups, every facet of the whole mesh.
+    void InvertAllFacets();
+    // Orients every shell of the group consistently; returns the facets flipped.
+    size_t UnifyNormals(const std::string& name);
+    // UnifyNormals of every group in name order, summed; without groups, the
+    // whole mesh's own facets are oriented.
+    size_t UnifyAllNormals();
+    // Makes the group current and closes its triangular holes; returns the
+    // triangles added (to the whole mesh and the group).
+    size_t FillHoles(const std::string& name);
+    // FillHoles of every group in name order, summed (the last group filled stays
+    // current); without groups, the whole mesh's holes are closed into it.
+    size_t FillAllHoles();
+    // Replaces all groups by one group per shell of the whole mesh, named
+    // "<model name>.001" onwards, in the model's colour; the mesh is unchanged.
+    void SplitShells();
 };

@@ -55,7 +55,7 @@ size_t SideOfEdge(const OvFacetEdgeRecord& record, size_t e)
 
 OvMeshTopology::OvMeshTopology(const IOvMesh3d& sourceMesh) : mesh(&sourceMesh)
 {
-    WithEdgeGraph(sourceMesh, [&](const auto& graph) {
+    WithEdgeGraph(sourceMesh, OvEdgeGraphParts::kEdgesOnly, [&](const auto& graph) {
         const size_t edgeCount = graph.EdgeCount();
         edges.Reserve(std::max(edgeCount, sourceMesh.VertexCount() / 2 * 3));
         for (size_t e = 0; e < edgeCount; ++e)
@@ -178,7 +178,7 @@ size_t UnifyShells(const Graph& graph, const OvShellLayout<Index>& layout, OvFac
             const size_t front = queue[head];
             for (size_t k = 0; k < 3; ++k) {
                 const size_t e = graph.SideEdge(front, k);
-                const bool frontReversed = runsReversed(front, e);
+                const bool frontReversed = graph.SideReversed(front, k) != ((state[front] & kFlipped) != 0);
                 candidates.clear();
                 for (const auto other : graph.EdgeFacets(e))
                     if (!(state[other] & kVisited) && layout.shellOf[other] == s)

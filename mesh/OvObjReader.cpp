@@ -18,6 +18,13 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+void LowerAscii(std::string& text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
 std::string_view Trim(std::string_view text)
 {
     while (!text.empty() && IsBlank(text.front()))
@@ -162,6 +169,15 @@ bool OvObjReader::NextStatement()
             text = Trim(text.substr(0, hash));
         if (text.empty())
             continue;
+        if (pending.empty() && text.back() != '\\' && text.find('\t') == std::string_view::npos) {
+            // The common case, a statement on one line without tabs, needs no pending copy.
+            const size_t space = text.find(' ');
+            keyword.assign(text.substr(0, space));
+            LowerAscii(keyword);
+            if (space != std::string_view::npos)
+                rest.assign(text.substr(space + 1));
+            return true; // the text is trimmed, so the keyword is not empty
+        }
         const size_t start = pending.size();
         pending.append(text);
         for (size_t i = start; i < pending.size(); ++i)
@@ -177,9 +193,7 @@ bool OvObjReader::NextStatement()
         }
         const size_t space = pending.find(' ');
         keyword.assign(pending, 0, space);
-        for (char& c : keyword)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+        LowerAscii(keyword);
         if (space != std::string::npos)
             rest.assign(pending, space + 1);
         if (!keyword.empty())

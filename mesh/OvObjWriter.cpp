@@ -1,9 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "OvObjWriter.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
 #include "OvMeshFiler.h"
 
 namespace {
+
+// Appends the number as printf's "%f" writes it (six digits after the point, no
+// exponent); to_chars gives the same text, correctly rounded, much faster.
+char* AppendFixed(char* out, char* end, double value)
+{
+    if (!std::isfinite(value))
+        return out + std::snprintf(out, static_cast<size_t>(end - out), "%f", value);
+    return std::to_chars(out, end, value, std::chars_format::fixed, 6).ptr;
+}
+
+char* AppendIndex(char* out, char* end, size_t value)
+{
+    return std::to_chars(out, end, value).ptr;
+}
 
 bool IsBlank(char c)
 {
@@ -41,16 +59,36 @@ std::string OvObjWriter::GroupLineName(const std::string& name)
 bool OvObjWriter::WriteMesh(const IOvMesh3d& mesh)
 {
     const size_t vertexCount = mesh.VertexCount();
+    // Each line is the text of "v %f %f %f\r\n" and "f %zu %zu %zu\r\n", put
+    // together without printf: a float's "%f" text is at most 47 characters.
+    char line[256];
+    char* const end = line + sizeof line;
     for (size_t i = 0; i < vertexCount; ++i) {
         const OvPoint3d& p = mesh.Vertex(i);
-        WriteFormat("v %f %f %f\r\n", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
+        char* out = line;
+        *out++ = 'v';
+        for (const float coordinate : {p.x, p.y, p.z}) {
+            *out++ = ' ';
+            out = AppendFixed(out, end, coordinate);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        WriteString(std::string_view(line, static_cast<size_t>(out - line)));
     }
     WriteFormat("# %zu verticies\r\n\r\n", vertexCount);
     const size_t facetCount = mesh.FacetCount();
     const size_t base = vertexOffset + 1;
     for (size_t i = 0; i < facetCount; ++i) {
         const OvFacet& f = mesh.Facet(i);
-        WriteFormat("f %zu %zu %zu\r\n", f.v[0] + base, f.v[1] + base, f.v[2] + base);
+        char* out = line;
+        *out++ = 'f';
+        for (const size_t corner : f.v) {
+            *out++ = ' ';
+            out = AppendIndex(out, end, corner + base);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        WriteString(std::string_view(line, static_cast<size_t>(out - line)));
     }
     WriteFormat("# %zu triangles\r\n\r\n", facetCount);
     vertexOffset += vertexCount;

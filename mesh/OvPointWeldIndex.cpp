@@ -75,10 +75,13 @@ size_t OvPointWeldIndex::SlotOf(const CellKey& key, uint64_t hash) const
     return s;
 }
 
-void OvPointWeldIndex::Prefetch(const OvPoint3d& p) const
+OvPointWeldIndex::Probe OvPointWeldIndex::Prepare(const OvPoint3d& p) const
 {
+    const CellKey key = KeyOf(p);
+    const Probe probe{{key.k[0], key.k[1], key.k[2]}, Hash(key)};
     if (!slots.empty())
-        __builtin_prefetch(&slots[static_cast<size_t>(Hash(KeyOf(p))) & (slots.size() - 1)]);
+        __builtin_prefetch(&slots[static_cast<size_t>(probe.hash) & (slots.size() - 1)]);
+    return probe;
 }
 
 // The lowest-numbered vertex of the cell within tolerance of p when lower than
@@ -127,12 +130,13 @@ size_t OvPointWeldIndex::NearestInNeighbours(const CellKey& key, const OvPoint3d
     return nearMatch;
 }
 
-size_t OvPointWeldIndex::Weld(const OvPoint3d& p, size_t newIndex, const OvChunkedArray<OvPoint3d>& points)
+size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t newIndex,
+                              const OvChunkedArray<OvPoint3d>& points)
 {
     if ((used + 1) * 2 > slots.size())
         Grow(SizeFor(used + 1, slots.size()));
-    const CellKey key = KeyOf(p);
-    const uint64_t hash = Hash(key);
+    const CellKey key{{probe.key[0], probe.key[1], probe.key[2]}};
+    const uint64_t hash = probe.hash;
     const Slot& home = slots[static_cast<size_t>(hash) & (slots.size() - 1)];
     if (home.head != kFree && home.point == p)
         return home.head; // the common case: a repeated point, first in its cell

@@ -27,13 +27,24 @@ public:
     // kMaxVertices vertices (48 GB of points).
     static constexpr size_t kMaxVertices = UINT32_MAX - 1;
 
+    // Where a point's search starts: its cell and the cell's hash.
+    struct Probe
+    {
+        int64_t key[3];
+        uint64_t hash;
+    };
+    // The probe of p. It also starts loading p's slot into the cache, so that the
+    // corners of a triangle are looked up in parallel rather than one by one.
+    Probe Prepare(const OvPoint3d& p) const;
+
     // The vertex of `points` that p welds to. When there is none, p is recorded
     // as vertex `newIndex` (the caller appends it to `points`; new indices come in
     // increasing order and stay below kMaxVertices) and newIndex is returned.
-    size_t Weld(const OvPoint3d& p, size_t newIndex, const OvChunkedArray<OvPoint3d>& points);
-    // Starts loading the cell of p into the cache, so that the corners of a
-    // triangle are looked up in parallel rather than one after the other.
-    void Prefetch(const OvPoint3d& p) const;
+    size_t Weld(const OvPoint3d& p, size_t newIndex, const OvChunkedArray<OvPoint3d>& points)
+    {
+        return Weld(p, Prepare(p), newIndex, points);
+    }
+    size_t Weld(const OvPoint3d& p, const Probe& probe, size_t newIndex, const OvChunkedArray<OvPoint3d>& points);
     // Prepares for n vertices.
     void Reserve(size_t n);
     void Clear();

@@ -17,8 +17,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "OvEdgeGraph.h"
 
 template <typename Index, typename Graph, typename Sink>
 class OvShellDivider
@@ -161,3 +165,24 @@ struct OvShellLayout
             facets[start[shellOf[f]] + localIndex[f]] = static_cast<Index>(f);
     }
 };
+
+// Calls fn(layout) with the shells of mesh (no size limits); the edge graph they
+// were computed from is released first.
+template <typename Fn>
+decltype(auto) WithShellLayout(const IOvMesh3d& mesh, Fn&& fn)
+{
+    if (EdgeGraphFits32(mesh)) {
+        std::optional<OvShellLayout<uint32_t>> layout;
+        {
+            const OvEdgeGraph<uint32_t> graph(mesh);
+            layout.emplace(graph);
+        }
+        return fn(*layout);
+    }
+    std::optional<OvShellLayout<uint64_t>> layout;
+    {
+        const OvEdgeGraph<uint64_t> graph(mesh);
+        layout.emplace(graph);
+    }
+    return fn(*layout);
+}

@@ -76,7 +76,7 @@ bool OvAtomicFile::Create(const std::string& target, mode_t mode, bool keepTarge
             return false;
         }
     } else {
-        static std::mt19937_64 random{std::random_device{}()};
+        thread_local std::mt19937_64 random{std::random_device{}()};
         const std::string stem = FolderOf(targetPath) + "." + NameOf(targetPath) + ".";
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             char suffix[16];

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
+#include "OvFileException.h"
 
 #include "OvIndependentReaders.h"
 #include "OvMeshStlFiler.h"
@@ -97,6 +97,97 @@ TEST_F(OvMeshStlFilerTest, BinaryLayoutIsDecidedByTheLength)
     }
 }
 
+// One facet in the ASCII layout, normal line first.
+std::string AsciiFacet(const OvTriangle3d& t)
+{
+    std::string text = "  facet normal 0 0 1\n    outer loop\n";
+    for (const OvPoint3d& p : t.p)
+        text += "      vertex " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+    return text + "    endloop\n  endfacet\n";
+}
+
+TEST_F(OvMeshStlFilerTest, AsciiLayout)
+{
+    const std::string two = AsciiFacet(kTwoTriangles[0]) + AsciiFacet(kTwoTriangles[1]);
+    const std::string first = AsciiFacet(kTwoTriangles[0]);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* error; // "" = reads
+        size_t facets;
+    };
+    const Case cases[] = {
+        {"solid with a name", "solid part 7\n" + two + "endsolid part 7\n", "", 2},
+        {"SOLID", "SOLID\r\n" + two + "endsolid\r\n", "", 2},
+        {"Solid, blanks before it, no final line end", "  \tSolid x\n" + two + "endsolid", "", 2},
+        {"no endsolid", "solid\n" + two, "", 2},
+        {"only the solid line", "solid\n", "", 0},
+        {"solid and one more line", "solid\nendsolid\n", "", 0},
+        {"a second solid is not read", "solid a\n" + first + "endsolid a\nsolid b\n" + first + "endsolid b\n", "", 1},
+        {"a blank line inside a facet stops reading",
+         "solid\n" + first + "  facet normal 0 0 1\n\n    outer loop\n" + first.substr(first.find("      vertex")) + first,
+         "", 1},
+        {"a vertex line with two numbers stops reading", "solid\n" + first + "facet\nouter\nvertex 1 2\n", "", 1},
+        {"nan is no number", "solid\n" + first + "facet\nouter\nvertex nan 0 0\nvertex 1 0 0\nvertex 0 1 0\n", "",
+         1},
+        {"cut inside the last facet", "solid\n" + two.substr(0, two.size() - 20), "", 1},
+        {"solidmodel", "solidmodel\n" + two, "Invalid file format.", 0},
+        {"long first word", "solid" + std::string(10000, 'x') + "\n" + two, "Invalid file format.", 0},
+        {"facet first", two, "Invalid file format.", 0},
+        {"blank first line", "\nsolid\n" + two, "Invalid file format.", 0},
+        {"solid in a binary-sized file", "solid" + std::string(79, ' ') + std::string("\x01\0\0\0", 4) +
+                                             std::string(50, '\n'), "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvMesh3d mesh;
+        EXPECT_EQ(ReadBytes(c.bytes, mesh), c.error);
+        EXPECT_EQ(mesh.FacetCount(), c.facets);
+    }
+}
+
+TEST_F(OvMeshStlFilerTest, AsciiMismatchedBinaryLengthFallsBackToText)
+{
+    // Begins with "solid" and is one byte longer than its count asks: read as text.
+    const std::string body = "\n" + AsciiFacet(kTwoTriangles[1]) + "endsolid\n";
+    const uint32_t count = static_cast<uint32_t>((body.size() + 49) / 50);
+    std::string bytes = "solid " + std::string(74, 'x') + Le32(count) + body;
+    bytes.resize(84 + 50 * count + 1, '\n');
+    OvMesh3d mesh;
+    EXPECT_EQ(ReadBytes(bytes, mesh), "");
+    ASSERT_EQ(mesh.FacetCount(), 1u);
+    EXPECT_EQ(mesh.Vertex(mesh.Facet(0).v[1]), (OvPoint3d{1, 1, 0}));
+}
+
+TEST_F(OvMeshStlFilerTest, AsciiUtf16AndAsciiRoundTrip)
+{
+    const std::string text = "solid\r\n" + AsciiFacet(kTwoTriangles[0]) + "endsolid\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text)
+        utf16 += std::string(1, c) + '\0';
+    OvMesh3d mesh;
+    EXPECT_EQ(ReadBytes(utf16, mesh), "");
+    EXPECT_EQ(mesh.FacetCount(), 1u);
+
+    OvMesh3d written;
+    AddTetrahedron(written);
+    written.AddTriangle({{{0.1f, 1e-20f, -3.3e7f}, {7, 8, 9}, {1.0f / 3, 2, 2}}});
+    const std::string path = PathOf("round.stl");
+    ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(written, path));
+    OvMesh3d read;
+    ASSERT_TRUE(OvMeshStlFiler().ReadMesh(path, read));
+    ASSERT_EQ(read.FacetCount(), written.FacetCount());
+    for (size_t i = 0; i < read.FacetCount(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            // "%#e" keeps seven significant digits.
+            const OvPoint3d a = written.Triangle(i).p[k], b = read.Triangle(i).p[k];
+            EXPECT_NEAR(a.x, b.x, 1e-6 * std::fabs(a.x) + 1e-30);
+            EXPECT_NEAR(a.y, b.y, 1e-6 * std::fabs(a.y) + 1e-30);
+            EXPECT_NEAR(a.z, b.z, 1e-6 * std::fabs(a.z) + 1e-30);
+        }
+}
+
 TEST_F(OvMeshStlFilerTest, BinaryCornersWeldAndDegenerateFacetsAreDropped)
 {
     std::vector<OvTriangle3d> triangles = kTwoTriangles;
@@ -115,10 +206,10 @@ TEST_F(OvMeshStlFilerTest, BinaryCornersWeldAndDegenerateFacetsAreDropped)
 TEST_F(OvMeshStlFilerTest, AFileThatCannotBeOpenedIsNoFormatError)
 {
     OvMesh3d mesh;
-    EXPECT_THROW(OvMeshStlFiler().ReadMesh(PathOf("missing.stl"), mesh), std::system_error);
-    EXPECT_THROW(OvMeshStlFiler().ReadMesh(folder.string(), mesh), std::system_error);
+    EXPECT_THROW(OvMeshStlFiler().ReadMesh(PathOf("missing.stl"), mesh), OvFileException);
+    EXPECT_THROW(OvMeshStlFiler().ReadMesh(folder.string(), mesh), OvFileException);
     EXPECT_THROW(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, PathOf("no/such/folder.stl")),
-                 std::system_error);
+                 OvFileException);
 }
 
 // A facet OvMesh3d::AddTriangle would refuse: its cross product is 2e-13 long.
@@ -245,7 +336,12 @@ TEST_F(OvMeshStlFilerTest, RealFiles)
     const Case cases[] = {
         {"3DSMaxExport.STL", 2000},
         {"Spider_binary.stl", 1312}, // 1368 records, 56 of which weld to degenerate
+        {"Spider_ascii.stl", 1312},
         {"Wuson.stl", 3732},
+        {"sphereWithHole.stl", 285},
+        {"triangle.stl", 1},
+        {"triangle_with_empty_solid.stl", 1},
+        {"triangle_with_two_solids.stl", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "OvMeshModel.h"
 #include "OvMeshShells.h"
 #include "OvMeshTopology.h"
 #include "OvRepairReference.h"
@@ -287,6 +288,7 @@ void ExpectSameAsReference(const OvMesh3d& mesh)
 TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
 {
     std::mt19937 rng(20261212);
+    size_t nonManifold = 0; // the rounds must exercise edges with three or more facets
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
         OvTestMesh scene;
@@ -326,7 +328,38 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
         ExpectSameAsReference(mesh);
         if (HasFatalFailure())
             return;
+
+        // The model's split gives the same shells, one group each.
+        OvMeshModel model;
+        model.modelName = "m";
+        scene.Build(model.mesh);
+        model.SplitShells();
+        const reference::Topology literal(mesh);
+        const reference::Shells literalShells(literal, OvNoIndex, OvNoIndex);
+        const std::vector<std::string> names = model.GroupNames();
+        ASSERT_EQ(names.size(), literalShells.shells.size());
+        for (size_t s = 0; s < names.size(); ++s) {
+            const OvSubmesh3d& group = *model.GroupMesh(names[s]);
+            const OvSubmesh3d& shell = *literalShells.shells[s];
+            ASSERT_EQ(group.FacetCount(), shell.FacetCount());
+            ASSERT_EQ(group.VertexCount(), shell.VertexCount());
+            EXPECT_EQ(group.box.min, shell.box.min);
+            EXPECT_EQ(group.box.max, shell.box.max);
+            for (size_t v = 0; v < shell.VertexCount(); ++v) {
+                ASSERT_EQ(group.localToParentVertex[v], shell.localToParentVertex[v]);
+                ASSERT_EQ(group.parentToLocalVertex.Find(shell.localToParentVertex[v]), v);
+            }
+            for (size_t i = 0; i < shell.FacetCount(); ++i) {
+                ASSERT_EQ(group.parentFacets[i], shell.parentFacets[i]);
+                ASSERT_EQ(group.Facet(i), shell.Facet(i));
+            }
+        }
+        const OvMeshTopology topology(mesh);
+        const OvEdgeFacetIndex index(topology);
+        for (size_t e = 0; e < topology.edges.count; ++e)
+            nonManifold += index.facetsOfEdge.Size(e) > 2;
     }
+    EXPECT_GT(nonManifold, 100u);
 }
 
 } // namespace

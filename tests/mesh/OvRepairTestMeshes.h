@@ -44,6 +44,18 @@ struct OvTestMesh
         for (const OvFacet& f : facets)
             mesh.AddFacet(f);
     }
+
+    // Fills an empty mesh without welding: equal points stay separate vertices,
+    // as in a file whose seams were never joined.
+    void BuildUnwelded(OvMesh3d& mesh) const
+    {
+        for (const OvPoint3d& p : points) {
+            mesh.vertices.PushBack(p);
+            mesh.box.Extend(p);
+        }
+        for (const OvFacet& f : facets)
+            mesh.AddFacet(f);
+    }
 };
 
 // A closed torus of rings x segments grid cells, two outward triangles per cell.
@@ -62,6 +74,22 @@ inline OvTestMesh TestTorus(size_t rings, size_t segments, float major = 4.0f, f
             mesh.facets.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1)}});
             mesh.facets.push_back({{at(i, j), at(i + 1, j + 1), at(i, j + 1)}});
         }
+    return mesh;
+}
+
+// A torus cut open along its first ring: the cut's vertices are repeated, so
+// the two rims lie on top of each other without sharing edges.
+inline OvTestMesh TestSeamTorus(size_t rings, size_t segments)
+{
+    OvTestMesh mesh = TestTorus(rings, segments);
+    for (size_t j = 0; j < segments; ++j)
+        mesh.points.push_back(mesh.points[j]);
+    for (OvFacet& f : mesh.facets) {
+        const bool lastRing = f.v[0] / segments == rings - 1;
+        for (size_t& v : f.v)
+            if (lastRing && v < segments)
+                v += rings * segments;
+    }
     return mesh;
 }
 

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+#include "OvMeshOffFiler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+#include "CStdioFileEx.h"
+#include "OvChunkedArray.h"
+#include "OvMeshTopology.h"
+#include "OvNumericLocale.h"
+#include "OvTextScan.h"
+
+namespace {
+
+// The fewest bytes a vertex line ("0 0 0" and a line end) and a face line that
+// makes a triangle ("3 0 1 2" and a line end) can take: announced counts are
+// only reserved as far as the file could hold them.
+constexpr uintmax_t kMinVertexLineBytes = 6;
+constexpr uintmax_t kMinFaceLineBytes = 8;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The part of the line that carries data: white space trimmed at both ends,
+// cut at the first "#", trimmed again. Empty for a blank or comment line.
+void DataOfLine(const std::string& line, const char*& begin, const char*& end)
+{
+    begin = line.c_str();
+    end = begin + line.size();
+    if (const void* hash = std::memchr(begin, '#', line.size()))
+        end = static_cast<const char*>(hash);
+    while (begin < end && IsBlank(*begin))
+        ++begin;
+    while (end > begin && IsBlank(end[-1]))
+        --end;
+}
+
+// The next blank-separated token of [cursor, end), or false when none is left.
+bool NextToken(const char*& cursor, const char* end, const char*& token, const char*& tokenEnd)
+{
+    while (cursor < end && IsBlank(*cursor))
+        ++cursor;
+    if (cursor == end)
+        return false;
+    token = cursor;
+    while (cursor < end && !IsBlank(*cursor))
+        ++cursor;
+    tokenEnd = cursor;
+    return true;
+}
+
+[[noreturn]] void Throw(const char* message, int line)
+{
+    throw OvMeshFilerException(message, line);
+}
+
+uintmax_t FileSize(const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+} // namespace
+
+OvMeshOffFiler::OvMeshOffFiler()
+{
+    canRead = true;
+    canWrite = true;
+    supportsGroups = false;
+    description = "Object File Format";
+    AddExtension("off");
+}
+
+bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
+{
+    OvNumericLocaleGuard cNumbers;
+    CStdioFileEx file(path, CStdioFileEx::kReadText);
+    std::string line;
+    if (!file.ReadString(line) || line.size() != 3 || strcasecmp(line.c_str(), "OFF") != 0)
+        Throw("OFF file header is missing.", -1);
+
+    enum class Section { Counts, Vertices, Faces } section = Section::Counts;
+    size_t vertexTotal = 0;
+    size_t faceTotal = 0;
+    size_t facesRead = 0;
+    // File vertex number to mesh vertex (several file vertices may weld to one).
+    OvChunkedArray<size_t> meshVertexOf;
+
+    for (;;) {
+        if (!file.ReadString(line))
+            Throw("Unexpected end of file reached.", -1);
+        const char* cursor;
+        const char* end;
+        DataOfLine(line, cursor, end);
+        if (cursor == end)
+            continue;
+        const int lineNumber = file.lineCounter;
+
+        if (section == Section::Counts) {
+            int vertices, faces, edges;
+            if (!ScanInt(cursor, end, vertices) || !ScanInt(cursor, end, faces) || !ScanInt(cursor, end, edges) ||
+                vertices < 0 || faces < 0)
+                Throw("Invalid file format.", lineNumber);
+            vertexTotal = static_cast<size_t>(vertices);
+            faceTotal = static_cast<size_t>(faces);
+            const uintmax_t size = FileSize(path);
+            const size_t vertexRoom = static_cast<size_t>(std::min<uintmax_t>(vertexTotal, size / kMinVertexLineBytes));
+            const size_t faceRoom = static_cast<size_t>(std::min<uintmax_t>(faceTotal, size / kMinFaceLineBytes));
+            meshVertexOf.Reserve(vertexRoom);
+            mesh.vertices.Reserve(mesh.vertices.count + vertexRoom);
+            mesh.facets.Reserve(mesh.facets.count + faceRoom);
+            // Empty sections are complete at once: an empty or point-only
+            // file reads back.
+            section = vertexTotal > 0 ? Section::Vertices : Section::Faces;
+            if (section == Section::Faces && faceTotal == 0)
+                break;
+            continue;
+        }
+
+        if (section == Section::Vertices) {
+            OvPoint3d p;
+            if (!ScanFloat(cursor, end, p.x) || !ScanFloat(cursor, end, p.y) || !ScanFloat(cursor, end, p.z))
+                Throw("Invalid file format.", lineNumber);
+            meshVertexOf.PushBack(mesh.AddVertex(p));
+            if (meshVertexOf.count == vertexTotal) {
+                section = Section::Faces;
+                if (faceTotal == 0)
+                    break;
+            }
+            continue;
+        }
+
+        const char* token;
+        const char* tokenEnd;
+        int cornerCount;
+        if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount))
+            Throw("Invalid file format.", lineNumber);
+        size_t a = 0, b = 0, c = 0;
+        for (int k = 0; k < cornerCount; ++k) {
+            int number;
+            if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, number))
+                Throw("Invalid file format.", lineNumber);
+            if (number < 0 || static_cast<size_t>(number) >= meshVertexOf.count)
+                Throw("Vertex index is out of range.", lineNumber);
+            const size_t vertex = meshVertexOf[static_cast<size_t>(number)];
+            // A fan around the first corner: (i0, i1, i2), (i0, i2, i3), ...
+            if (k == 0)
+                a = vertex;
+            else if (k == 1)
+                b = vertex;
+            else if (k == 2)
+                c = vertex;
+            else {
+                b = c;
+                c = vertex;
+            }
+            if (k >= 2)
+                mesh.AddFacet({{a, b, c}});
+        }
+        if (++facesRead == faceTotal)
+            break;
+    }
+    file.Close();
+    return true;
+}
+
+bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
+{
+    OvNumericLocaleGuard cNumbers;
+    CStdioFileEx file(path, CStdioFileEx::kWriteText);
+    file.WriteString("OFF\r\n");
+    const size_t vertexCount = mesh.VertexCount();
+    const size_t facetCount = mesh.FacetCount();
+    {
+        const OvMeshTopology topology(mesh);
+        file.WriteFormat("%zu %zu %zu\r\n", vertexCount, facetCount, topology.edges.count);
+    }
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const OvPoint3d& p = mesh.Vertex(i);
+        file.WriteFormat("%g %g %g\r\n", double(p.x), double(p.y), double(p.z));
+    }
+    for (size_t i = 0; i < facetCount; ++i) {
+        const OvFacet& f = mesh.Facet(i);
+        file.WriteFormat("3 %zu %zu %zu\r\n", f.v[0], f.v[1], f.v[2]);
+    }
+    file.Close();
+    return true;
+}

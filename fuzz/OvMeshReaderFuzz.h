@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The body shared by the reader fuzzers: the input becomes a file in the
+// process's private temporary folder, and the filer reads it into a fresh mesh.
+// A format error or a file failure is an expected answer; anything else
+// escaping the reader (or a sanitizer report) is a finding.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "OvFileException.h"
+#include "OvMesh3d.h"
+#include "OvMeshFiler.h"
+#include "OvPath.h"
+
+template <typename Filer>
+int FuzzReadMesh(const uint8_t* data, size_t size, const char* extension)
+{
+    static const std::string path = GetTempFolder() + "fuzz-input." + extension;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return 0;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written)
+        return 0;
+    OvMesh3d mesh;
+    try {
+        Filer().ReadMesh(path, mesh);
+    } catch (const OvMeshFilerException&) {
+    } catch (const OvFileException&) {
+    }
+    // Whatever was read must be a consistent mesh.
+    for (size_t i = 0; i < mesh.FacetCount(); ++i)
+        for (const size_t v : mesh.Facet(i).v)
+            if (v >= mesh.VertexCount())
+                __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// The model's repair commands: they run the orientation, hole-filling and shell
+// algorithms on one group or on the whole model.
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "OvMeshHoleFiller.h"
+#include "OvMeshModel.h"
+#include "OvMeshTopology.h"
+#include "OvShellDivision.h"
+
+namespace {
+
+template <typename Mesh>
+void InvertEveryFacet(Mesh& mesh)
+{
+    for (size_t i = 0; i < mesh.FacetCount(); ++i) {
+        OvFacet& facet = mesh.Facet(i);
+        std::swap(facet.v[1], facet.v[2]);
+    }
+}
+
+// "%s.%03i" of the model name and the shell's number counted from 1.
+std::string ShellGroupName(const std::string& modelName, size_t shell)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, ".%03zu", shell + 1);
+    return modelName + number;
+}
+
+} // namespace
+
+void OvMeshModel::InvertFacets(const std::string& name)
+{
+    if (OvSubmesh3d* group = GroupMesh(name))
+        InvertEveryFacet(*group);
+}
+
+void OvMeshModel::InvertAllFacets()
+{
+    if (groups.empty()) {
+        InvertEveryFacet(mesh);
+        return;
+    }
+    for (auto& [name, group] : groups)
+        InvertEveryFacet(group.submesh);
+}
+
+size_t OvMeshModel::UnifyNormals(const std::string& name)
+{
+    OvSubmesh3d* group = GroupMesh(name);
+    return group ? UnifyShellNormals(*group, {FlipSubmeshFacet, group}) : 0;
+}
+
+size_t OvMeshModel::UnifyAllNormals()
+{
+    if (groups.empty())
+        return UnifyShellNormals(mesh, {FlipMeshFacet, &mesh});
+    size_t total = 0;
+    for (auto& [name, group] : groups)
+        total += UnifyShellNormals(group.submesh, {FlipSubmeshFacet, &group.submesh});
+    return total;
+}
+
+size_t OvMeshModel::FillHoles(const std::string& name)
+{
+    OvSubmesh3d* group = GroupMesh(name);
+    if (!group)
+        return 0;
+    currentGroup = group;
+    return FillGroupHoles(*group, *this);
+}
+
+size_t OvMeshModel::FillAllHoles()
+{
+    if (groups.empty())
+        return FillMeshHoles(mesh, mesh);
+    size_t total = 0;
+    for (auto& [name, group] : groups) {
+        currentGroup = &group.submesh;
+        total += FillGroupHoles(group.submesh, *this);
+    }
+    return total;
+}
+
+void OvMeshModel::SplitShells()
+{
+    groups.clear();
+    currentGroup = nullptr;
+    WithShellLayout(mesh, [&](auto& layout) {
+        using Index = typename std::decay_t<decltype(layout.facets)>::value_type;
+        constexpr Index kNone = static_cast<Index>(-1);
+        // Each group receives its shell's facets in the shell's order, as
+        // AddParentFacet would add them, but with the local vertex numbers kept in
+        // a flat table over the mesh's vertices instead of looked up by hash.
+        std::vector<Index> localOf(mesh.VertexCount(), kNone);
+        for (size_t s = 0; s < layout.ShellCount(); ++s) {
+            const std::string name = ShellGroupName(modelName, s);
+            OvSubmesh3d& group = *Group(name);
+            SetGroupColour(name, colour);
+            const size_t size = layout.ShellSize(s);
+            const Index* facets = layout.ShellFacets(s);
+            group.Reserve(size);
+            for (size_t j = 0; j < size; ++j) {
+                const OvFacet& facet = mesh.Facet(facets[j]);
+                OvFacet local;
+                for (size_t k = 0; k < 3; ++k) {
+                    const size_t p = facet.v[k];
+                    if (localOf[p] == kNone) {
+                        localOf[p] = static_cast<Index>(group.localToParentVertex.count);
+                        group.localToParentVertex.PushBack(p);
+                        group.box.Extend(mesh.Vertex(p));
+                    }
+                    local.v[k] = localOf[p];
+                }
+                group.localFacets.PushBack(local);
+                group.parentFacets.PushBack(facets[j]);
+            }
+            group.parentToLocalVertex.Reserve(group.localToParentVertex.count);
+            for (size_t l = 0; l < group.localToParentVertex.count; ++l) {
+                const size_t p = group.localToParentVertex[l];
+                group.parentToLocalVertex.Insert(p, l);
+                localOf[p] = kNone;
+            }
+        }
+    });
+}

@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Ov3dmReader.h"
+#include "Ov3dmTestSupport.h"
+#include "OvBenchTorus.h"
+#include "OvMesh3dmFiler.h"
+
+namespace {
+
+using namespace ov3dmtest;
+
+TEST(OvMesh3dmFiler, DescribesItself)
+{
+    const OvMesh3dmFiler filer;
+    EXPECT_EQ(filer.description, "Rhinoceros 3D");
+    EXPECT_EQ(filer.extensions, std::vector<std::string>{"3dm"});
+    EXPECT_TRUE(filer.canRead && filer.canWrite && filer.supportsGroups);
+}
+
+// A mesh object of the given faces over four vertices of a unit square.
+Ov3dmObject SquareMesh(int layer, std::vector<Ov3dmMeshFace> faces)
+{
+    auto mesh = std::make_unique<Ov3dmMesh>();
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh->faces = std::move(faces);
+    Ov3dmObject object;
+    object.layerIndex = layer;
+    object.geometry = std::move(mesh);
+    return object;
+}
+
+void WriteModel(const Ov3dmModel& model, const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(model.Write(f));
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
+TEST(OvMesh3dmFiler, QuadsTrianglesAndCornersOutOfRange)
+{
+    struct Case
+    {
+        const char* what;
+        Ov3dmMeshFace face;
+        std::vector<OvFacet> facets;
+    };
+    const Case cases[] = {
+        {"quad", {{0, 1, 2, 3}}, {{{0, 1, 2}}, {{0, 2, 3}}}},
+        {"triangle", {{0, 1, 2, 2}}, {{{0, 1, 2}}}},
+        {"third corner out of range", {{0, 1, 4, 3}}, {}},
+        {"negative corner", {{-1, 1, 2, 2}}, {}},
+        {"fourth corner out of range", {{0, 1, 2, 9}}, {{{0, 1, 2}}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        Ov3dmModel model;
+        model.layers.push_back({"L", 0});
+        model.objects.push_back(SquareMesh(0, {k.face}));
+        WriteModel(model, dir.File("m.3dm"));
+        OvMesh3d mesh;
+        OvMesh3dmFiler filer;
+        ASSERT_TRUE(filer.ReadMesh(dir.File("m.3dm"), mesh));
+        ASSERT_EQ(mesh.FacetCount(), k.facets.size());
+        for (size_t i = 0; i < k.facets.size(); ++i)
+            for (int c = 0; c < 3; ++c) {
+                // Vertices are numbered in first-use order; compare positions.
+                const OvPoint3d& p = mesh.Vertex(mesh.Facet(i).v[c]);
+                const auto& square = dynamic_cast<const Ov3dmMesh&>(*model.objects[0].geometry).vertices;
+                const Ov3dmFloatPoint& q = square[k.facets[i].v[c]];
+                EXPECT_EQ(p, (OvPoint3d{q.x, q.y, q.z})) << i << " " << c;
+            }
+    }
+}
+
+TEST(OvMesh3dmFiler, LayersBecomeGroups)
+{
+    TempDir dir;
+    Ov3dmModel model;
+    model.layers.push_back({"Alpha", 0});
+    model.layers.push_back({"", 1});
+    model.layers.push_back({"Unused", 2});
+    const Ov3dmMeshFace quad{{0, 1, 2, 3}};
+    model.objects.push_back(SquareMesh(0, {quad}));
+    model.objects.push_back(SquareMesh(1, {quad, quad}));
+    model.objects.push_back(SquareMesh(-1, {quad}));
+    model.objects.push_back(SquareMesh(3, {quad})); // one past the last layer
+    model.objects.push_back(SquareMesh(1000, {{{0, 1, 2, 2}}}));
+    const std::string path = dir.File("Plan B.3dm");
+    WriteModel(model, path);
+
+    OvMeshModel groups;
+    OvMesh3dmFiler filer;
+    ASSERT_TRUE(filer.ReadGroups(path, groups));
+    EXPECT_EQ(groups.GroupNames(), (std::vector<std::string>{"", "Alpha", "Plan B"}));
+    EXPECT_EQ(groups.GroupMesh("Alpha")->FacetCount(), 2u);
+    EXPECT_EQ(groups.GroupMesh("")->FacetCount(), 4u);
+    EXPECT_EQ(groups.GroupMesh("Plan B")->FacetCount(), 5u);
+    EXPECT_EQ(groups.mesh.FacetCount(), 11u);
+    EXPECT_EQ(groups.mesh.VertexCount(), 4u); // every square welds onto one
+}
+
+TEST(OvMesh3dmFiler, LayerOfCurvesOrPointsGivesAnEmptyGroup)
+{
+    for (const char* file : {"V2/v2_5_curves.3dm", "V1/v1_three_points.3dm", "V5/v5_my_points.3dm"}) {
+        SCOPED_TRACE(file);
+        Ov3dmModel archive;
+        archive.ReadFile(Fixture(file));
+        OvMeshModel groups;
+        ASSERT_TRUE(OvMesh3dmFiler().ReadGroups(Fixture(file), groups));
+        EXPECT_EQ(groups.mesh.FacetCount(), 0u);
+        ASSERT_FALSE(groups.groups.empty());
+        for (const std::string& name : groups.GroupNames()) {
+            bool isLayer = false;
+            for (const Ov3dmLayer& layer : archive.layers) isLayer = isLayer || layer.name == name;
+            EXPECT_TRUE(isLayer) << name;
+            EXPECT_EQ(groups.GroupMesh(name)->FacetCount(), 0u);
+        }
+    }
+}
+
+TEST(OvMesh3dmFiler, RealFilesReadIntoGroups)
+{
+    struct Case
+    {
+        const char* file;
+        size_t groups;
+        size_t facets; // triangles in the whole mesh
+    };
+    // A plane surface of one span: an 8 x 8 grid, 49 quads, 98 triangles. A
+    // mesh of four triangles and a quad: six. The NURBS surface on layer -1
+    // (a 9 x 19 grid) lands in the group named after the file.
+    const Case cases[] = {
+        {"V3/v3_my_spot_light.3dm", 1, 98},
+        {"V5/v5_my_mesh.3dm", 1, 6},
+        {"V7/v7_my_surfaces.3dm", 1, 2 * 8 * 18},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        OvMeshModel model;
+        ASSERT_TRUE(OvMesh3dmFiler().ReadGroups(Fixture(k.file), model));
+        EXPECT_EQ(model.groups.size(), k.groups);
+        EXPECT_EQ(model.mesh.FacetCount(), k.facets);
+    }
+    OvMeshModel model;
+    OvMesh3dmFiler().ReadGroups(Fixture("V7/v7_my_surfaces.3dm"), model);
+    ASSERT_NE(model.GroupMesh("v7_my_surfaces"), nullptr);
+    EXPECT_EQ(model.GroupMesh("v7_my_surfaces")->FacetCount(), 2u * 8 * 18);
+}
+
+TEST(OvMesh3dmFiler, EveryRealFileReadsOrFailsCleanly)
+{
+    const std::vector<std::string> files = FixtureFiles();
+    ASSERT_EQ(files.size(), 146u);
+    size_t withTriangles = 0;
+    for (const std::string& file : files) {
+        OvMesh3d mesh;
+        try {
+            OvMesh3dmFiler().ReadMesh(file, mesh);
+        } catch (const OvMeshFilerException& e) {
+            ADD_FAILURE() << file << ": " << e.ErrorMessage();
+        }
+        withTriangles += mesh.FacetCount() > 0 ? 1 : 0;
+    }
+    EXPECT_GT(withTriangles, 100u);
+}
+
+TEST(OvMesh3dmFiler, FailedReadAddsNothing)
+{
+    TempDir dir;
+    const std::vector<uint8_t> whole = ReadBytes(Fixture("V5/v5_my_mesh.3dm"));
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> flipped = whole;
+    flipped[flipped.size() / 2] ^= 0x40;
+    const Case cases[] = {
+        {"truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 100)},
+        {"empty", {}},
+        {"text", {'s', 'o', 'l', 'i', 'd', ' ', 'x', '\n'}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteBytes(dir.File("bad.3dm"), k.bytes);
+        OvMeshModel model;
+        model.Group("Kept");
+        OvMesh3dmFiler filer;
+        try {
+            filer.ReadGroups(dir.File("bad.3dm"), model);
+            ADD_FAILURE() << "no exception";
+        } catch (const OvMeshFilerException& e) {
+            EXPECT_EQ(e.ErrorMessage(), "Can not open file.");
+            EXPECT_EQ(e.line, -1);
+        }
+        EXPECT_EQ(model.GroupNames(), std::vector<std::string>{"Kept"});
+        EXPECT_EQ(model.mesh.FacetCount(), 0u);
+    }
+    OvMesh3d mesh;
+    EXPECT_THROW(OvMesh3dmFiler().ReadMesh(dir.File("missing.3dm"), mesh), OvMeshFilerException);
+}
+
+// A group of the given triangles over a model's whole mesh.
+void AddGroup(OvMeshModel& model, const std::string& name, const std::vector<OvTriangle3d>& triangles)
+{
+    OvSubmesh3d* group = model.Group(name);
+    for (const OvTriangle3d& t : triangles) {
+        const size_t f = model.mesh.AddTriangle(t);
+        if (f != OvNoIndex) group->AddParentFacet(f);
+    }
+}
+
+TEST(OvMesh3dmFiler, WrittenGroupsAreReadByRhino3dm)
+{
+    TempDir dir;
+    OvMeshModel model;
+    AddGroup(model, "B", BenchTorusTriangles(6, 5));
+    AddGroup(model, "A", {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}});
+    const std::string path = dir.File("groups.3dm");
+    ASSERT_TRUE(OvMesh3dmFiler().WriteGroups(model, path));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1); // nothing left beside it
+
+    const RhinoFile rhino = RhinoSummary({path})[path];
+    ASSERT_TRUE(rhino.readable);
+    ASSERT_EQ(rhino.layers.size(), 2u);
+    const char* names[2] = {"A", "B"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        const RhinoLayer& l = rhino.layers[static_cast<size_t>(i)];
+        EXPECT_EQ(l.name, names[i]);
+        EXPECT_EQ(l.index, i);
+        EXPECT_TRUE(l.visible);
+        EXPECT_FALSE(l.locked);
+        EXPECT_EQ(l.r + l.g + l.b, 0); // black
+        const OvSubmesh3d* group = model.GroupMesh(names[i]);
+        ASSERT_EQ(rhino.objects.size(), 2u);
+        const RhinoObject& o = rhino.objects[static_cast<size_t>(i)];
+        EXPECT_EQ(o.type, "Mesh");
+        EXPECT_EQ(o.layer, i);
+        EXPECT_EQ(o.vertices, group->VertexCount());
+        EXPECT_EQ(o.faces, group->FacetCount());
+        EXPECT_EQ(o.quads, 0u);
+    }
+    EXPECT_EQ(rhino.archiveVersion, 4);
+    EXPECT_EQ(rhino.application, "Kestrano Application");
+    EXPECT_EQ(rhino.url, "");
+    EXPECT_EQ(rhino.revision, 1);
+    EXPECT_EQ(rhino.unitSystem, 2);
+    EXPECT_DOUBLE_EQ(rhino.absoluteTolerance, 0.001);
+    EXPECT_DOUBLE_EQ(rhino.angleTolerance, M_PI / 180);
+    EXPECT_DOUBLE_EQ(rhino.relativeTolerance, 0.01);
+
+    // Our own reader gives the groups back.
+    OvMeshModel back;
+    ASSERT_TRUE(OvMesh3dmFiler().ReadGroups(path, back));
+    EXPECT_EQ(back.GroupNames(), model.GroupNames());
+    EXPECT_EQ(back.mesh.FacetCount(), model.mesh.FacetCount());
+}
+
+TEST(OvMesh3dmFiler, WrittenMeshIsOneLayerNamedAfterTheFile)
+{
+    TempDir dir;
+    struct Case
+    {
+        size_t rings, segments;
+    };
+    // Vertex counts below 256, below 65,536 and above: all three index widths.
+    for (const Case& k : {Case{10, 12}, Case{100, 200}, Case{200, 400}}) {
+        SCOPED_TRACE(k.rings * k.segments);
+        OvMesh3d mesh;
+        AddBenchTorus(mesh, k.rings, k.segments);
+        const std::string path = dir.File("Torus " + std::to_string(k.rings) + ".3dm");
+        ASSERT_TRUE(OvMesh3dmFiler().WriteMesh(mesh, path));
+        const RhinoFile rhino = RhinoSummary({path})[path];
+        ASSERT_TRUE(rhino.readable);
+        ASSERT_EQ(rhino.layers.size(), 1u);
+        EXPECT_EQ(rhino.layers[0].name, "Torus " + std::to_string(k.rings));
+        ASSERT_EQ(rhino.objects.size(), 1u);
+        EXPECT_EQ(rhino.objects[0].vertices, mesh.VertexCount());
+        EXPECT_EQ(rhino.objects[0].faces, mesh.FacetCount());
+        OvMesh3d back;
+        ASSERT_TRUE(OvMesh3dmFiler().ReadMesh(path, back));
+        EXPECT_EQ(back.FacetCount(), mesh.FacetCount());
+        EXPECT_EQ(back.VertexCount(), mesh.VertexCount());
+    }
+}
+
+TEST(OvMesh3dmFiler, UnwritableTargetKeepsTheOldFile)
+{
+    TempDir dir;
+    OvMesh3d mesh;
+    AddBenchTorus(mesh, 4, 4);
+    try {
+        OvMesh3dmFiler().WriteMesh(mesh, dir.File("missing/x.3dm"));
+        ADD_FAILURE() << "no exception";
+    } catch (const OvMeshFilerException& e) {
+        EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
+    }
+    // A failed write (here: a target that is a folder) leaves the target alone.
+    fs::create_directory(dir.File("target.3dm"));
+    EXPECT_FALSE(OvMesh3dmFiler().WriteMesh(mesh, dir.File("target.3dm")));
+    EXPECT_TRUE(fs::is_directory(dir.File("target.3dm")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+} // namespace

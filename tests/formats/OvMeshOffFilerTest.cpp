@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "OvFileException.h"
+#include "OvIndependentReaders.h"
+#include "OvMeshOffFiler.h"
+
+namespace {
+
+class OvMeshOffFilerTest : public OvTempFolderTest
+{
+protected:
+    // Reads `text` through the filer; "" on success, else the message with its line.
+    std::string ReadText(const std::string& text, OvMesh3d& mesh)
+    {
+        const std::string path = PathOf("in.off");
+        WriteFileText(path, text);
+        try {
+            EXPECT_TRUE(OvMeshOffFiler().ReadMesh(path, mesh));
+            return "";
+        } catch (const OvMeshFilerException& e) {
+            return e.ErrorMessage();
+        }
+    }
+};
+
+const std::string kSquare = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n";
+
+TEST_F(OvMeshOffFilerTest, Reading)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* error; // "" = reads
+        size_t vertices, facets;
+    };
+    const Case cases[] = {
+        {"triangle", "OFF\n3 1 3\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "", 3, 1},
+        {"lower-case header, CR LF", "off\r\n3 1 0\r\n0 0 0\r\n1 0 0\r\n0 1 0\r\n3 0 1 2\r\n", "", 3, 1},
+        {"quad fans into two", "OFF\n4 1 0\n" + kSquare + "4 0 1 2 3\n", "", 4, 2},
+        {"pentagon fans into three", "OFF\n5 1 0\n" + kSquare + "0.5 2 0\n5 0 1 2 4 3\n", "", 5, 3},
+        {"faces of two, one and none count", "OFF\n4 4 0\n" + kSquare + "2 0 1\n1 3\n0\n3 0 1 2\n", "", 4, 1},
+        {"comments, blanks and tabs", "OFF\n# made by hand\n\n 4\t2 0 # counts\n" + kSquare +
+                                          "\n# faces\n3\t0 1 2 # one\n  3 0 2 3\n", "", 4, 2},
+        {"colours after the numbers", "OFF\n3 1 0\n0 0 0 255 0 0\n1 0 0 0.5\n0 1 0 1 1 1 1\n3 0 1 2 0.1 0.2 0.3\n",
+         "", 3, 1},
+        {"lines after the last face are never read", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\ngarbage\n3 9 9 9\n", "",
+         3, 1},
+        {"welded vertices refuse their triangle", "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1 0.0000001 0\n3 0 1 2\n3 1 3 2\n",
+         "", 3, 1},
+        {"no faces", "OFF\n3 0 0\n0 0 0\n1 0 0\n0 1 0\n", "", 3, 0},
+        {"nothing", "OFF\n0 0 0\n", "", 0, 0},
+        {"no final line end", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2", "", 3, 1},
+        {"empty file", "", "OFF file header is missing.", 0, 0},
+        {"header with a blank", "OFF \n3 1 0\n", "OFF file header is missing.", 0, 0},
+        {"header with a comment", "OFF # x\n3 1 0\n", "OFF file header is missing.", 0, 0},
+        {"COFF", "COFF\n3 1 0\n", "OFF file header is missing.", 0, 0},
+        {"counts on the header line", "OFF 3 1 0\n", "OFF file header is missing.", 0, 0},
+        {"two counts", "OFF\n3 4\n", "Invalid file format. (Line:2)", 0, 0},
+        {"counts overflow", "OFF\n\n353535235358 6 0\n", "Invalid file format. (Line:3)", 0, 0},
+        {"negative count", "OFF\n-3 1 0\n", "Invalid file format. (Line:2)", 0, 0},
+        {"vertex with two numbers", "OFF\n3 1 0\n0 0 0\n1 0\n", "Invalid file format. (Line:4)", 1, 0},
+        {"nan vertex", "OFF\n3 1 0\n0 0 0\nnan 0 0\n", "Invalid file format. (Line:4)", 1, 0},
+        {"hex vertex", "OFF\n3 1 0\n0 0 0\n0x1p3 0 0\n", "Invalid file format. (Line:4)", 1, 0},
+        {"huge vertex", "OFF\n3 1 0\n0 0 0\n1e39 0 0\n", "Invalid file format. (Line:4)", 1, 0},
+        {"face missing an index", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n# c\n3 0 1\n", "Invalid file format. (Line:7)", 3,
+         0},
+        {"face index not a number", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 x 2\n", "Invalid file format. (Line:6)", 3,
+         0},
+        {"face count not a number", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\nthree 0 1 2\n",
+         "Invalid file format. (Line:6)", 3, 0},
+        {"index equal to the vertex count", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n",
+         "Vertex index is out of range. (Line:6)", 3, 0},
+        {"negative index", "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n\n3 0 -1 2\n",
+         "Vertex index is out of range. (Line:8)", 3, 1},
+        {"index overflows", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 4294967298\n", "Invalid file format. (Line:6)", 3,
+         0},
+        {"fewer faces than announced", "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "Unexpected end of file reached.",
+         3, 1},
+        {"fewer vertices than announced", "OFF\n4 1 0\n0 0 0\n", "Unexpected end of file reached.", 1, 0},
+        {"no faces but vertices missing", "OFF\n2 0 0\n0 0 0\n", "Unexpected end of file reached.", 1, 0},
+        {"billions announced in a tiny file", "OFF\n2000000000 2000000000 0\n0 0 0\n", "Unexpected end of file reached.",
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvMesh3d mesh;
+        EXPECT_EQ(ReadText(c.text, mesh), c.error);
+        EXPECT_EQ(mesh.VertexCount(), c.vertices);
+        EXPECT_EQ(mesh.FacetCount(), c.facets);
+    }
+}
+
+TEST_F(OvMeshOffFilerTest, QuadCornersAndUtf16)
+{
+    OvMesh3d mesh;
+    ASSERT_EQ(ReadText("OFF\n4 1 0\n" + kSquare + "4 3 0 1 2\n", mesh), "");
+    ASSERT_EQ(mesh.FacetCount(), 2u);
+    EXPECT_EQ(mesh.Facet(0), (OvFacet{{3, 0, 1}}));
+    EXPECT_EQ(mesh.Facet(1), (OvFacet{{3, 1, 2}}));
+
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("OFF\r\n3 1 0\r\n0 0 0\r\n1 0 0\r\n0 1 0\r\n3 0 1 2\r\n"))
+        utf16 += std::string(1, c) + '\0';
+    OvMesh3d wide;
+    EXPECT_EQ(ReadText(utf16, wide), "");
+    EXPECT_EQ(wide.FacetCount(), 1u);
+}
+
+TEST_F(OvMeshOffFilerTest, WritingAndReadingBack)
+{
+    const std::string path = PathOf("out.off");
+    OvMesh3d triangle;
+    triangle.AddTriangle({{{0, 0, 0}, {1.5f, 0, 0}, {0, -2, 1e-7f}}});
+    ASSERT_TRUE(OvMeshOffFiler().WriteMesh(triangle, path));
+    EXPECT_EQ(ReadFileText(path), "OFF\r\n3 1 3\r\n0 0 0\r\n1.5 0 0\r\n0 -2 1e-07\r\n3 0 1 2\r\n");
+
+    OvMesh3d empty;
+    ASSERT_TRUE(OvMeshOffFiler().WriteMesh(empty, path));
+    EXPECT_EQ(ReadFileText(path), "OFF\r\n0 0 0\r\n");
+    OvMesh3d readBack;
+    EXPECT_TRUE(OvMeshOffFiler().ReadMesh(path, readBack));
+    EXPECT_EQ(readBack.VertexCount(), 0u);
+
+    OvMesh3d tetrahedra;
+    AddTetrahedron(tetrahedra);
+    AddTetrahedron(tetrahedra, 3.0f);
+    tetrahedra.AddVertex({9, 9, 9}); // a vertex no facet uses
+    ASSERT_TRUE(OvMeshOffFiler().WriteMesh(tetrahedra, path));
+    EXPECT_EQ(SplitLines(ReadFileText(path))[1], "9 8 12");
+    OvMesh3d again;
+    ASSERT_TRUE(OvMeshOffFiler().ReadMesh(path, again));
+    EXPECT_EQ(again.VertexCount(), 9u);
+    ASSERT_EQ(again.FacetCount(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(again.Facet(i), tetrahedra.Facet(i));
+
+    if (!ToolExists("assimp"))
+        GTEST_SKIP() << "assimp is not installed (scripts/setup.sh installs it)";
+    const OvAssimpReport assimp = RunAssimpInfo(path);
+    ASSERT_TRUE(assimp.ran);
+    EXPECT_EQ(assimp.faces, 8);
+}
+
+TEST_F(OvMeshOffFilerTest, FileFailures)
+{
+    OvMesh3d mesh;
+    EXPECT_THROW(OvMeshOffFiler().ReadMesh(PathOf("missing.off"), mesh), OvFileException);
+    EXPECT_THROW(OvMeshOffFiler().WriteMesh(mesh, PathOf("no/such/folder.off")), OvFileException);
+    EXPECT_THROW(OvMeshOffFiler().ReadGroups(PathOf("x.off"), *std::make_unique<OvMeshModel>()),
+                 OvMeshFilerException);
+}
+
+TEST_F(OvMeshOffFilerTest, RealFiles)
+{
+    const std::string models = std::string(kAssimpModels) + "/";
+    if (!std::filesystem::exists(models + "OFF"))
+        GTEST_SKIP() << "assimp-testmodels is not installed (scripts/setup.sh installs it)";
+    struct Case
+    {
+        const char* file;
+        const char* error;
+        size_t facets;
+    };
+    const Case cases[] = {
+        {"OFF/Cube.off", "", 12},
+        {"OFF/Wuson.off", "", 3732},
+        {"OFF/invalid.off", "Invalid file format. (Line:2)", 0},
+        {"invalid/OutOfMemory.off", "Invalid file format. (Line:2)", 0},
+        {"invalid/empty.off", "OFF file header is missing.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        OvMesh3d mesh;
+        std::string error;
+        try {
+            OvMeshOffFiler().ReadMesh(models + c.file, mesh);
+        } catch (const OvMeshFilerException& e) {
+            error = e.ErrorMessage();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(mesh.FacetCount(), c.facets);
+    }
+}
+
+} // namespace

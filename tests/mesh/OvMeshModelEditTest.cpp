@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OvMeshModel.h"
+#include "OvMeshTopology.h"
+#include "OvRepairTestMeshes.h"
+
+namespace {
+
+// A closed, outward-facing unit cube at (x, 0, 0).
+OvTestMesh Box(float x)
+{
+    OvTestMesh box;
+    for (int i = 0; i < 8; ++i)
+        box.points.push_back({x + float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
+    const size_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) {
+        box.facets.push_back({{q[0], q[1], q[2]}});
+        box.facets.push_back({{q[0], q[2], q[3]}});
+    }
+    return box;
+}
+
+std::vector<OvFacet> Facets(const IOvMesh3d& mesh)
+{
+    std::vector<OvFacet> out;
+    for (size_t i = 0; i < mesh.FacetCount(); ++i)
+        out.push_back(mesh.Facet(i));
+    return out;
+}
+
+OvFacet Inverted(OvFacet f)
+{
+    std::swap(f.v[1], f.v[2]);
+    return f;
+}
+
+// Three boxes; the first two are groups "A" and "b", facets 0-11 and 12-23.
+void ThreeBoxes(OvMeshModel& model, bool withGroups)
+{
+    OvTestMesh scene = Box(0);
+    scene.Append(Box(3));
+    scene.Append(Box(6));
+    scene.Build(model.mesh);
+    if (!withGroups)
+        return;
+    for (size_t f = 0; f < 12; ++f) {
+        model.Group("A")->AddParentFacet(f);
+        model.Group("b")->AddParentFacet(f + 12);
+    }
+}
+
+TEST(OvMeshModelEdit, InvertFacets)
+{
+    OvMeshModel model;
+    ThreeBoxes(model, false);
+    const std::vector<OvFacet> before = Facets(model.mesh);
+    model.InvertAllFacets(); // no groups: the whole mesh
+    for (size_t f = 0; f < before.size(); ++f)
+        EXPECT_EQ(model.mesh.Facet(f), Inverted(before[f]));
+    model.InvertAllFacets();
+    EXPECT_EQ(Facets(model.mesh), before);
+
+    OvMeshModel grouped;
+    ThreeBoxes(grouped, true);
+    const std::vector<OvFacet> groupBefore = Facets(*grouped.GroupMesh("a"));
+    grouped.InvertFacets("a");
+    for (size_t f = 0; f < 12; ++f)
+        EXPECT_EQ(grouped.GroupMesh("A")->Facet(f), Inverted(groupBefore[f]));
+    EXPECT_EQ(Facets(grouped.mesh), before); // the whole mesh keeps its facets
+    grouped.InvertAllFacets();
+    EXPECT_EQ(Facets(*grouped.GroupMesh("A")), groupBefore);
+    EXPECT_EQ(Facets(grouped.mesh), before);
+    grouped.groups.clear();
+    EXPECT_EQ(Facets(grouped.mesh), before);
+}
+
+TEST(OvMeshModelEdit, UnifyNormals)
+{
+    OvMeshModel model;
+    ThreeBoxes(model, true);
+    const std::vector<OvFacet> before = Facets(model.mesh);
+    const std::vector<OvFacet> groupBefore = Facets(*model.GroupMesh("b"));
+    EXPECT_EQ(model.UnifyNormals("b"), 0u);
+    EXPECT_EQ(Facets(*model.GroupMesh("b")), groupBefore);
+
+    // Invert two facets of group b only: unifying b restores its facets and
+    // leaves the whole mesh as it was.
+    FlipSubmeshFacet(model.GroupMesh("b"), 3);
+    FlipSubmeshFacet(model.GroupMesh("b"), 7);
+    EXPECT_EQ(model.UnifyNormals("B"), 2u);
+    EXPECT_EQ(Facets(*model.GroupMesh("b")), groupBefore);
+    EXPECT_EQ(Facets(model.mesh), before);
+
+    // All groups: the sum over the groups; the third box (in no group) is untouched.
+    FlipSubmeshFacet(model.GroupMesh("A"), 1);
+    FlipSubmeshFacet(model.GroupMesh("b"), 5);
+    FlipMeshFacet(&model.mesh, 30);
+    EXPECT_EQ(model.UnifyAllNormals(), 2u);
+    EXPECT_EQ(model.mesh.Facet(30), Inverted(before[30]));
+
+    // Without groups the whole mesh's own facets are oriented.
+    model.groups.clear();
+    FlipMeshFacet(&model.mesh, 2);
+    EXPECT_EQ(model.UnifyAllNormals(), 2u);
+    EXPECT_EQ(Facets(model.mesh), before);
+}
+
+TEST(OvMeshModelEdit, FillHoles)
+{
+    OvMeshModel model;
+    OvTestMesh scene = Box(0);
+    scene.Append(Box(3));
+    scene.Append(Box(6));
+    for (const size_t removed : {31, 17, 5}) // one facet out of each box
+        scene.facets.erase(scene.facets.begin() + removed);
+    scene.Build(model.mesh); // 33 facets
+    for (size_t f = 0; f < 11; ++f) {
+        model.Group("A")->AddParentFacet(f);
+        model.Group("b")->AddParentFacet(f + 11);
+    }
+    EXPECT_EQ(model.FillHoles("a"), 1u);
+    EXPECT_EQ(model.currentGroup, model.GroupMesh("A"));
+    EXPECT_EQ(model.mesh.FacetCount(), 34u);
+    ASSERT_EQ(model.GroupMesh("A")->FacetCount(), 12u);
+    EXPECT_EQ(model.GroupMesh("A")->parentFacets[11], 33u);
+    EXPECT_EQ(model.GroupMesh("b")->FacetCount(), 11u);
+    EXPECT_EQ(model.UnifyNormals("A"), 0u); // the new facet faces outward
+
+    // All groups: A has no hole left, b gets one; b stays current.
+    EXPECT_EQ(model.FillAllHoles(), 1u);
+    EXPECT_EQ(model.currentGroup, model.GroupMesh("b"));
+    EXPECT_EQ(model.mesh.FacetCount(), 35u);
+    EXPECT_EQ(model.GroupMesh("b")->FacetCount(), 12u);
+
+    // Without groups: the third box's hole is closed in the whole mesh.
+    model.groups.clear();
+    model.currentGroup = nullptr;
+    EXPECT_EQ(model.FillAllHoles(), 1u);
+    EXPECT_EQ(model.mesh.FacetCount(), 36u);
+    EXPECT_EQ(model.FillAllHoles(), 0u);
+    EXPECT_EQ(model.UnifyAllNormals(), 0u);
+}
+
+TEST(OvMeshModelEdit, SplitShells)
+{
+    OvMeshModel model;
+    ThreeBoxes(model, true);
+    model.modelName = "boxes";
+    model.colour = 0x3366AA;
+    model.currentGroup = model.GroupMesh("A");
+    const std::vector<OvFacet> before = Facets(model.mesh);
+    model.SplitShells();
+    EXPECT_EQ(model.currentGroup, nullptr);
+    ASSERT_EQ(model.GroupNames(), (std::vector<std::string>{"boxes.001", "boxes.002", "boxes.003"}));
+    for (size_t s = 0; s < 3; ++s) {
+        const std::string name = model.GroupNames()[s];
+        const OvSubmesh3d& group = *model.GroupMesh(name);
+        ASSERT_EQ(group.FacetCount(), 12u);
+        EXPECT_EQ(group.VertexCount(), 8u);
+        for (size_t i = 0; i < 12; ++i)
+            EXPECT_EQ(group.parentFacets[i] / 12, s);
+        EXPECT_EQ(model.GroupColour(name), 0x3366AAu);
+    }
+    EXPECT_EQ(Facets(model.mesh), before);
+
+    OvMeshModel empty;
+    empty.Group("old");
+    empty.SplitShells();
+    EXPECT_TRUE(empty.groups.empty());
+
+    // The thousandth shell's number takes four digits.
+    OvMeshModel many;
+    many.modelName = "part";
+    for (int i = 0; i < 1000; ++i)
+        many.mesh.AddTriangle({{{float(2 * i), 0, 0}, {float(2 * i) + 1, 0, 0}, {float(2 * i), 1, 0}}});
+    many.SplitShells();
+    EXPECT_EQ(many.groups.size(), 1000u);
+    EXPECT_NE(many.GroupMesh("part.999"), nullptr);
+    ASSERT_NE(many.GroupMesh("part.1000"), nullptr);
+    EXPECT_EQ(many.GroupMesh("part.1000")->parentFacets[0], 999u);
+}
+
+TEST(OvMeshModelEdit, UnknownNamesChangeNothing)
+{
+    OvMeshModel model;
+    ThreeBoxes(model, true);
+    FlipMeshFacet(&model.mesh, 0);
+    const std::vector<OvFacet> before = Facets(model.mesh);
+    model.InvertFacets("nothing");
+    EXPECT_EQ(model.UnifyNormals("nothing"), 0u);
+    EXPECT_EQ(model.FillHoles("nothing"), 0u);
+    EXPECT_EQ(model.groups.size(), 2u);
+    EXPECT_EQ(model.currentGroup, nullptr);
+    EXPECT_EQ(Facets(model.mesh), before);
+}
+
+} // namespace
