@@ -52,7 +52,9 @@ struct PlyReadState
     {
         if (pendingCount == kPipelineDepth)
             WeldOldestPending();
-        target->weldMap.Prefetch(p);
+        // Preparing a probe starts loading the point's cell of the weld index;
+        // AddVertex prepares it again (cheaply) when the cell is in the cache.
+        target->weldMap.Prepare(p);
         pending[(pendingFirst + pendingCount) % kPipelineDepth] = p;
         ++pendingCount;
     }
