@@ -3,14 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "OvCodePage.h"
 #include "OvNumericLocale.h"
-#include "OvTargetFile.h"
+#include "OvAtomicFile.h"
 #include "ply.h"
 
 namespace {
@@ -135,6 +137,17 @@ int PlyFaceCallback(p_ply_argument argument)
     return 1;
 }
 
+// The library writes through a stream whose bytes go to the atomic file.
+ssize_t WriteToAtomicFile(void* cookie, const char* data, size_t size)
+{
+    return static_cast<OvAtomicFile*>(cookie)->Write(data, size) ? static_cast<ssize_t>(size) : -1;
+}
+
+struct StreamClose
+{
+    void operator()(FILE* stream) const { std::fclose(stream); }
+};
+
 // Where the named property stands in the element's list, or -1.
 long PropertyPosition(p_ply ply, const char* elementName, const char* propertyName)
 {
@@ -223,8 +236,15 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     const bool binary = askBinary(kBinaryQuestion);
 
     OvNumericLocaleGuard locale;
-    OvTargetFile target(path, "Unable to create file");
-    p_ply ply = ply_create(target.Path().c_str(), binary ? PLY_LITTLE_ENDIAN : PLY_ASCII, PlyErrorCallback, 0, nullptr);
+    OvAtomicFile target;
+    if (!target.Create(path, 0666, true))
+        throw OvMeshFilerException("Unable to create file");
+    const cookie_io_functions_t functions{nullptr, WriteToAtomicFile, nullptr, nullptr};
+    std::unique_ptr<FILE, StreamClose> stream(fopencookie(&target, "w", functions));
+    if (stream == nullptr || std::setvbuf(stream.get(), nullptr, _IONBF, 0) != 0)
+        throw OvMeshFilerException("Unable to create file");
+    p_ply ply = ply_create_to_file(stream.get(), binary ? PLY_LITTLE_ENDIAN : PLY_ASCII, PlyErrorCallback, 0,
+                                   nullptr);
     ply_add_comment(ply, "created by kestrano application");
     ply_add_element(ply, "vertex", static_cast<long>(vertexCount));
     ply_add_scalar_property(ply, "x", PLY_FLOAT32);
@@ -247,6 +267,8 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
         ply_write(ply, static_cast<double>(f.v[2]));
     }
     ply_close(ply);
-    target.Commit();
+    // Only a file whose every byte arrived replaces the earlier one.
+    if (std::fclose(stream.release()) != 0 || !target.Commit(false))
+        throw OvMeshFilerException("Error closing up");
     return true;
 }
