@@ -239,6 +239,27 @@ TEST_F(OvMesh3dsFilerTest, RealFiles)
     EXPECT_EQ(ReadError(filer, std::string(kAssimpModels) + "/invalid/empty.3ds", model), "Can not open file.");
 }
 
+// "Nodes:", "Meshes:" or "Faces:" of `assimp info -r` (its node count includes its own root), or -1.
+long AssimpCount(const std::string& path, const std::string& label)
+{
+    const std::string report = RunCommand("assimp info '" + path + "' -r");
+    std::smatch match;
+    if (!std::regex_search(report, match, std::regex("\n" + label + R"(:\s+(\d+))")))
+        return -1;
+    return std::stol(match[1].str());
+}
+
+// The node lines of `3dsdump -n`, each indented by its depth.
+std::vector<std::string> DumpedNodes(const std::string& path)
+{
+    const std::string dump = RunCommand("3dsdump -n '" + path + "'");
+    std::vector<std::string> nodes;
+    const std::regex nodeLine(R"(\n( +\S*) \[\] \(Object\))");
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), nodeLine); it != std::sregex_iterator(); ++it)
+        nodes.push_back((*it)[1].str());
+    return nodes;
+}
+
 struct Lib3dsFileFree
 {
     void operator()(Lib3dsFile* file) const { lib3ds_file_free(file); }
@@ -308,9 +329,9 @@ TEST_F(OvMesh3dsFilerTest, GroupsBecomeNamedObjectsWithNumberedNodes)
     }
     EXPECT_EQ(meshes, 4u);
 
-    const OvAssimpReport assimp = RunAssimpInfo(path);
-    EXPECT_TRUE(assimp.ran);
-    EXPECT_EQ(assimp.faces, 16);
+    EXPECT_EQ(AssimpCount(path, "Faces"), 16);
+    EXPECT_EQ(AssimpCount(path, "Meshes"), 4);
+    EXPECT_EQ(AssimpCount(path, "Nodes"), 5);
     const std::string dump = RunCommand("3dsdump -t '" + path + "'");
     const std::regex meshLine("vertices=4 faces=4");
     EXPECT_EQ(std::distance(std::sregex_iterator(dump.begin(), dump.end(), meshLine),
@@ -378,8 +399,16 @@ TEST_F(OvMesh3dsFilerTest, LargeObjectsAreSplitIntoShells)
             EXPECT_EQ(child->node_id, 0xFFFF);
             EXPECT_EQ(child->parent_id, 1);
         }
-        const OvAssimpReport assimp = RunAssimpInfo(path);
-        EXPECT_EQ(assimp.faces, static_cast<long>(mesh.FacetCount()));
+        EXPECT_EQ(AssimpCount(path, "Faces"), static_cast<long>(mesh.FacetCount()));
+        EXPECT_EQ(AssimpCount(path, "Meshes"), static_cast<long>(std::max<size_t>(c.meshes, 1)));
+        EXPECT_EQ(AssimpCount(path, "Nodes"), static_cast<long>(2 + c.meshes));
+        std::vector<std::string> expectedNodes = {"  Body"};
+        for (size_t i = 1; i <= c.meshes; ++i) {
+            char part[32];
+            std::snprintf(part, sizeof part, "    Body%03zu", i);
+            expectedNodes.push_back(part);
+        }
+        EXPECT_EQ(DumpedNodes(path), expectedNodes);
 
         OvMeshModel back;
         ASSERT_TRUE(filer.ReadGroups(path, back));
