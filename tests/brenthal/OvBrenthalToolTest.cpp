@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+// Brenthal run as the viewer runs it: one process per conversion, judged by
+// its output file alone.
+#include "OvBenchTorus.h"
+#include "OvBrenthalTestSupport.h"
+#include "OvMeshObjFiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    std::string printed; // standard output and standard error together
+};
+
+class OvBrenthalToolTest : public ::testing::Test
+{
+protected:
+    ToolRun Run(const std::vector<std::string>& switches, long fileSizeLimit = 0)
+    {
+        std::vector<std::string> arguments{BRENTHAL_PROGRAM};
+        arguments.insert(arguments.end(), switches.begin(), switches.end());
+        ToolRun run;
+        run.exitCode = RunProgram(arguments, logs / "out.txt", logs / "err.txt", fileSizeLimit);
+        run.printed = ReadText(logs / "out.txt") + ReadText(logs / "err.txt");
+        return run;
+    }
+
+    ToolRun Convert(const std::string& from, const std::string& to, const std::string& mode = "xyz")
+    {
+        return Run({"/ovi:" + from, "/ovo:" + to, "/ovx:" + mode});
+    }
+
+    // Group name to (facets, signed volume) of an OBJ file.
+    std::map<std::string, std::pair<size_t, double>> ReadGroups(const std::string& path)
+    {
+        OvMeshModel model;
+        OvMeshObjFiler().ReadGroups(path, model);
+        std::map<std::string, std::pair<size_t, double>> groups;
+        for (const std::string& name : model.GroupNames()) {
+            const OvSubmesh3d* group = model.GroupMesh(name);
+            groups[name] = {group->FacetCount(), SignedVolume(*group)};
+        }
+        return groups;
+    }
+
+    // A cube of 1000 and, in a second group, two separate cubes of 1 and 8.
+    std::string WriteFixture()
+    {
+        OvMeshModel model;
+        AddGroupTriangles(model, "cube", CubeTriangles({0, 0, 0}, 10.0f));
+        std::vector<OvTriangle3d> pair = CubeTriangles({20, 0, 0}, 1.0f);
+        const auto second = CubeTriangles({30, 0, 0}, 2.0f);
+        pair.insert(pair.end(), second.begin(), second.end());
+        AddGroupTriangles(model, "pair", pair);
+        const std::string path = work / "model.obj";
+        EXPECT_TRUE(OvMeshObjFiler().WriteGroups(model, path));
+        return path;
+    }
+
+    OvTestFolder work; // inputs and outputs only
+    OvTestFolder logs; // what the tool prints
+};
+
+TEST_F(OvBrenthalToolTest, MeshRoundTripsThroughEverySolidFormat)
+{
+    const std::string source = WriteFixture();
+    const struct
+    {
+        const char* extension;
+        // BREP keeps no names: everything comes back under the file's title.
+        std::map<std::string, std::pair<size_t, double>> groups;
+    } cases[] = {
+        {"step", {{"cube", {12, 1000.0}}, {"pair", {24, 9.0}}}},
+        {"STP", {{"cube", {12, 1000.0}}, {"pair", {24, 9.0}}}},
+        {"igs", {{"cube", {12, 1000.0}}, {"pair", {24, 9.0}}}},
+        {"iges", {{"cube", {12, 1000.0}}, {"pair", {24, 9.0}}}},
+        {"brep", {{"solids", {36, 1009.0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const std::string solid = work / (std::string("solids.") + c.extension);
+        const std::string back = work / "back.obj";
+        const ToolRun there = Convert(source, solid);
+        EXPECT_EQ(there.exitCode, 0);
+        EXPECT_EQ(there.printed, "");
+        ASSERT_TRUE(FileExists(solid));
+        const ToolRun home = Convert(solid, back, "zyx");
+        EXPECT_EQ(home.exitCode, 0);
+        EXPECT_EQ(home.printed, "");
+        const auto groups = ReadGroups(back);
+        ASSERT_EQ(groups.size(), c.groups.size());
+        for (const auto& [name, expected] : c.groups) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(groups.count(name), 1u);
+            EXPECT_EQ(groups.at(name).first, expected.first);
+            // Positive: every triangle still winds counter-clockwise seen from outside.
+            EXPECT_NEAR(groups.at(name).second, expected.second, 1e-3);
+        }
+    }
+    EXPECT_EQ(work.Entries(), (std::vector<std::string>{"back.obj", "model.obj", "solids.STP", "solids.brep",
+                                                        "solids.iges", "solids.igs", "solids.step"}));
+}
+
+TEST_F(OvBrenthalToolTest, RepairModeConvertsObjToObj)
+{
+    const std::string source = WriteFixture();
+    const std::string repaired = work / "repaired.obj";
+    const ToolRun run = Convert(source, repaired, "abc");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.printed, "");
+    const auto groups = ReadGroups(repaired);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups.at("cube").first, 12u);
+    EXPECT_NEAR(groups.at("cube").second, 1000.0, 1e-3);
+    EXPECT_EQ(groups.at("pair").first, 24u);
+    EXPECT_NEAR(groups.at("pair").second, 9.0, 1e-3);
+}
+
+TEST_F(OvBrenthalToolTest, FailuresLeaveNoOutputAndExitZero)
+{
+    const std::string source = WriteFixture();
+    WriteText(work / "broken.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n");
+    WriteText(work / "empty.obj", "# nothing\n");
+    WriteText(work / "garbage.step", "not a step file\n");
+    WriteText(work / "model.stl", "solid x\nendsolid x\n");
+    std::filesystem::create_directory(work / "taken.step");
+    // A sound BREP file, then copies that OpenCASCADE's reader complains about
+    // on the console (cut short) or would loop over for minutes (a table count
+    // beyond the file).
+    ASSERT_EQ(Convert(source, work / "sound.brep").exitCode, 0);
+    const std::string brep = ReadText(work / "sound.brep");
+    ASSERT_NE(brep.find("\nTShapes "), std::string::npos);
+    WriteText(work / "cut.brep", brep.substr(0, brep.find("\nCurves ")));
+    WriteText(work / "counts.brep", std::regex_replace(brep, std::regex("\nCurve2ds \\d+"), "\nCurve2ds 2000000000"));
+    const std::vector<std::string> before = work.Entries();
+    const std::string out = work / "out.step";
+    const struct
+    {
+        const char* label;
+        std::vector<std::string> switches;
+    } cases[] = {
+        {"no switches", {}},
+        {"no mode word", {"/ovi:" + source, "/ovo:" + out}},
+        {"empty mode word", {"/ovi:" + source, "/ovo:" + out, "/ovx:"}},
+        {"mode word in capitals", {"/ovi:" + source, "/ovo:" + out, "/ovx:XYZ"}},
+        {"unknown mode word", {"/ovi:" + source, "/ovo:" + out, "/ovx:xy"}},
+        {"switch names in capitals", {"/OVI:" + source, "/ovo:" + out, "/ovx:xyz"}},
+        {"input of no known format", {"/ovi:" + work / "model.stl", "/ovo:" + out, "/ovx:xyz"}},
+        {"input without extension", {"/ovi:" + work / "model", "/ovo:" + out, "/ovx:xyz"}},
+        {"output of no known format", {"/ovi:" + source, "/ovo:" + work / "out.stl", "/ovx:xyz"}},
+        {"missing OBJ input", {"/ovi:" + work / "missing.obj", "/ovo:" + out, "/ovx:xyz"}},
+        {"malformed OBJ input", {"/ovi:" + work / "broken.obj", "/ovo:" + out, "/ovx:xyz"}},
+        {"OBJ without faces", {"/ovi:" + work / "empty.obj", "/ovo:" + out, "/ovx:xyz"}},
+        {"unreadable STEP input", {"/ovi:" + work / "garbage.step", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
+        {"BREP input cut short", {"/ovi:" + work / "cut.brep", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
+        {"BREP table count beyond the file", {"/ovi:" + work / "counts.brep", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
+        {"output folder missing", {"/ovi:" + source, "/ovo:" + work / "no/such/out.step", "/ovx:xyz"}},
+        {"output name taken by a folder", {"/ovi:" + source, "/ovo:" + work / "taken.step", "/ovx:xyz"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ToolRun run = Run(c.switches);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.printed, "");
+        EXPECT_EQ(work.Entries(), before);
+    }
+}
+
+TEST_F(OvBrenthalToolTest, WriteThatFailsPartWayLeavesNoFile)
+{
+    const std::string source = WriteFixture();
+    for (const char* extension : {"step", "igs", "brep", "obj"}) {
+        SCOPED_TRACE(extension);
+        // Every write beyond 200 bytes fails with "file too large".
+        const ToolRun run = Run({"/ovi:" + source, "/ovo:" + work / (std::string("out.") + extension), "/ovx:abc"}, 200);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.printed, "");
+        EXPECT_EQ(work.Entries(), std::vector<std::string>{"model.obj"});
+    }
+}
+
+TEST_F(OvBrenthalToolTest, ExistingTargetIsReplacedOnlyBySuccess)
+{
+    const std::string source = WriteFixture();
+    const std::string target = work / "target.obj";
+    WriteText(target, "earlier\n");
+    Convert(work / "missing.step", target, "zyx");
+    EXPECT_EQ(ReadText(target), "earlier\n");
+    Convert(source, target, "xyz");
+    EXPECT_EQ(ReadGroups(target).size(), 2u);
+}
+
+TEST_F(OvBrenthalToolTest, PathsAndNamesBeyondAsciiPassUnchanged)
+{
+    const std::string folder = work / "Bäume 3";
+    std::filesystem::create_directory(folder);
+    OvMeshModel model;
+    AddGroupTriangles(model, "Würfel", CubeTriangles({0, 0, 0}, 1.0f));
+    const std::string source = folder + "/ü cube.obj";
+    ASSERT_TRUE(OvMeshObjFiler().WriteGroups(model, source));
+    for (const char* extension : {"step", "igs"}) {
+        SCOPED_TRACE(extension);
+        const std::string solid = folder + "/ö out." + extension;
+        const std::string back = folder + "/back.obj";
+        Convert(source, solid);
+        const ToolRun run = Convert(solid, back, "zyx");
+        EXPECT_EQ(run.printed, "");
+        const auto groups = ReadGroups(back);
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups.begin()->first, "würfel"); // the OBJ writer lower-cases ASCII letters only
+        EXPECT_EQ(groups.begin()->second.first, 12u);
+    }
+}
+
+// A faceted STEP file from another writer goes down the sewing road.
+TEST_F(OvBrenthalToolTest, ForeignFacetedStepIsSewnIntoOneShell)
+{
+    const std::string assimp = VELMORA_ASSIMP;
+    ASSERT_TRUE(!assimp.empty() && FileExists(assimp)) << "assimp is not installed (scripts/setup.sh installs it)";
+    OvMeshModel model;
+    AddGroupTriangles(model, "torus", BenchTorusTriangles(12, 10));
+    const double volume = SignedVolume(model.mesh);
+    const std::string source = work / "torus.obj";
+    ASSERT_TRUE(OvMeshObjFiler().WriteGroups(model, source));
+    const std::string foreign = work / "torus.stp";
+    ASSERT_EQ(RunProgram({assimp, "export", source, foreign}, logs / "assimp.out", logs / "assimp.err"), 0);
+    ASSERT_TRUE(FileExists(foreign));
+
+    const std::string back = work / "back.obj";
+    const ToolRun run = Convert(foreign, back, "xyz");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.printed, "");
+    const auto groups = ReadGroups(back);
+    ASSERT_EQ(groups.size(), 1u);
+    // assimp names its one shape "Root".
+    ASSERT_EQ(groups.count("root"), 1u);
+    EXPECT_EQ(groups.at("root").first, 240u);
+    // assimp writes its faces inside out; the conversion keeps the file's
+    // orientation, consistently over the whole shell.
+    EXPECT_NEAR(std::abs(groups.at("root").second), volume, 1e-3 * volume);
+}
+
+} // namespace

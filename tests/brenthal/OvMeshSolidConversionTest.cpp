@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+#include "OvMeshSolidConversion.h"
+
+#include "OvBrenthalTestSupport.h"
+#include "OvShapeList.h"
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <TopoDS_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+TEST(OvMeshSolidConversion, CubeGroupBecomesOneSewnOutwardShape)
+{
+    OvMeshModel model;
+    AddGroupTriangles(model, "cube", CubeTriangles({0, 0, 0}, 10.0f));
+    OvShapeList list;
+    ASSERT_TRUE(MeshModelToShapes(model, list));
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.NameAt(0), "cube");
+    const TopoDS_Shape& shape = list.ShapeAt(0);
+    EXPECT_EQ(CountOf(shape, TopAbs_FACE), 12);
+    EXPECT_EQ(CountOf(shape, TopAbs_SHELL), 1);
+    EXPECT_EQ(CountOf(shape, TopAbs_EDGE), 18); // shared edges: sewn
+    EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+    EXPECT_NEAR(ShapeVolume(shape), 1000.0, 1e-6);
+}
+
+TEST(OvMeshSolidConversion, GroupsBecomeShapesInNameOrder)
+{
+    OvMeshModel model;
+    AddGroupTriangles(model, "zeta", CubeTriangles({0, 0, 0}, 1.0f));
+    AddGroupTriangles(model, "Alpha", CubeTriangles({5, 0, 0}, 2.0f));
+    // Two shells in one group, and a facet that makes no face.
+    std::vector<OvTriangle3d> twoShells = CubeTriangles({0, 5, 0}, 1.0f);
+    const auto second = CubeTriangles({3, 5, 0}, 1.0f);
+    twoShells.insert(twoShells.end(), second.begin(), second.end());
+    AddGroupTriangles(model, "beta", twoShells);
+    model.Group("empty");
+
+    OvShapeList list;
+    ASSERT_TRUE(MeshModelToShapes(model, list));
+    ASSERT_EQ(list.Count(), 4u);
+    const struct
+    {
+        const char* name;
+        int faces;
+        int shells;
+        double volume;
+    } expected[] = {{"Alpha", 12, 1, 8.0}, {"beta", 24, 2, 2.0}, {"empty", 0, 0, 0.0}, {"zeta", 12, 1, 1.0}};
+    for (size_t i = 0; i < list.Count(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(list.NameAt(i), expected[i].name);
+        EXPECT_EQ(CountOf(list.ShapeAt(i), TopAbs_FACE), expected[i].faces);
+        EXPECT_EQ(CountOf(list.ShapeAt(i), TopAbs_SHELL), expected[i].shells);
+        EXPECT_NEAR(ShapeVolume(list.ShapeAt(i)), expected[i].volume, 1e-6);
+    }
+}
+
+TEST(OvMeshSolidConversion, FacetsThatMakeNoFaceAreSkipped)
+{
+    // The mesh refuses such triangles itself, so they are placed straight into
+    // the facet arrays, as a reader of a hostile file might.
+    OvMeshModel model;
+    AddGroupTriangles(model, "part", CubeTriangles({0, 0, 0}, 1.0f));
+    const size_t a = model.mesh.AddVertex({0, 0, 5});
+    const size_t b = model.mesh.AddVertex({1, 0, 5});
+    const size_t c = model.mesh.AddVertex({2, 0, 5}); // collinear with a and b
+    model.mesh.vertices.PushBack({NAN, 0, 5});
+    const size_t n = model.mesh.vertices.count - 1;
+    for (const OvFacet& f : {OvFacet{{a, b, c}}, OvFacet{{a, b, n}}}) {
+        const size_t facet = model.mesh.AddFacet(f);
+        ASSERT_NE(facet, OvNoIndex);
+        model.Group("part")->AddParentFacet(facet);
+    }
+    ASSERT_EQ(model.GroupMesh("part")->FacetCount(), 14u);
+    OvShapeList list;
+    ASSERT_TRUE(MeshModelToShapes(model, list));
+    EXPECT_EQ(CountOf(list.ShapeAt(0), TopAbs_FACE), 12);
+}
+
+TEST(OvMeshSolidConversion, ModelWithoutGroupsGivesAnEmptyList)
+{
+    OvMeshModel model;
+    model.mesh.AddTriangle({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    OvShapeList list;
+    EXPECT_FALSE(MeshModelToShapes(model, list));
+    EXPECT_EQ(list.Count(), 0u);
+}
+
+TEST(OvMeshSolidConversion, ShapesBecomeTrianglesWoundByFaceOrientation)
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2.0, 3.0, 4.0).Shape();
+    const double radius = 5.0;
+    const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp_Pnt(20, 0, 0), radius).Shape();
+    const double sphereVolume = 4.0 / 3.0 * std::numbers::pi * radius * radius * radius;
+    const struct
+    {
+        const char* name;
+        TopoDS_Shape shape;
+        double volume;
+        double tolerance;
+    } cases[] = {
+        {"box", box, 24.0, 1e-4},
+        {"inside-out box", box.Reversed(), -24.0, 1e-4},
+        // A deflection of 0.1 % of the extent loses well under 1 % of the volume.
+        {"sphere", sphere, sphereVolume, 0.01 * sphereVolume},
+        {"inside-out sphere", sphere.Reversed(), -sphereVolume, 0.01 * sphereVolume},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvShapeList list;
+        list.Add(c.shape, c.name);
+        OvMeshModel model;
+        ShapesToMeshModel(list, model);
+        ASSERT_EQ(model.groups.size(), 1u);
+        const OvSubmesh3d* group = model.GroupMesh(c.name);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(model.currentGroup, group);
+        EXPECT_GT(group->FacetCount(), 0u);
+        EXPECT_NEAR(SignedVolume(*group), c.volume, c.tolerance);
+    }
+}
+
+TEST(OvMeshSolidConversion, CubeMeshRoundTripsThroughShapes)
+{
+    OvMeshModel source;
+    AddGroupTriangles(source, "cube", CubeTriangles({1, 2, 3}, 10.0f));
+    OvShapeList list;
+    ASSERT_TRUE(MeshModelToShapes(source, list));
+    OvMeshModel result;
+    ShapesToMeshModel(list, result);
+    const OvSubmesh3d* group = result.GroupMesh("cube");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->FacetCount(), 12u);
+    EXPECT_EQ(group->VertexCount(), 8u); // corners welded again
+    EXPECT_NEAR(SignedVolume(*group), 1000.0, 1e-3);
+}
+
+TEST(OvMeshSolidConversion, CaseVariantsShareAGroupAndVoidShapesAddNone)
+{
+    OvShapeList list;
+    list.Add(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 1, 1, 1).Shape(), "Part");
+    list.Add(BRepPrimAPI_MakeBox(gp_Pnt(5, 0, 0), 1, 1, 1).Shape(), "PART");
+    TopoDS_Compound empty;
+    TopoDS_Builder().MakeCompound(empty);
+    list.Add(empty, "nothing");
+    ASSERT_EQ(list.Count(), 3u);
+
+    OvMeshModel model;
+    ShapesToMeshModel(list, model);
+    ASSERT_EQ(model.groups.size(), 1u);
+    const OvSubmesh3d* group = model.GroupMesh("part");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->FacetCount(), 24u);
+    EXPECT_NEAR(SignedVolume(*group), 2.0, 1e-5);
+
+    OvShapeList onlyVoid;
+    onlyVoid.Add(empty, "nothing");
+    OvMeshModel none;
+    ShapesToMeshModel(onlyVoid, none);
+    EXPECT_TRUE(none.groups.empty());
+    EXPECT_EQ(none.mesh.FacetCount(), 0u);
+}
+
+TEST(OvMeshSolidConversion, WritingLeavesTheListUnchanged)
+{
+    OvMeshModel source;
+    AddGroupTriangles(source, "cube", CubeTriangles({0, 0, 0}, 1.0f));
+    OvShapeList list;
+    ASSERT_TRUE(MeshModelToShapes(source, list));
+    const TopoDS_Shape before = list.ShapeAt(0);
+    OvMeshModel result;
+    ShapesToMeshModel(list, result);
+    EXPECT_TRUE(list.ShapeAt(0).IsEqual(before));
+    EXPECT_EQ(list.Count(), 1u);
+}
+
+} // namespace

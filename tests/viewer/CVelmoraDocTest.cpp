@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CVelmoraDoc.h"
+#include "OvViewerFakes.h"
+#include "OvViewerTestSupport.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+class DocumentTest : public testing::Test
+{
+protected:
+    FakeFilerSource filers;
+    RecordingHost host;
+    TempFolder temp;
+    CVelmoraDoc doc{filers, &host};
+    FakeFiler& obj = filers.Add("Alias Wavefront Object", {"obj"}, true, true, true);
+    FakeFiler& stl = filers.Add("Lithography", {"stl"}, true, true, false);
+    FakeFiler& sat = filers.Add("Standard ACIS Text", {"sat"}, false, true, false);
+
+    std::string Existing(const std::string& name)
+    {
+        const std::string path = temp.Path(name);
+        WriteTextFile(path, "x");
+        return path;
+    }
+};
+
+bool ChannelsBelow255(OvColour c)
+{
+    return (c & 0xFF) <= 254 && ((c >> 8) & 0xFF) <= 254 && ((c >> 16) & 0xFF) <= 254 && (c >> 24) == 0;
+}
+
+TEST(RandomColourTest, EveryChannelAtMost254AndTopByteZero)
+{
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(ChannelsBelow255(RandomColour()));
+}
+
+TEST_F(DocumentTest, OpenWithGroupsNamesAndColoursTheModel)
+{
+    obj.groupNames = {"wheel", "Body", "axle"};
+    ASSERT_TRUE(doc.OnOpenDocument(Existing("car.final.obj")));
+
+    EXPECT_EQ(obj.calls, Events{"ReadGroups"});
+    EXPECT_EQ(doc.m_model.Name(), "car.final");
+    EXPECT_EQ(doc.m_model.GroupNames(), (Events{"axle", "Body", "wheel"}));
+    EXPECT_TRUE(ChannelsBelow255(doc.m_model.colour));
+    EXPECT_EQ(doc.m_model.GroupColour("axle"), doc.m_model.colour);
+    for (const char* other : {"Body", "wheel"})
+        EXPECT_TRUE(ChannelsBelow255(doc.m_model.GroupColour(other))) << other;
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(host.messages.empty());
+    // Emptied and rebuilt first, rebuilt again with the groups, all under the wait cursor.
+    EXPECT_EQ(host.events, (Events{"wait", "rebuild", "rebuild", "endwait"}));
+}
+
+TEST_F(DocumentTest, OpenWithoutGroupsReadsTheWholeMesh)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(Existing("part.STL")));
+    EXPECT_EQ(stl.calls, Events{"ReadMesh"});
+    EXPECT_EQ(doc.m_model.mesh.FacetCount(), 1u);
+    EXPECT_TRUE(doc.m_model.groups.empty());
+    EXPECT_EQ(doc.m_model.Name(), "part");
+}
+
+struct FailedOpenCase
+{
+    const char* name;
+    FakeOutcome outcome;
+    const char* fileName;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const FailedOpenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FailedOpenTest : public DocumentTest, public testing::WithParamInterface<FailedOpenCase>
+{
+};
+
+TEST_P(FailedOpenTest, LeavesAnEmptyModelAndTellsTheViews)
+{
+    const FailedOpenCase& c = GetParam();
+    // A model from an earlier open is on show.
+    obj.groupNames = {"old"};
+    ASSERT_TRUE(doc.OnOpenDocument(Existing("old.obj")));
+    doc.m_bWholeModel = false;
+    doc.m_strSelectedGroup = "old";
+    host.Clear();
+
+    obj.outcome = c.outcome;
+    EXPECT_FALSE(doc.OnOpenDocument(Existing(c.fileName)));
+
+    EXPECT_EQ(host.messages, c.messages);
+    EXPECT_EQ(doc.m_model.mesh.FacetCount(), 0u);
+    EXPECT_TRUE(doc.m_model.groups.empty());
+    EXPECT_EQ(doc.m_model.Name(), "Untitled");
+    EXPECT_TRUE(doc.m_bWholeModel);
+    EXPECT_TRUE(std::count(host.events.begin(), host.events.end(), "hint1") == 1);
+    // The box comes after the wait cursor has gone.
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "message-while-waiting"), 0);
+    EXPECT_TRUE(doc.IsModified()); // the controller turns it into a new document
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, FailedOpenTest,
+    testing::Values(FailedOpenCase{"Throws", FakeOutcome::Throw, "a.obj", {"error: Damaged file. (Line:7)"}},
+                    FailedOpenCase{"ReturnsFalse", FakeOutcome::ReturnFalse, "a.obj", {}},
+                    FailedOpenCase{"OutOfMemory", FakeOutcome::OutOfMemory, "a.obj", {"error: Out of memory."}},
+                    FailedOpenCase{"InvalidArgument", FakeOutcome::InvalidArgument, "a.obj", {"error: bad argument"}},
+                    FailedOpenCase{"UnknownExtension", FakeOutcome::Succeed, "notes.txt", {"error: Invalid file format."}},
+                    FailedOpenCase{"NoExtension", FakeOutcome::Succeed, "README", {"error: Invalid file format."}},
+                    FailedOpenCase{"WriteOnlyFormat", FakeOutcome::Succeed, "a.sat", {"error: Invalid file format."}}),
+    [](const testing::TestParamInfo<FailedOpenCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentTest, SaveWritesGroupsOnlyWhenTheModelHasThemAndTheFormatKnowsThem)
+{
+    struct Case
+    {
+        std::vector<std::string> groups;
+        const char* target;
+        FakeFiler* filer;
+        const char* call;
+        const char* content;
+    };
+    const Case cases[] = {
+        {{"a", "b"}, "out.obj", &obj, "WriteGroups", "groups 2"},
+        {{}, "out2.obj", &obj, "WriteMesh", "facets 1"},
+        {{"a", "b"}, "out.stl", &stl, "WriteMesh", "facets 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        obj.groupNames = c.groups;
+        ASSERT_TRUE(doc.OnOpenDocument(Existing(c.groups.empty() ? "in.stl" : "in.obj")));
+        c.filer->calls.clear();
+        const std::string target = temp.Path(c.target);
+        EXPECT_TRUE(doc.OnSaveDocument(target));
+        EXPECT_EQ(c.filer->calls, Events{c.call});
+        EXPECT_EQ(ReadTextFile(target), c.content);
+    }
+}
+
+TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
+{
+    struct Case
+    {
+        FakeOutcome outcome;
+        const char* message;
+    };
+    const Case cases[] = {
+        {FakeOutcome::Throw, "error: Damaged file. (Line:7)"},
+        {FakeOutcome::ReturnFalse, "error: Can not write to file."},
+        {FakeOutcome::OutOfMemory, "error: Out of memory."},
+    };
+    ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
+    const std::string target = temp.Path("keep.stl");
+    WriteTextFile(target, "the user's earlier file");
+    const std::vector<std::string> before = temp.Entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        host.Clear();
+        stl.outcome = c.outcome;
+        EXPECT_FALSE(doc.OnSaveDocument(target));
+        EXPECT_EQ(host.messages, Events{c.message});
+        EXPECT_EQ(ReadTextFile(target), "the user's earlier file");
+        EXPECT_EQ(temp.Entries(), before);
+    }
+    // A new target that fails leaves nothing behind either.
+    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("new.stl")));
+    EXPECT_EQ(temp.Entries(), before);
+}
+
+TEST_F(DocumentTest, SaveReplacesAnEarlierFileAndKeepsItsMode)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
+    const std::string target = temp.Path("out.stl");
+    WriteTextFile(target, "old content that is longer");
+    std::filesystem::permissions(target, std::filesystem::perms(0640));
+    ASSERT_TRUE(doc.OnSaveDocument(target));
+    EXPECT_EQ(ReadTextFile(target), "facets 1");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(temp.Entries(), (Events{"in.stl", "out.stl"}));
+}
+
+TEST_F(DocumentTest, SaveToAFolderThatCannotTakeFilesFails)
+{
+    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("missing/out.stl")));
+    EXPECT_EQ(host.messages, Events{"error: Can not write to file."});
+    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("out.txt")));
+    EXPECT_EQ(host.messages.back(), "error: Invalid file format.");
+}
+
+TEST_F(DocumentTest, DeleteGroupFollowsTheCaseRules)
+{
+    struct Case
+    {
+        const char* selected; // nullptr: the whole model
+        const char* deleted;
+        std::vector<std::string> groupsAfter;
+        bool wholeModelAfter;
+    };
+    const Case cases[] = {
+        {"Wheel", "Wheel", {"Axle", "Body"}, true},        // the selected group: back to the whole model
+        {"Wheel", "Body", {"Axle", "Wheel"}, false},       // another group: selection kept
+        {"Wheel", "WHEEL", {"Axle", "Body"}, false},       // removed by case-insensitive look-up, selection kept
+        {"Wheel", "Door", {"Axle", "Body", "Wheel"}, false}, // no such group: nothing removed
+        {nullptr, "Axle", {"Body", "Wheel"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        obj.groupNames = {"Wheel", "Body", "Axle"};
+        ASSERT_TRUE(doc.OnOpenDocument(Existing(std::string(c.deleted) + ".obj")));
+        doc.m_model.currentGroup = doc.m_model.GroupMesh("Body");
+        doc.m_bWholeModel = c.selected == nullptr;
+        doc.m_strSelectedGroup = c.selected ? c.selected : "car";
+        host.Clear();
+        doc.DeleteGroup(c.deleted);
+        EXPECT_EQ(doc.m_model.GroupNames(), c.groupsAfter);
+        EXPECT_EQ(doc.m_bWholeModel, c.wholeModelAfter);
+        if (!c.wholeModelAfter) {
+            EXPECT_EQ(doc.GetSelectedGroupName(), c.selected);
+        }
+        if (!doc.m_model.GroupMesh("Body")) {
+            EXPECT_EQ(doc.m_model.currentGroup, nullptr);
+        }
+        // The pane removes its own item; the document only tells the views.
+        EXPECT_EQ(host.events, Events{"hint1"});
+    }
+}
+
+TEST_F(DocumentTest, MergeAndSplitEnabling)
+{
+    struct Case
+    {
+        std::vector<std::string> groups;
+        bool meshHasFacets;
+        bool merge, split;
+    };
+    const Case cases[] = {
+        {{}, false, false, false},
+        {{}, true, false, true},
+        {{"a"}, true, false, true},
+        {{"a", "b"}, true, true, false},
+        {{"a", "b", "c"}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.groups.size() << " groups, facets " << c.meshHasFacets);
+        doc.DeleteContents();
+        if (c.meshHasFacets)
+            doc.m_model.mesh.AddTriangle({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+        for (const std::string& g : c.groups)
+            doc.m_model.Group(g);
+        EXPECT_EQ(doc.CanMergeShells(), c.merge);
+        EXPECT_EQ(doc.CanSplitShells(), c.split);
+    }
+}
+
+TEST_F(DocumentTest, MergeShellsDropsTheGroupsAndSelectsTheWholeModel)
+{
+    obj.groupNames = {"a", "b"};
+    ASSERT_TRUE(doc.OnOpenDocument(Existing("m.obj")));
+    doc.m_model.currentGroup = doc.m_model.GroupMesh("a");
+    doc.m_bWholeModel = false;
+    doc.m_strSelectedGroup = "a";
+    host.Clear();
+    doc.OnEditMergeShells();
+    EXPECT_TRUE(doc.m_model.groups.empty());
+    EXPECT_EQ(doc.m_model.currentGroup, nullptr);
+    EXPECT_EQ(doc.m_model.mesh.FacetCount(), 2u);
+    EXPECT_TRUE(doc.m_bWholeModel);
+    EXPECT_EQ(doc.GetSelectedGroupName(), "");
+    EXPECT_EQ(host.events, (Events{"wait", "rebuild", "hint1", "endwait"}));
+}
+
+TEST_F(DocumentTest, RecolourGivesTheFirstGroupTheModelColour)
+{
+    doc.m_model.colour = 0x123456;
+    for (const char* name : {"c", "B", "a"})
+        doc.m_model.Group(name);
+    doc.RecolourGroups();
+    EXPECT_EQ(doc.m_model.GroupColour("a"), 0x123456u);
+    EXPECT_TRUE(ChannelsBelow255(doc.m_model.GroupColour("B")));
+    EXPECT_TRUE(ChannelsBelow255(doc.m_model.GroupColour("c")));
+}
+
+} // namespace

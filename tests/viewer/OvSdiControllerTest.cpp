@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "CVelmoraDoc.h"
+#include "OvSdiController.h"
+#include "OvViewerFakes.h"
+#include "OvViewerTestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ControllerTest : public testing::Test
+{
+protected:
+    FakeFilerSource filers;
+    FakeFiler& obj = filers.Add("Alias Wavefront Object", {"obj"}, true, true, true);
+    RecordingHost host;
+    MemoryProfile profile;
+    ScriptedDialogFactory dialogs{filers, &profile};
+    CKestranoDocManager prompt{filers, dialogs, &host};
+    CVelmoraDoc doc{filers, &host};
+    TempFolder temp;
+    OvSdiController controller{doc, prompt, &profile};
+
+    std::string Existing(const std::string& name)
+    {
+        const std::string path = temp.Path(name);
+        WriteTextFile(path, "x");
+        return path;
+    }
+};
+
+TEST_F(ControllerTest, OpenTitlesTheDocumentByItsFile)
+{
+    obj.groupNames = {"g"};
+    const std::string path = Existing("spider.obj");
+    dialogs.script = DialogScript{{path}};
+    ASSERT_TRUE(controller.OnFileOpen());
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_EQ(doc.GetTitle(), "spider.obj");
+    EXPECT_EQ(host.title, "spider.obj");
+    EXPECT_EQ(host.events.back(), "initial");
+    EXPECT_EQ(controller.RecentFiles().Entries(), Strings{path});
+}
+
+TEST_F(ControllerTest, OpeningTheDocumentsOwnPathReadsNothing)
+{
+    obj.groupNames = {"a", "b"};
+    const std::string path = Existing("m.obj");
+    ASSERT_TRUE(controller.OpenDocumentFile(path));
+    doc.OnEditMergeShells();
+    obj.calls.clear();
+    EXPECT_TRUE(controller.OpenDocumentFile(temp.Folder() + "/./m.obj"));
+    EXPECT_TRUE(obj.calls.empty());
+    EXPECT_TRUE(doc.m_model.groups.empty()); // the edit stays
+}
+
+TEST_F(ControllerTest, FailedOpenLeavesAnEmptyUntitledDocument)
+{
+    for (FakeOutcome outcome : {FakeOutcome::Throw, FakeOutcome::ReturnFalse}) {
+        obj.outcome = FakeOutcome::Succeed;
+        obj.groupNames = {"g"};
+        ASSERT_TRUE(controller.OpenDocumentFile(Existing("good.obj")));
+        obj.outcome = outcome;
+        EXPECT_FALSE(controller.OpenDocumentFile(Existing("bad.obj")));
+        EXPECT_EQ(doc.GetTitle(), "Untitled");
+        EXPECT_EQ(host.title, "Untitled");
+        EXPECT_EQ(doc.GetPathName(), "");
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(doc.m_model.Name(), "Untitled");
+        EXPECT_EQ(doc.m_model.mesh.FacetCount(), 0u);
+        EXPECT_EQ(controller.RecentFiles().Entries().front(), temp.Path("good.obj"));
+    }
+}
+
+TEST_F(ControllerTest, RecentFilesKeepFourNewestFirstAndDropFailures)
+{
+    Strings paths;
+    for (const char* name : {"1.obj", "2.obj", "3.obj", "4.obj", "5.obj"}) {
+        paths.push_back(Existing(name));
+        ASSERT_TRUE(controller.OpenDocumentFile(paths.back()));
+    }
+    ASSERT_TRUE(controller.OpenDocumentFile(paths[2]));
+    EXPECT_EQ(controller.RecentFiles().Entries(), (Strings{paths[2], paths[4], paths[3], paths[1]}));
+
+    // The list outlives the program.
+    OvSdiController later(doc, prompt, &profile);
+    EXPECT_EQ(later.RecentFiles().Entries(), controller.RecentFiles().Entries());
+
+    obj.outcome = FakeOutcome::Throw;
+    EXPECT_FALSE(controller.OpenRecentFile(1));
+    EXPECT_EQ(controller.RecentFiles().Entries(), (Strings{paths[2], paths[3], paths[1]}));
+    OvSdiController afterFailure(doc, prompt, &profile);
+    EXPECT_EQ(afterFailure.RecentFiles().Entries(), (Strings{paths[2], paths[3], paths[1]}));
+}
+
+TEST_F(ControllerTest, SaveCopyPromptsWithoutProposalAndKeepsTheTitle)
+{
+    obj.groupNames = {"g"};
+    ASSERT_TRUE(controller.OpenDocumentFile(Existing("in.obj")));
+    const std::string target = temp.Path("copy.obj");
+    dialogs.script = DialogScript{{"", target}};
+    EXPECT_FALSE(controller.SaveCopy()); // cancelled: nothing written
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(controller.SaveCopy());
+    EXPECT_EQ(ReadTextFile(target), "groups 1");
+    EXPECT_EQ(doc.GetTitle(), "in.obj");
+    EXPECT_EQ(doc.GetPathName(), temp.Path("in.obj"));
+}
+
+TEST_F(ControllerTest, NewEmptiesTheDocument)
+{
+    obj.groupNames = {"g"};
+    ASSERT_TRUE(controller.OpenDocumentFile(Existing("in.obj")));
+    host.Clear();
+    controller.OnFileNew();
+    EXPECT_EQ(doc.GetTitle(), "Untitled");
+    EXPECT_EQ(doc.GetPathName(), "");
+    EXPECT_TRUE(doc.m_model.groups.empty());
+    EXPECT_EQ(host.events, (Strings{"rebuild", "initial"}));
+}
+
+TEST_F(ControllerTest, FailedStartUpOpenReportsFailure)
+{
+    obj.outcome = FakeOutcome::Throw;
+    EXPECT_FALSE(controller.OpenAtStartUp(Existing("bad.obj")));
+    EXPECT_EQ(host.messages, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_TRUE(controller.RecentFiles().Entries().empty());
+}
+
+} // namespace

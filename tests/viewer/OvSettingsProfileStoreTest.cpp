@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "OvFileDialogLogic.h"
+#include "OvSdiController.h"
+#include "OvSettingsProfileStore.h"
+#include "OvSettingsStore.h"
+#include "CVelmoraDoc.h"
+#include "OvViewerFakes.h"
+#include "OvViewerTestSupport.h"
+
+namespace {
+
+class SettingsFileTest : public testing::Test
+{
+protected:
+    TempFolder temp;
+    std::string savedConfigHome;
+    bool hadConfigHome = false;
+    FakeFilerSource filers;
+    RecordingHost host;
+
+    void SetUp() override
+    {
+        filers.Add("Lithography", {"stl"}, true, true, false);
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+            savedConfigHome = old;
+            hadConfigHome = true;
+        }
+        setenv("XDG_CONFIG_HOME", temp.Folder().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadConfigHome)
+            setenv("XDG_CONFIG_HOME", savedConfigHome.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+};
+
+TEST_F(SettingsFileTest, DialogFoldersOutliveTheProgramInTheSettingsFile)
+{
+    const std::string settingsPath = OvSettingsStore::DefaultFilePath();
+    EXPECT_EQ(settingsPath, temp.Path("Telvora/settings.ini"));
+    {
+        OvSettingsStore store(settingsPath);
+        OvSettingsProfileStore profile(&store);
+        ScriptedDialogFactory dialogs(filers, &profile);
+        CKestranoDocManager prompt(filers, dialogs, &host);
+        dialogs.script = DialogScript{{"/data/in/a.stl"}};
+        std::string name;
+        ASSERT_TRUE(prompt.DoPromptFileName(name, true));
+        dialogs.script = DialogScript{{"/data/out/b.stl"}};
+        ASSERT_TRUE(prompt.DoPromptFileName(name, false));
+    }
+    const std::string text = ReadTextFile(settingsPath);
+    EXPECT_NE(text.find("[Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"InitialDir\"=\"/data/in\""), std::string::npos) << text;
+
+    // A later run of the program starts each dialog where it was left.
+    OvSettingsStore store(settingsPath);
+    OvSettingsProfileStore profile(&store);
+    ScriptedDialogFactory dialogs(filers, &profile);
+    CKestranoDocManager prompt(filers, dialogs, &host);
+    std::string name;
+    dialogs.script = DialogScript{{"", ""}};
+    EXPECT_FALSE(prompt.DoPromptFileName(name, true));
+    EXPECT_FALSE(prompt.DoPromptFileName(name, false));
+    EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string>{"/data/in", "/data/out"}));
+}
+
+TEST_F(SettingsFileTest, RecentFilesOutliveTheProgram)
+{
+    const std::string settingsPath = OvSettingsStore::DefaultFilePath();
+    std::vector<std::string> opened;
+    {
+        OvSettingsStore store(settingsPath);
+        OvSettingsProfileStore profile(&store);
+        ScriptedDialogFactory dialogs(filers, &profile);
+        CKestranoDocManager prompt(filers, dialogs, &host);
+        CVelmoraDoc doc(filers, &host);
+        OvSdiController controller(doc, prompt, &profile);
+        for (const char* name : {"a.stl", "b.stl"}) {
+            const std::string path = temp.Path(name);
+            WriteTextFile(path, "x");
+            ASSERT_TRUE(controller.OpenDocumentFile(path));
+        }
+        opened = controller.RecentFiles().Entries();
+    }
+    OvSettingsStore store(settingsPath);
+    OvSettingsProfileStore profile(&store);
+    ScriptedDialogFactory dialogs(filers, &profile);
+    CKestranoDocManager prompt(filers, dialogs, &host);
+    CVelmoraDoc doc(filers, &host);
+    OvSdiController controller(doc, prompt, &profile);
+    EXPECT_EQ(controller.RecentFiles().Entries(), (std::vector<std::string>{temp.Path("b.stl"), temp.Path("a.stl")}));
+    EXPECT_EQ(controller.RecentFiles().Entries(), opened);
+}
+
+} // namespace

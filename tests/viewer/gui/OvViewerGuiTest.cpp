@@ -1,0 +1,640 @@
+// SPDX-License-Identifier: MIT
+// The viewer's windows under a real X server (Xvfb): start-up, the Groups and
+// Properties panes, the ribbon's commands sent as menu events, message boxes
+// answered through a modal-dialog hook.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+
+#include <gtk/gtk.h>
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/dialog.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/dcmemory.h>
+#include <wx/ribbon/bar.h>
+#include <wx/dcscreen.h>
+#include <wx/stattext.h>
+
+#include "CMainFrame.h"
+#include "COvGroupsTreeWnd.h"
+#include "CPropertiesWnd.h"
+#include "CVelmoraApp.h"
+#include "CVelmoraDoc.h"
+#include "OvCommandIds.h"
+#include "OvMeshObjFiler.h"
+#include "OvSdiController.h"
+#include "OvViewerFakes.h"
+#include "OvPaneContent.h"
+#include "OvViewerTestSupport.h"
+#include "OvViewPrintout.h"
+#include "OvWxFileDialogs.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Answers every modal dialog without showing it and records what it said.
+class DialogAnswers : public wxModalDialogHook
+{
+public:
+    std::deque<int> answers; // taken in order; wxID_OK when none is left
+    Strings seen;            // message boxes: "<icon>: <message>"; other dialogs: their title
+    std::function<void(wxDialog*)> inspect;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            const long style = box->GetMessageDialogStyle();
+            const char* icon = (style & wxICON_ERROR)         ? "error"
+                               : (style & wxICON_EXCLAMATION) ? "exclamation"
+                               : (style & wxICON_QUESTION)    ? "question"
+                               : (style & wxICON_INFORMATION) ? "info"
+                                                              : "none";
+            seen.push_back(std::string(icon) + ": " + box->GetMessage().utf8_string());
+        } else {
+            seen.push_back(dialog->GetTitle().utf8_string());
+            if (inspect)
+                inspect(dialog);
+        }
+        if (answers.empty())
+            return wxID_OK;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+CVelmoraApp& App()
+{
+    return *static_cast<CVelmoraApp*>(wxTheApp);
+}
+
+// With VELMORA_SCREENSHOTS naming a folder, a picture of the screen is kept
+// there under the given name, for a person to look at.
+void Screenshot(const char* name)
+{
+    const char* folder = std::getenv("VELMORA_SCREENSHOTS");
+    if (!folder)
+        return;
+    // GTK paints on its frame clock: give it time to show the latest state.
+    wxTheApp->GetTopWindow()->Refresh();
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->ProcessIdle();
+        wxYield();
+        wxMilliSleep(10);
+    }
+    const std::string command = std::string("import -window root '") + folder + "/" + name + ".png'";
+    if (std::system(command.c_str()) != 0)
+        ADD_FAILURE() << "no screenshot: " << command;
+}
+
+void Pump()
+{
+    for (int i = 0; i < 3; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+class ViewerGuiTest : public testing::Test
+{
+protected:
+    TempFolder temp;
+    FakeFilerSource* filers = nullptr;
+    FakeFiler* obj = nullptr;
+    ScriptedDialogFactory* dialogs = nullptr;
+    DialogAnswers answers;
+
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", temp.Path("config").c_str(), 1);
+        OvProgramServices services;
+        auto source = std::make_unique<FakeFilerSource>();
+        filers = source.get();
+        obj = &filers->Add("Alias Wavefront Object", {"obj"}, true, true, true);
+        filers->Add("Lithography", {"stl"}, true, true, false);
+        auto profile = std::make_unique<MemoryProfile>();
+        auto factory = std::make_unique<ScriptedDialogFactory>(*filers, profile.get());
+        dialogs = factory.get();
+        services.filers = std::move(source);
+        services.profile = std::move(profile);
+        services.dialogs = std::move(factory);
+        App().SetServices(std::move(services));
+        answers.Register();
+    }
+
+    void TearDown() override
+    {
+        if (CMainFrame* frame = CMainFrame::Get()) {
+            frame->Close(true);
+            Pump();
+        }
+        answers.Unregister();
+    }
+
+    std::string Existing(const std::string& name)
+    {
+        const std::string path = temp.Path(name);
+        WriteTextFile(path, "x");
+        return path;
+    }
+
+    CMainFrame& Frame() { return *App().Frame(); }
+    CVelmoraDoc& Doc() { return *App().Document(); }
+    wxTreeCtrl& Tree() { return Frame().Groups().Tree(); }
+
+    bool Start(Strings arguments)
+    {
+        arguments.insert(arguments.begin(), "Velmora");
+        const bool started = App().InitInstance(arguments);
+        Pump();
+        return started;
+    }
+
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(&Frame());
+        Frame().ProcessWindowEvent(event);
+        Pump();
+    }
+
+    bool Enabled(int id)
+    {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(&Frame());
+        Frame().ProcessWindowEvent(event);
+        return !event.GetSetEnabled() || event.GetEnabled();
+    }
+
+    // The root's text, then each child's, in tree order.
+    Strings TreeTexts()
+    {
+        Strings texts;
+        const wxTreeItemId root = Tree().GetRootItem();
+        if (!root.IsOk())
+            return texts;
+        texts.push_back(Tree().GetItemText(root).utf8_string());
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = Tree().GetFirstChild(root, cookie); child.IsOk();
+             child = Tree().GetNextChild(root, cookie))
+            texts.push_back(Tree().GetItemText(child).utf8_string());
+        return texts;
+    }
+
+    wxTreeItemId Child(const std::string& text)
+    {
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId root = Tree().GetRootItem();
+        for (wxTreeItemId child = Tree().GetFirstChild(root, cookie); child.IsOk();
+             child = Tree().GetNextChild(root, cookie))
+            if (Tree().GetItemText(child).utf8_string() == text)
+                return child;
+        return wxTreeItemId();
+    }
+
+    void PressDelete()
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DELETE;
+        wxTreeEvent event(wxEVT_TREE_KEY_DOWN, &Tree());
+        event.SetKeyEvent(key);
+        Tree().GetEventHandler()->ProcessEvent(event);
+        Pump();
+    }
+};
+
+TEST_F(ViewerGuiTest, StartsWithAnUntitledDocument)
+{
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(Frame().IsShown());
+    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+    EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
+    EXPECT_TRUE(Tree().IsBold(Tree().GetRootItem()));
+    EXPECT_EQ(Tree().GetSelection(), Tree().GetRootItem());
+    EXPECT_TRUE(Doc().m_bWholeModel);
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "0");
+    EXPECT_EQ(Frame().Properties().ValueText("BBox Min.x"), "3.4e+38");
+    EXPECT_TRUE(answers.seen.empty());
+}
+
+TEST_F(ViewerGuiTest, StartsWithAFileAndListsItsGroups)
+{
+    obj->groupNames = {"b", "A", "c"};
+    ASSERT_TRUE(Start({Existing("spider.obj")}));
+    EXPECT_EQ(Frame().GetTitle(), "spider.obj - Velmora");
+    EXPECT_EQ(TreeTexts(), (Strings{"spider", "A", "b", "c"}));
+    EXPECT_TRUE(Tree().IsExpanded(Tree().GetRootItem()));
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "3");
+    EXPECT_EQ(Frame().Properties().ValueText("Vertices"), "9");
+}
+
+TEST_F(ViewerGuiTest, StartWithAFileThatFailsShowsOneErrorAndEnds)
+{
+    obj->outcome = FakeOutcome::Throw;
+    EXPECT_FALSE(Start({Existing("broken.obj")}));
+    EXPECT_EQ(answers.seen, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(App().Frame(), nullptr);
+    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+}
+
+TEST_F(ViewerGuiTest, ChoosingAGroupUpdatesTheDocumentAndProperties)
+{
+    obj->groupNames = {"Wheel", "Body"};
+    ASSERT_TRUE(Start({Existing("car.obj")}));
+    Tree().SelectItem(Child("Wheel"));
+    Pump();
+    EXPECT_FALSE(Doc().m_bWholeModel);
+    EXPECT_EQ(Doc().GetSelectedGroupName(), "Wheel");
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "1");
+    EXPECT_EQ(Frame().Properties().ValueText("Vertices"), "3");
+    EXPECT_EQ(Frame().Properties().ValueText("BBox Max.x"), "1");
+
+    Tree().SelectItem(Tree().GetRootItem());
+    Pump();
+    EXPECT_TRUE(Doc().m_bWholeModel);
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
+    EXPECT_EQ(Frame().Properties().ValueText("BBox Max.x"), "6");
+}
+
+TEST_F(ViewerGuiTest, DeleteAsksAndRemovesTheGroup)
+{
+    obj->groupNames = {"Wheel", "Body"};
+    ASSERT_TRUE(Start({Existing("car.obj")}));
+    // On the root nothing is asked.
+    PressDelete();
+    EXPECT_TRUE(answers.seen.empty());
+
+    Tree().SelectItem(Child("Wheel"));
+    Pump();
+    answers.answers = {wxID_NO, wxID_YES};
+    PressDelete();
+    EXPECT_EQ(answers.seen, Strings{"question: Do you really want to delete 'Wheel' group?"});
+    EXPECT_EQ(TreeTexts(), (Strings{"car", "Body", "Wheel"}));
+    EXPECT_EQ(Doc().m_model.groups.size(), 2u);
+
+    PressDelete();
+    EXPECT_EQ(TreeTexts(), (Strings{"car", "Body"}));
+    EXPECT_EQ(Doc().m_model.GroupNames(), Strings{"Body"});
+    EXPECT_EQ(Tree().GetSelection(), Tree().GetRootItem());
+    EXPECT_TRUE(Doc().m_bWholeModel);
+}
+
+TEST_F(ViewerGuiTest, MergeShellsRebuildsTheTreeAndFollowsTheEnabling)
+{
+    obj->groupNames = {"a", "b"};
+    ASSERT_TRUE(Start({Existing("m.obj")}));
+    EXPECT_TRUE(Enabled(ID_EDIT_MERGE_SHELLS));
+    Tree().SelectItem(Child("b"));
+    Pump();
+    Command(ID_EDIT_MERGE_SHELLS);
+    EXPECT_EQ(TreeTexts(), Strings{"m"});
+    EXPECT_TRUE(Doc().m_bWholeModel);
+    EXPECT_FALSE(Enabled(ID_EDIT_MERGE_SHELLS));
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
+}
+
+TEST_F(ViewerGuiTest, OpenAsksAgainAfterAnInvalidFormatAndSaveAsWritesACopy)
+{
+    ASSERT_TRUE(Start({}));
+    obj->groupNames = {"g"};
+    const std::string model = Existing("model.obj");
+    dialogs->script = DialogScript{{temp.Path("notes.txt"), model}};
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(answers.seen, Strings{"exclamation: Invalid file format."});
+    EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
+    EXPECT_EQ(TreeTexts(), (Strings{"model", "g"}));
+
+    const std::string copy = temp.Path("copy.stl");
+    dialogs->script = DialogScript{{copy}};
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(ReadTextFile(copy), "facets 1");
+    EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
+
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+    EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
+}
+
+TEST_F(ViewerGuiTest, FailedOpenEmptiesTheWindow)
+{
+    obj->groupNames = {"g"};
+    ASSERT_TRUE(Start({Existing("good.obj")}));
+    obj->outcome = FakeOutcome::Throw;
+    ASSERT_FALSE(App().Controller()->OpenDocumentFile(Existing("bad.obj")));
+    Pump();
+    EXPECT_EQ(answers.seen, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+    EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "0");
+}
+
+TEST_F(ViewerGuiTest, PaneCommandsToggleThePanes)
+{
+    ASSERT_TRUE(Start({}));
+    for (int id : {ID_VIEW_GROUPS_PANE, ID_VIEW_PROPERTIES_PANE}) {
+        SCOPED_TRACE(id);
+        wxWindow* pane = id == ID_VIEW_GROUPS_PANE ? static_cast<wxWindow*>(&Frame().Groups())
+                                                   : static_cast<wxWindow*>(&Frame().Properties());
+        auto checked = [&] {
+            wxUpdateUIEvent event(id);
+            Frame().ProcessWindowEvent(event);
+            return event.GetChecked();
+        };
+        EXPECT_TRUE(Frame().PaneManager().GetPane(pane).IsShown());
+        EXPECT_TRUE(checked());
+        Command(id);
+        EXPECT_FALSE(Frame().PaneManager().GetPane(pane).IsShown());
+        EXPECT_FALSE(checked());
+        Command(id);
+        EXPECT_TRUE(Frame().PaneManager().GetPane(pane).IsShown());
+    }
+}
+
+TEST_F(ViewerGuiTest, AboutShowsTheVersion)
+{
+    ASSERT_TRUE(Start({}));
+    wxString versionText;
+    answers.inspect = [&](wxDialog* dialog) {
+        if (auto* text = dynamic_cast<wxStaticText*>(dialog->FindWindow(1000)))
+            versionText = text->GetLabel();
+    };
+    Command(ID_APP_ABOUT);
+    EXPECT_EQ(answers.seen, Strings{"About Velmora"});
+    EXPECT_EQ(versionText, "Velmora, Version 1.0.1");
+}
+
+TEST_F(ViewerGuiTest, PrintSetupShowsThePageSetupAndExitClosesTheWindow)
+{
+    ASSERT_TRUE(Start({}));
+    Command(ID_FILE_PRINT_SETUP);
+    EXPECT_EQ(answers.seen.size(), 1u);
+    Command(ID_APP_EXIT);
+    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+}
+
+TEST_F(ViewerGuiTest, ViewCommandsWithoutAViewAreDisabled)
+{
+    ASSERT_TRUE(Start({}));
+    for (int id : {ID_RENDER_FLAT, ID_VIEW_TOP, ID_FILE_PRINT, ID_VIEW_PROPERTIES})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+}
+
+TEST(ExportDialogTest, ChoosingATypeChangesTheTypedExtension)
+{
+    const std::string filter = "All known formats (*.sat;*.wrl;*.vrml;*.stl)|*.sat;*.wrl;*.vrml;*.stl|"
+                               "Standard ACIS Text (*.sat)|*.sat|Virtual Reality (*.wrl;*.vrml)|*.wrl;*.vrml|"
+                               "Lithography (*.stl)|*.stl||";
+    wxFileDialog dialog(nullptr, "Save", "", "", PlatformWildcard(filter), wxFD_SAVE);
+    OvExtensionFollower follower(dialog, filter);
+    auto* chooser = GTK_FILE_CHOOSER(dialog.GetHandle());
+    auto currentName = [&] {
+        gchar* name = gtk_file_chooser_get_current_name(chooser);
+        std::string text = name ? name : "";
+        g_free(name);
+        return text;
+    };
+    auto chooseType = [&](int index) {
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, index)));
+        g_slist_free(filters);
+    };
+    struct Case
+    {
+        const char* typed;
+        int type;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"part.obj", 3, "part.stl"}, {"part", 1, "part.sat"}, {"a.b.c", 2, "a.b.wrl"},
+        {"", 3, ""},                 {" part.obj ", 0, "part.sat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        chooseType(c.type == 0 ? 1 : 0);
+        gtk_file_chooser_set_current_name(chooser, c.typed);
+        chooseType(c.type);
+        EXPECT_EQ(currentName(), c.shown);
+    }
+}
+
+TEST(ViewPrintoutTest, ThePictureFillsThePageCentredWithinItsMargins)
+{
+    // A wide red picture on a tall white page with 10 mm margins.
+    wxImage picture(200, 100);
+    picture.SetRGB(wxRect(0, 0, 200, 100), 200, 20, 20);
+    wxPageSetupDialogData setup;
+    setup.SetMarginTopLeft(wxPoint(10, 10));
+    setup.SetMarginBottomRight(wxPoint(10, 10));
+    OvViewPrintout printout([&] { return picture; }, setup);
+
+    wxBitmap page(210, 297);
+    wxMemoryDC dc(page);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printout.SetDC(&dc);
+    printout.SetPPIScreen(25, 25);
+    printout.SetPPIPrinter(25, 25); // about one pixel per millimetre
+    printout.SetPageSizePixels(210, 297);
+    printout.SetPageSizeMM(210, 297);
+    printout.SetPaperRectPixels(wxRect(0, 0, 210, 297));
+    ASSERT_TRUE(printout.OnPrintPage(1));
+    dc.SelectObject(wxNullBitmap);
+
+    const wxImage printed = page.ConvertToImage();
+    auto isRed = [&](int x, int y) { return printed.GetRed(x, y) > 150 && printed.GetGreen(x, y) < 80; };
+    EXPECT_TRUE(isRed(105, 148));            // the centre
+    EXPECT_TRUE(isRed(20, 148));             // reaches towards the left margin
+    EXPECT_FALSE(isRed(5, 148));             // but not into it
+    EXPECT_FALSE(isRed(105, 40));            // proportions kept: white above
+    EXPECT_FALSE(isRed(105, 260));           // and below
+}
+
+// The program's OBJ filer behind the windows, on a real file with groups.
+class RealFiler : public IOvFilerSource
+{
+public:
+    OvMeshObjFiler obj;
+    std::vector<OvMeshFiler*> Filers() override { return {&obj}; }
+    OvMeshFiler* FindByExtension(const std::string& extension) override
+    {
+        return extension == "obj" || extension == "OBJ" ? &obj : nullptr;
+    }
+};
+
+class RealFileGuiTest : public ViewerGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewerGuiTest::SetUp();
+        OvProgramServices services;
+        services.filers = std::make_unique<RealFiler>();
+        auto factory = std::make_unique<ScriptedDialogFactory>(*services.filers, nullptr);
+        dialogs = factory.get();
+        services.dialogs = std::move(factory);
+        App().SetServices(std::move(services));
+    }
+};
+
+const char* const kSpider = "/usr/share/assimp/models/OBJ/spider.obj";
+
+TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
+{
+    ASSERT_TRUE(Start({}));
+    dialogs->script = DialogScript{{kSpider}};
+    Command(ID_FILE_OPEN);
+    ASSERT_TRUE(answers.seen.empty()) << answers.seen.front();
+    EXPECT_EQ(Frame().GetTitle(), "spider.obj - Velmora");
+    const Strings groups = {"Auge",    "Bein1Li", "Bein1Re",     "Bein2Li", "Bein2Re", "Bein3Li", "Bein3Re",
+                            "Bein4Li", "Bein4Re", "Brust",       "Duplicate05", "HLeib01", "klZahn",  "klZahn2",
+                            "Kopf",    "Kopf2",   "OK",          "Zahn",    "Zahn2"};
+    Strings expected = {"spider"};
+    expected.insert(expected.end(), groups.begin(), groups.end());
+    EXPECT_EQ(TreeTexts(), expected);
+    Screenshot("spider");
+    const std::string wholeFacets = std::to_string(Doc().m_model.mesh.FacetCount());
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), wholeFacets);
+
+    // Choosing a group shows that group's figures.
+    Tree().SelectItem(Child("Kopf"));
+    Pump();
+    const OvSubmesh3d* head = Doc().m_model.GroupMesh("Kopf");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(Doc().GetSelectedGroupName(), "Kopf");
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(head->FacetCount()));
+    EXPECT_NE(Frame().Properties().ValueText("Facets"), wholeFacets);
+    EXPECT_EQ(Frame().Properties().ValueText("BBox Max.y"), wxString::FromUTF8(FormatCoordinate(head->box.max.y)));
+
+    // Delete asks the question and takes the group out of the tree and the model.
+    answers.answers = {wxID_YES};
+    PressDelete();
+    EXPECT_EQ(answers.seen, Strings{"question: Do you really want to delete 'Kopf' group?"});
+    EXPECT_EQ(TreeTexts().size(), expected.size() - 1);
+    EXPECT_EQ(Doc().m_model.GroupMesh("Kopf"), nullptr);
+    EXPECT_TRUE(Doc().m_bWholeModel);
+
+    // Merge Shells leaves the root alone.
+    Command(ID_EDIT_MERGE_SHELLS);
+    EXPECT_EQ(TreeTexts(), Strings{"spider"});
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), wholeFacets);
+    EXPECT_FALSE(Enabled(ID_EDIT_MERGE_SHELLS));
+    EXPECT_TRUE(Enabled(ID_EDIT_SPLIT_SHELLS));
+
+    // Split Shells gives one group per shell, named after the model.
+    Command(ID_EDIT_SPLIT_SHELLS);
+    const Strings split = TreeTexts();
+    ASSERT_GT(split.size(), 2u);
+    EXPECT_EQ(split.size() - 1, Doc().m_model.groups.size());
+    EXPECT_EQ(split[1], "spider.001");
+    EXPECT_EQ(Tree().GetSelection(), Tree().GetRootItem());
+    EXPECT_TRUE(Enabled(ID_EDIT_MERGE_SHELLS));
+    EXPECT_FALSE(Enabled(ID_EDIT_SPLIT_SHELLS));
+    Screenshot("spider-split");
+
+    // Repairs report their counts; the figures follow the model at once.
+    answers.seen.clear();
+    Command(ID_EDIT_UNIFY_NORMALS);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].rfind("info: ", 0), 0u);
+    EXPECT_NE(answers.seen[0].find(" face(s) successfully flipped."), std::string::npos);
+    Command(ID_EDIT_FILL_HOLES);
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_NE(answers.seen[1].find(" hole(s) successfully filled up."), std::string::npos);
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(Doc().m_model.mesh.FacetCount()));
+}
+
+TEST_F(ViewerGuiTest, TheProgramsFilersOpenAndSaveThroughTheWindows)
+{
+    // The program's own registry behind the windows; dialogs and profile stay the test's.
+    OvProgramServices services = CreateProgramServices();
+    auto factory = std::make_unique<ScriptedDialogFactory>(*services.filers, nullptr);
+    dialogs = factory.get();
+    services.dialogs = std::move(factory);
+    services.profile = std::make_unique<MemoryProfile>();
+    App().SetServices(std::move(services));
+
+    // A binary STL of two facets: an 80-byte header, the count, 50 bytes per facet.
+    const std::string input = temp.Path("plate.stl");
+    std::string bytes(80, ' ');
+    auto put = [&bytes](const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); };
+    const uint32_t count = 2;
+    put(&count, 4);
+    const float facets[2][12] = {{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0}};
+    for (const auto& facet : facets) {
+        put(facet, sizeof facet);
+        bytes.append(2, '\0');
+    }
+    WriteTextFile(input, bytes);
+    ASSERT_TRUE(Start({input})) << (answers.seen.empty() ? "" : answers.seen.front());
+    EXPECT_EQ(Frame().GetTitle(), "plate.stl - Velmora");
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
+
+    // The STL writer asks which layout to write; Yes is binary: 84 bytes and 50 per facet.
+    const std::string output = temp.Path("copy.stl");
+    dialogs->script = DialogScript{{output}};
+    answers.answers = {wxID_YES};
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(answers.seen, Strings{"question: Create a binary STL file?"});
+    EXPECT_EQ(ReadTextFile(output).size(), 84u + 2 * 50u);
+    EXPECT_EQ(temp.Entries(), (Strings{"copy.stl", "plate.stl"}));
+}
+
+TEST_F(ViewerGuiTest, PropertiesFollowAnEditThatAddsFacets)
+{
+    // A tetrahedron without its last face: one triangular hole.
+    struct OpenTetrahedron : FakeFiler
+    {
+        using FakeFiler::FakeFiler;
+        bool ReadMesh(const std::string&, OvMesh3d& mesh) override
+        {
+            const OvPoint3d a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0}, d{0, 0, 1};
+            for (const OvTriangle3d& t : {OvTriangle3d{{a, c, b}}, OvTriangle3d{{a, b, d}}, OvTriangle3d{{b, c, d}}})
+                mesh.AddTriangle(t);
+            return true;
+        }
+    };
+    filers->owned.push_back(std::make_unique<OpenTetrahedron>("Open", std::vector<std::string>{"tet"}, true, false, false));
+    ASSERT_TRUE(Start({Existing("t.tet")}));
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "3");
+    Command(ID_EDIT_FILL_HOLES);
+    EXPECT_EQ(answers.seen, Strings{"info: 1 hole(s) successfully filled up."});
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "4");
+    EXPECT_TRUE(Doc().m_bWholeModel);
+}
+
+} // namespace
+
+// The toolkit starts once for the whole run, with this program as the viewer.
+class ToolkitEnvironment : public testing::Environment
+{
+public:
+    ToolkitEnvironment(int& argc, char** argv) : count(argc), values(argv) {}
+    void SetUp() override
+    {
+        wxApp::SetInstance(new CVelmoraApp);
+        ASSERT_TRUE(wxEntryStart(count, values)) << "no display: run under xvfb-run";
+        wxTheApp->SetExitOnFrameDelete(false);
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    }
+    void TearDown() override { wxEntryCleanup(); }
+
+private:
+    int& count;
+    char** values;
+};
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new ToolkitEnvironment(argc, argv));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// Entry point of the view's GL tests. They always run on a private Xvfb
+// server with Mesa's software renderer, so pixels are the same everywhere: when
+// not yet under one, the program starts itself again through xvfb-run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "CVelmoraView.h"
+
+namespace {
+
+constexpr const char* kUnderXvfb = "VELMORA_UNDER_XVFB";
+
+bool ListingOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--gtest_list_tests")
+            return true;
+    return false;
+}
+
+int RerunUnderXvfb(int argc, char** argv)
+{
+    setenv(kUnderXvfb, "1", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    std::vector<char*> args;
+    std::string xvfbRun = "xvfb-run", autoServer = "-a", serverArgsFlag = "-s",
+                serverArgs = "-screen 0 1280x1024x24";
+    args.push_back(xvfbRun.data());
+    args.push_back(autoServer.data());
+    args.push_back(serverArgsFlag.data());
+    args.push_back(serverArgs.data());
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::perror("cannot start xvfb-run");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (ListingOnly(argc, argv)) {
+        testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    }
+    if (!std::getenv(kUnderXvfb))
+        return RerunUnderXvfb(argc, argv);
+
+    testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "the GL tests need an X display\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    const int result = RUN_ALL_TESTS();
+    OvCursorCache::Release();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// The program's only frame: the ribbon, the Groups and Properties panes and the
+// view. It turns a selection in the Groups pane into the document's selection,
+// shows and hides the panes, and stands for the window system towards the
+// document (hints, message boxes, the wait cursor).
+#pragma once
+
+#include <memory>
+
+#include <wx/aui/framemanager.h>
+#include <wx/cmndata.h>
+#include <wx/frame.h>
+
+#include "OvDocumentHost.h"
+
+class COvGroupsTreeWnd;
+class CPropertiesWnd;
+class CVelmoraDoc;
+class IOvProfileStore;
+class OvSdiController;
+class OvViewPlaceholder;
+class wxRibbonBar;
+class wxRibbonButtonBarEvent;
+class wxRibbonBarEvent;
+
+class CMainFrame : public wxFrame, public IOvDocumentHost
+{
+public:
+    CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IOvProfileStore* profileStore);
+    ~CMainFrame() override;
+
+    // The application's main window once start-up has shown it; null before.
+    static CMainFrame* Get() { return mainFrame; }
+    static void SetMain(CMainFrame* frame) { mainFrame = frame; }
+
+    // Writes the Groups pane's selection into the document, tells the views and
+    // refreshes the Properties pane.
+    void OnGroupSelectionChanged();
+
+    COvGroupsTreeWnd& Groups() { return *m_wndGroups; }
+    CPropertiesWnd& Properties() { return *m_wndProperties; }
+    wxAuiManager& PaneManager() { return panes; }
+    wxRibbonBar& Ribbon() { return *m_wndRibbonBar; }
+    CVelmoraDoc& Document() { return doc; }
+    // The page setup the print commands use (Print Setup changes it).
+    wxPageSetupDialogData& PageSetup();
+
+    // IOvDocumentHost
+    void UpdateAllViews(int hint) override;
+    void InitialUpdateViews() override;
+    void RebuildGroupsPane() override;
+    void SetTitle(const std::string& documentTitle) override;
+    void ShowMessage(const std::string& text, OvMessageIcon icon) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+private:
+    void InitializeRibbon();
+    void CreateDockingWindows();
+    void RestoreLayout();
+    void SaveLayout();
+
+    void OnRibbonButton(wxRibbonButtonBarEvent& event);
+    void OnRibbonDropdown(wxRibbonButtonBarEvent& event);
+    void OnRibbonHelp(wxRibbonBarEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
+    void OnViewCommand(wxCommandEvent& event);
+    void OnUpdateViewCommand(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void TogglePane(wxWindow* pane);
+    // Print (with the print dialog or without it) and Print Preview of the view's picture.
+    void OnPrint(wxCommandEvent& event);
+    void OnUpdatePrint(wxUpdateUIEvent& event);
+    // The view's current picture; empty when the view cannot give one.
+    wxImage ViewPicture();
+
+    CVelmoraDoc& doc;
+    OvSdiController& controller;
+    IOvProfileStore* store;
+    wxAuiManager panes;
+    wxRibbonBar* m_wndRibbonBar = nullptr;
+    CPropertiesWnd* m_wndProperties = nullptr;
+    COvGroupsTreeWnd* m_wndGroups = nullptr;
+    OvViewPlaceholder* m_view = nullptr;
+    std::unique_ptr<wxPageSetupDialogData> pageSetup;
+
+    static CMainFrame* mainFrame;
+};

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The process level of the viewer: start-up, the one document, the frame, and
+// the application's commands (New, Open, recent files, Print Setup, About).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+
+class CKestranoDocManager;
+class CMainFrame;
+class CVelmoraDoc;
+class IOvFileDialogFactory;
+class IOvFilerSource;
+class IOvProfileStore;
+class OvSdiController;
+
+// What the program works with; the program's own by default, a test's own when
+// it supplies them before start-up.
+struct OvProgramServices
+{
+    std::unique_ptr<IOvFilerSource> filers;
+    std::unique_ptr<IOvProfileStore> profile;
+    std::unique_ptr<IOvFileDialogFactory> dialogs; // made from the two above when null
+
+    OvProgramServices();
+    OvProgramServices(OvProgramServices&&) noexcept;
+    OvProgramServices& operator=(OvProgramServices&&) noexcept;
+    ~OvProgramServices();
+};
+
+// The filer registry and the settings file of the running program.
+OvProgramServices CreateProgramServices();
+
+class CVelmoraApp : public wxApp
+{
+public:
+    CVelmoraApp();
+    ~CVelmoraApp() override;
+
+    // Used instead of the program's own services when set before OnInit.
+    void SetServices(OvProgramServices testServices);
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Start-up with the program's arguments (a file path may follow the
+    // program name); false ends the program.
+    bool InitInstance(const std::vector<std::string>& arguments);
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppAbout();
+    void OnFilePrintSetup();
+
+    CVelmoraDoc* Document() const { return doc.get(); }
+    CMainFrame* Frame() const { return frame; }
+    OvSdiController* Controller() const { return controller.get(); }
+    OvProgramServices& Services() { return services; }
+
+private:
+    void OnCommand(wxCommandEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+
+    OvProgramServices services;
+    bool servicesGiven = false;
+    std::unique_ptr<CKestranoDocManager> docManager;
+    std::unique_ptr<CVelmoraDoc> doc;
+    std::unique_ptr<OvSdiController> controller;
+    CMainFrame* frame = nullptr;
+};
+
+wxDECLARE_APP(CVelmoraApp);

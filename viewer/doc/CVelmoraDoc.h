@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// The one document of the viewer: the model being viewed, the group selection,
+// reading and writing through the filers, and the mesh-editing commands. Every
+// change to the model is announced to the views through the host.
+#pragma once
+
+#include <string>
+
+#include "OvDocumentHost.h"
+#include "OvMeshModel.h"
+
+class IOvFilerSource;
+class OvMeshFiler;
+
+// A colour with each channel 0 to 254; the generator is seeded with the time on
+// the first call of the process.
+OvColour RandomColour();
+
+class CVelmoraDoc
+{
+public:
+    OvMeshModel m_model;
+    bool m_bWholeModel = true;
+    // Meaningful only while m_bWholeModel is false.
+    std::string m_strSelectedGroup;
+
+    CVelmoraDoc(IOvFilerSource& filerSource, IOvDocumentHost* documentHost);
+    CVelmoraDoc(const CVelmoraDoc&) = delete;
+    CVelmoraDoc& operator=(const CVelmoraDoc&) = delete;
+
+    void SetHost(IOvDocumentHost* documentHost) { host = documentHost; }
+    IOvDocumentHost* Host() const { return host; }
+
+    // Empties the document and forgets its path.
+    bool OnNewDocument();
+    // Empties the model, selects the whole model and rebuilds the Groups pane.
+    void DeleteContents();
+    // Reads the file into the model. False after an error box, or silently when
+    // the filer ended without a message (a tool cancelled); the model is empty then.
+    bool OnOpenDocument(const std::string& path);
+    // Writes the model to the path through the filer of its extension. The file is
+    // written beside the target and renamed over it only when every write worked,
+    // so a failed save leaves an earlier file as it was.
+    bool OnSaveDocument(const std::string& path);
+
+    std::string GetSelectedGroupName() const { return m_strSelectedGroup; }
+    // Removes one group (case-insensitive look-up) and tells the views.
+    void DeleteGroup(const std::string& name);
+    // The first group takes the model colour, every further group a random one.
+    void RecolourGroups();
+
+    void OnEditInvertFacets();
+    void OnEditUnifyNormals();
+    void OnEditFillHoles();
+    void OnEditMergeShells();
+    void OnEditSplitShells();
+    bool CanMergeShells() const;
+    bool CanSplitShells() const;
+
+    // Path, title and modified flag, kept by the SDI controller as the
+    // framework keeps them for its documents.
+    const std::string& GetPathName() const { return pathName; }
+    const std::string& GetTitle() const { return title; }
+    bool IsModified() const { return modified; }
+    void SetPathName(const std::string& path);
+    void SetTitle(const std::string& documentTitle);
+    void SetModifiedFlag(bool isModified) { modified = isModified; }
+
+    void UpdateAllViews(int hint);
+
+private:
+    void RebuildGroupsPane();
+    void ShowMessage(const std::string& text, OvMessageIcon icon);
+    // Empties the model after a failed open and tells the views.
+    void DiscardFailedOpen();
+
+    IOvFilerSource& filers;
+    IOvDocumentHost* host;
+    std::string pathName;
+    std::string title;
+    bool modified = false;
+};
+
+// Reads a file into the model: into its groups when the filer knows groups,
+// else into the whole mesh. A filer that cannot read throws.
+bool ReadModel(OvMeshFiler& filer, const std::string& path, OvMeshModel& model);
+
+// Writes the model through the filer into a temporary file beside path and
+// renames it over path when the write worked. Throws OvMeshFilerException
+// ("Can not write to file." when the filer ended with false or the rename
+// failed); the temporary file never survives a failure.
+void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path);

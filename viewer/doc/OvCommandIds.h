@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// Command identifiers of the viewer. The standard file and application commands
+// keep the numbers the program has always used for them.
+#pragma once
+
+enum OvCommandId : int
+{
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_DIRECT = 57608,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_FILE_MRU_LAST = 57631,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+
+    ID_VIEW_PROPERTIES_PANE = 317,
+    ID_VIEW_GROUPS_PANE = 318,
+    ID_EDIT_MERGE_SHELLS = 319,
+    ID_EDIT_SPLIT_SHELLS = 320,
+    ID_EDIT_FILL_HOLES = 321,
+
+    ID_RENDER_BOUNDING_BOX = 32771,
+    ID_RENDER_POINTS = 32772,
+    ID_RENDER_WIREFRAME = 32773,
+    ID_RENDER_HIDDEN_LINES = 32774,
+    ID_RENDER_FLAT_LINES = 32775,
+    ID_RENDER_FLAT = 32776,
+    ID_EDIT_INVERT_FACETS = 32778,
+    ID_EDIT_UNIFY_NORMALS = 32779,
+    ID_VIEW_TOP = 32780,
+    ID_VIEW_BOTTOM = 32781,
+    ID_VIEW_LEFT = 32782,
+    ID_VIEW_RIGHT = 32783,
+    ID_VIEW_FRONT = 32784,
+    ID_VIEW_BACK = 32785,
+    ID_VIEW_PERSPECTIVE = 32786,
+    ID_RENDER_BACKFACE_CULLING = 32787,
+    ID_VIEW_PROPERTIES = 32788,
+    ID_RENDER_COMPASS_ICON = 32789,
+};
+
+// Pane identifiers.
+inline constexpr int kPropertiesPaneId = 317;
+inline constexpr int kGroupsPaneId = 318;

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// The formats the viewer knows, in the order the file dialogs list them. The
+// program passes the filer registry; tests pass their own filers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class OvMeshFiler;
+
+class IOvFilerSource
+{
+public:
+    virtual ~IOvFilerSource() = default;
+    // Every filer, in list order.
+    virtual std::vector<OvMeshFiler*> Filers() = 0;
+    // The filer of an extension given without its dot, in any case; null when none.
+    virtual OvMeshFiler* FindByExtension(const std::string& extension) = 0;
+};

@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+#include "CVelmoraApp.h"
+
+wxIMPLEMENT_APP(CVelmoraApp);

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// The six render styles of the view. A renderer keeps no drawing state: it sets
+// colours and GL state for each call, restores every attribute it changes
+// beyond the current colour and normal, and hands the primitives to the
+// geometry source it is given.
+#pragma once
+
+#include <memory>
+
+#include "IOvMesh3d.h"
+#include "OvColourHsv.h"
+#include "OvMeshGeometry.h"
+#include "OvMeshModel.h"
+
+class COvMeshRenderer
+{
+public:
+    // The style: 0 Flat, 1 Bounding Box, 2 Points, 3 Hidden Lines, 4 Flat Lines, 5 Wireframe.
+    const int modeId;
+
+    explicit COvMeshRenderer(int mode) : modeId(mode) {}
+    virtual ~COvMeshRenderer() = default;
+    // One mesh in one colour.
+    virtual void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) = 0;
+    // The highlight of a selected group; the colour is ignored, highlights are yellow.
+    virtual void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) = 0;
+    // Every group in its colour, in the model's group order; facets outside the groups are not drawn.
+    virtual void DrawModel(IOvMeshGeometry& geometry, const OvMeshModel& model);
+};
+
+// The renderer of a style, or null for an unknown mode id.
+std::unique_ptr<COvMeshRenderer> MakeMeshRenderer(int modeId);
+
+void SetGlColour(OvColour colour);
+
+class COvMeshFillRenderer : public COvMeshRenderer
+{
+public:
+    COvMeshFillRenderer() : COvMeshRenderer(0) {}
+    void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+};
+
+class COvMeshBBoxRenderer : public COvMeshRenderer
+{
+public:
+    COvMeshBBoxRenderer() : COvMeshRenderer(1) {}
+    void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    // The twelve edges of the mesh's box; nothing for an empty box.
+    static void DrawBox(const IOvMesh3d& mesh, OvColour colour, float width);
+};
+
+// The box's edges as two line loops and four lines, in the current normal.
+void DrawBoxEdges(const OvBoundingBox& box);
+
+class COvMeshPointsRenderer : public COvMeshRenderer
+{
+public:
+    COvMeshPointsRenderer() : COvMeshRenderer(2) {}
+    void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    static void DrawPoints(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour, float size);
+};
+
+class COvMeshHiddenRenderer : public COvMeshRenderer
+{
+public:
+    COvMeshHiddenRenderer() : COvMeshRenderer(3) {}
+    void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    void DrawModel(IOvMeshGeometry& geometry, const OvMeshModel& model) override;
+    static void DrawHiddenMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour);
+    // Every group writes its depth before any group draws lines.
+    static void DrawHiddenModel(IOvMeshGeometry& geometry, const OvMeshModel& model);
+};
+
+class COvMeshFlatWireRenderer : public COvMeshRenderer
+{
+public:
+    COvMeshFlatWireRenderer() : COvMeshRenderer(4) {}
+    void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+};
+
+class COvMeshWireRenderer : public COvMeshRenderer
+{
+public:
+    COvMeshWireRenderer() : COvMeshRenderer(5) {}
+    void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    static void DrawWire(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour, float width);
+};

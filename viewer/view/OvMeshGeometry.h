@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// How the renderers put a mesh's facets and vertices on screen. The renderers
+// set colours and state; a geometry source issues the primitives in that state.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <utility>
+
+#include "IOvMesh3d.h"
+#include "OvGl.h"
+
+class IOvMeshGeometry
+{
+public:
+    virtual ~IOvMeshGeometry() = default;
+    // Every facet as a triangle with its unit facet normal ((0, 0, 0) for a
+    // degenerate one), in the current colour, polygon mode and offsets.
+    virtual void DrawTriangles(const IOvMesh3d& mesh) = 0;
+    // Every vertex used by a facet once, with the normal of the first facet
+    // (in facet order) that uses it, as points.
+    virtual void DrawPoints(const IOvMesh3d& mesh) = 0;
+};
+
+// One call per vertex between glBegin and glEnd: nothing is kept.
+class OvImmediateGeometry : public IOvMeshGeometry
+{
+public:
+    void DrawTriangles(const IOvMesh3d& mesh) override;
+    void DrawPoints(const IOvMesh3d& mesh) override;
+};
+
+// Vertex buffers built on a mesh's first use and replayed until Clear: one
+// buffer of positions and byte normals (16 bytes a vertex) per mesh and kind.
+// Meshes are known by address, so Clear must follow every change of the model.
+// Needs a current context with buffer objects for every call, Clear included.
+class OvBufferedGeometry : public IOvMeshGeometry
+{
+public:
+    // A geometry with a fallback first uses the fallback's buffers that exist
+    // and builds only what the fallback does not hold.
+    explicit OvBufferedGeometry(const OvBufferedGeometry* fallbackGeometry = nullptr) : fallback(fallbackGeometry) {}
+    OvBufferedGeometry(const OvBufferedGeometry&) = delete;
+    OvBufferedGeometry& operator=(const OvBufferedGeometry&) = delete;
+    // The buffers end with their context; a destroyed context takes them along.
+    ~OvBufferedGeometry() override = default;
+
+    void DrawTriangles(const IOvMesh3d& mesh) override;
+    void DrawPoints(const IOvMesh3d& mesh) override;
+    // Builds the triangle buffer of mesh now rather than at its first draw.
+    void PrepareTriangles(const IOvMesh3d& mesh) { Find(mesh, Kind::Triangles); }
+    // Deletes every buffer.
+    void Clear();
+    // Forgets the buffers without deleting them (their context is gone).
+    void Abandon() { buffers.clear(); }
+
+    // Buffers built since construction, and bytes held now.
+    size_t BuildCount() const { return builds; }
+    size_t ByteCount() const;
+
+private:
+    enum class Kind
+    {
+        Triangles,
+        Points,
+    };
+    struct Buffer
+    {
+        GLuint name = 0;
+        size_t vertexCount = 0;
+    };
+
+    const OvBufferedGeometry* fallback;
+    std::map<std::pair<const IOvMesh3d*, Kind>, Buffer> buffers;
+    size_t builds = 0;
+
+    const Buffer* Find(const IOvMesh3d& mesh, Kind kind);
+    static void Draw(const Buffer& buffer, GLenum primitive);
+};
