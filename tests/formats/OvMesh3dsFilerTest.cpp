@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "Ov3dsStructureCheck.h"
 #include "OvIndependentReaders.h"
 #include "OvMesh3dsFiler.h"
 
@@ -145,12 +144,12 @@ TEST_F(OvMesh3dsFilerTest, MalformedFilesFailBeforeLib3dsSeesThem)
         {"truncated file", good.substr(0, good.size() - 5)},
         {"object name without its end", Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0x4000, "NoEnd")))},
         {"a million keys in a short track", File3ds("", Chunk(0xB002, track))},
+        {"object name of 64 bytes", File3ds(Object(std::string(64, 'n'), tri + Faces({{0, 1, 2}})))},
         {"not a 3DS file", "solid x\nendsolid x\n"},
         {"empty file", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_FALSE(Is3dsStructureSound(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()));
         OvMeshModel model;
         EXPECT_EQ(ReadError(filer, WriteFile("bad.3ds", c.bytes), model), "Can not open file.");
         EXPECT_EQ(model.mesh.VertexCount(), 0u);
@@ -172,6 +171,22 @@ TEST_F(OvMesh3dsFilerTest, MalformedFilesFailBeforeLib3dsSeesThem)
     OvMeshModel loopModel;
     EXPECT_EQ(ReadError(filer, OV_PLY3DS_DATA "/3ds/node_own_parent.3ds", loopModel), "");
     EXPECT_GT(loopModel.mesh.FacetCount(), 0u);
+}
+
+// lib3ds abandons a parse on, for instance, a material name longer than its
+// 64-byte field, and every abandoned parse leaves its static reader state a
+// level deeper until the process aborts. Only mesh objects reach lib3ds, so
+// such files read, however often.
+TEST_F(OvMesh3dsFilerTest, ChunksBesideTheMeshesNeverReachLib3ds)
+{
+    const std::string material = Chunk(0xAFFF, Chunk(0xA000, Name(std::string(100, 'm'))));
+    const std::string path =
+        WriteFile("m.3ds", File3ds(material + Object(std::string(63, 'n'), Points(kTriangle) + Faces({{0, 1, 2}}))));
+    for (int i = 0; i < 200; ++i) {
+        OvMesh3d mesh;
+        ASSERT_TRUE(filer.ReadMesh(path, mesh));
+        ASSERT_EQ(mesh.FacetCount(), 1u);
+    }
 }
 
 TEST_F(OvMesh3dsFilerTest, GroupsPlacementAndNames)
