@@ -520,6 +520,10 @@ struct t_ply_
         if (access != Access::Read || !headerDone)
             Fail("Invalid arguments");
         for (t_ply_element_& element : elements) {
+            // Instances without properties hold nothing: a huge count of them is no
+            // reason to loop.
+            if (element.properties.empty())
+                continue;
             argument.element = &element;
             for (long instance = 0; instance < element.ninstances; ++instance) {
                 argument.instance_index = instance;
