@@ -3,8 +3,9 @@
 // against a bulk parse with an exact-hash weld of the same file, ASCII STL
 // against `assimp info -r`, and OFF. Text files carry "%.9g" numbers so that
 // every corner is the float that was written. Each reading runs in a process of
-// its own, so the peak memory printed is that reading's alone. Prints figures;
-// asserts nothing.
+// its own, so the peak memory printed is that reading's alone; each is run
+// three times, interleaved with the reading it is compared with, and the best
+// time counts (the machine is shared). Prints figures; asserts nothing.
 //
 //   ov_formats_bench [folder]     (the files go to a temporary folder by default)
 #include <spawn.h>
@@ -18,10 +19,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OvBenchTorus.h"
 #include "OvBenchUtil.h"
+#include "OvMeshOffFiler.h"
 #include "OvMeshStlFiler.h"
 
 extern char** environ;
@@ -94,7 +97,9 @@ int Measure(const std::string& kind, const std::string& path)
             return;
         }
         OvMesh3d mesh;
-        if (kind == "stl-binary")
+        if (kind == "off")
+            OvMeshOffFiler().ReadMesh(path, mesh);
+        else if (kind == "stl-binary")
             OvMeshStlBinaryFiler().ReadMesh(path, mesh);
         else
             OvMeshStlFiler().ReadMesh(path, mesh);
@@ -145,6 +150,21 @@ Run Spawn(const std::vector<std::string>& arguments)
         run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
     return run;
+}
+
+// The best of three runs of each program, run in turn.
+std::pair<Run, Run> BestOfThree(const std::vector<std::string>& first, const std::vector<std::string>& second)
+{
+    std::pair<Run, Run> best;
+    for (int round = 0; round < 3; ++round) {
+        const Run a = Spawn(first);
+        const Run b = Spawn(second);
+        if (a.seconds >= 0 && (best.first.seconds < 0 || a.seconds < best.first.seconds))
+            best.first = a;
+        if (b.seconds >= 0 && (best.second.seconds < 0 || b.seconds < best.second.seconds))
+            best.second = b;
+    }
+    return best;
 }
 
 void WriteText(const std::string& path, const std::vector<OvTriangle3d>& triangles, bool off, const OvMesh3d& mesh)
@@ -201,10 +221,13 @@ int WriteFiles(const std::string& folder)
     const double asciiWrite =
         BenchSeconds([&] { OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(mesh, folder + "/torus-e.stl"); });
     std::filesystem::remove(folder + "/torus-e.stl");
+    const double offWrite = BenchSeconds([&] { OvMeshOffFiler().WriteMesh(mesh, folder + "/torus-g.off"); });
+    std::filesystem::remove(folder + "/torus-g.off");
     WriteText(folder + "/torus-ascii.stl", triangles, false, mesh);
     WriteText(folder + "/torus.off", triangles, true, mesh);
     std::printf("benchmark torus: %zu triangles, %zu vertices\n", mesh.FacetCount(), mesh.VertexCount());
-    std::printf("writers: binary STL %.3f s, ASCII STL (%%#e) %.3f s\n", binaryWrite, asciiWrite);
+    std::printf("writers: binary STL %.3f s, ASCII STL (%%#e) %.3f s, OFF (%%g, with its edge count) %.3f s\n",
+                binaryWrite, asciiWrite, offWrite);
     std::printf("files: binary STL %.1f MB, ASCII STL %.1f MB, OFF %.1f MB\n",
                 std::filesystem::file_size(binaryPath) / 1e6,
                 std::filesystem::file_size(folder + "/torus-ascii.stl") / 1e6,
@@ -236,13 +259,13 @@ int main(int argc, char** argv)
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
     std::fputs(Spawn({program, "--write", folder}).output.c_str(), stdout);
 
-    const Run bulk = Spawn({program, "--measure", "bulk", binaryPath});
-    const Run binary = Spawn({program, "--measure", "stl", binaryPath});
+    const auto [bulk, binary] =
+        BestOfThree({program, "--measure", "bulk", binaryPath}, {program, "--measure", "stl", binaryPath});
     Report("bulk parse + exact weld", bulk, 0, "");
     Report("binary STL reader", binary, bulk.seconds, "(goal: at most 1.5x)");
 
-    const Run assimp = Spawn({"assimp", "info", asciiPath, "-r"});
-    const Run ascii = Spawn({program, "--measure", "stl", asciiPath});
+    const auto [assimp, ascii] =
+        BestOfThree({"assimp", "info", asciiPath, "-r"}, {program, "--measure", "stl", asciiPath});
     if (assimp.seconds >= 0) {
         std::printf("%-28s %7.3f s  peak %6.1f MB\n", "assimp info -r (ASCII STL)", assimp.seconds,
                     assimp.peakMegabytes);
@@ -250,6 +273,9 @@ int main(int argc, char** argv)
         std::printf("assimp info -r: not available\n");
     }
     Report("ASCII STL reader", ascii, assimp.seconds, "(goal: below 1x)");
+
+    const Run off = BestOfThree({program, "--measure", "off", offPath}, {"true"}).first;
+    Report("OFF reader", off, 0, "");
 
     std::printf("(goals: OFF below 1.4 s; every reader's peak below 250 MB)\n");
 

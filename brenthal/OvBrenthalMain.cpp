@@ -32,10 +32,12 @@ protected:
 void SilenceConsole()
 {
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-    static OvNullBuffer nowhere;
-    std::cout.rdbuf(&nowhere);
-    std::cerr.rdbuf(&nowhere);
-    std::clog.rdbuf(&nowhere);
+    // Never destroyed: the standard streams flush through it at exit, after
+    // every static object of the program is gone.
+    static OvNullBuffer* const nowhere = new OvNullBuffer;
+    std::cout.rdbuf(nowhere);
+    std::cerr.rdbuf(nowhere);
+    std::clog.rdbuf(nowhere);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) {
         dup2(null, STDOUT_FILENO);

@@ -3,7 +3,9 @@
 
 #include <cctype>
 
+#include "OvMesh3dmFiler.h"
 #include "OvMesh3dsFiler.h"
+#include "OvMeshFilerWithTool.h"
 #include "OvMeshIvFiler.h"
 #include "OvMeshObjFiler.h"
 #include "OvMeshOffFiler.h"
@@ -11,10 +13,12 @@
 #include "OvMeshPlyFiler.h"
 #include "OvMeshStlFiler.h"
 #include "OvMeshVrmlFiler.h"
+#include "OvPath.h"
 
 OvMeshFilerRegistry::OvMeshFilerRegistry()
 {
     const OvYesNoQuestion ask = [this](const std::string& question) { return Ask(question); };
+    toolReactor = std::make_unique<OvMeshExternalToolAsyncReactor>();
     // Made first for the tool filers to convert through; listed last.
     auto objFiler = std::make_unique<OvMeshObjFiler>();
 
@@ -26,6 +30,13 @@ OvMeshFilerRegistry::OvMeshFilerRegistry()
     filers.push_back(std::make_unique<OvMesh3dsFiler>());
     filers.push_back(std::make_unique<OvMeshPlyFiler>(ask));
     filers.push_back(std::make_unique<OvMeshVrmlFiler>());
+    filers.push_back(std::make_unique<OvMesh3dmFiler>());
+    // The tools are looked for beside the running program.
+    const std::string program = GetModulePath();
+    filers.push_back(std::make_unique<OvMeshSkpFiler>(program, objFiler.get(), toolReactor.get()));
+    filers.push_back(std::make_unique<OvMeshStepFiler>(program, objFiler.get(), toolReactor.get()));
+    filers.push_back(std::make_unique<OvMeshBrepFiler>(program, objFiler.get(), toolReactor.get()));
+    filers.push_back(std::make_unique<OvMeshIgesFiler>(program, objFiler.get(), toolReactor.get()));
     filers.push_back(std::move(objFiler));
 
     BuildExtensionMap();
@@ -38,6 +49,7 @@ OvMeshFilerRegistry::~OvMeshFilerRegistry()
     // OBJ filer) go first.
     for (auto& filer : filers)
         filer.reset();
+    toolReactor.reset();
 }
 
 OvMeshFilerRegistry& OvMeshFilerRegistry::Instance()
@@ -88,4 +100,9 @@ void OvMeshFilerRegistry::SetQuestionHandler(OvYesNoQuestion handler)
 bool OvMeshFilerRegistry::Ask(const std::string& question) const
 {
     return questionHandler ? questionHandler(question) : true;
+}
+
+void OvMeshFilerRegistry::SetToolProgressView(OvToolProgressView view)
+{
+    toolReactor->SetProgressView(std::move(view));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "OvMeshExternalToolReactor.h"
 #include "OvMeshFiler.h"
 #include "OvYesNoQuestion.h"
 
@@ -26,6 +27,8 @@ public:
     std::vector<std::unique_ptr<OvMeshFiler>> filers;
     // Lower-case extension to filer; the values point into `filers`.
     std::map<std::string, OvMeshFiler*> byExtension;
+    // The one reactor, lent to the tool filers; made before them, destroyed after.
+    std::unique_ptr<OvMeshExternalToolAsyncReactor> toolReactor;
 
     OvMeshFilerRegistry();
     ~OvMeshFilerRegistry();
@@ -48,6 +51,10 @@ public:
     // Who answers the filers' Yes/No questions. Until one is set every question
     // is answered Yes (the binary layout of STL).
     void SetQuestionHandler(OvYesNoQuestion handler);
+
+    // What shows the progress of an external tool run (the viewer's "Processing
+    // file" dialog). Until one is set a run simply waits for the tool.
+    void SetToolProgressView(OvToolProgressView view);
 
 private:
     bool Ask(const std::string& question) const;

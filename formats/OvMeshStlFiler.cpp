@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "OvNumericLocale.h"
 #include "OvTextScan.h"
 #include "OvTriangleWelder.h"
+#include "OvWeldPipeline.h"
 
 namespace {
 
@@ -27,6 +29,12 @@ constexpr uint64_t kPreambleSize = kHeaderSize + 4;
 constexpr uint64_t kRecordSize = 50;
 // Records read per block: about 1 MB.
 constexpr size_t kRecordsPerBlock = 20000;
+// Facets of an ASCII file handed to the mesh at once.
+constexpr size_t kAsciiBatch = 4096;
+// An ASCII facet written by common programs takes about 250 bytes; the guess
+// only sizes the corner table at the start (it grows when the guess is low).
+constexpr uintmax_t kTypicalAsciiFacetBytes = 250;
+constexpr uintmax_t kMostExpectedAsciiFacets = uintmax_t(1) << 22;
 
 [[noreturn]] void ThrowInvalidFormat()
 {
@@ -68,9 +76,9 @@ public:
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw OvFileException(OvFileException::Cause::Open, path, errno);
-        struct stat info;
-        if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-            const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        struct stat info{};
+        const int error = fstat(fd, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : 0);
+        if (error != 0) {
             ::close(fd);
             throw OvFileException(OvFileException::Cause::Open, path, error);
         }
@@ -142,6 +150,13 @@ bool BeginsWithSolid(const std::string& line)
         return false;
     const char* word = line.c_str() + line.find_first_not_of(" \t\r\n\v\f");
     return cursor - word == 5 && strncasecmp(word, "solid", 5) == 0;
+}
+
+size_t ExpectedAsciiFacets(const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<size_t>(std::min(size / kTypicalAsciiFacetBytes, kMostExpectedAsciiFacets));
 }
 
 // A vertex line: any first word, then three numbers.
@@ -243,22 +258,39 @@ bool OvMeshStlAsciiFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 
     // Positional: only the three vertex lines of a facet are looked at. The
     // first missing line or unreadable vertex line ends the list, keeping the
-    // facets before it (a second solid ends reading this way).
-    OvTriangleWelder welder(mesh, 0);
-    if (!file.ReadString(line)) // the first facet's normal line
-        return true;
-    for (;;) {
-        if (!file.ReadString(line)) // outer loop
-            break;
-        OvTriangle3d triangle;
-        bool complete = true;
-        for (int corner = 0; corner < 3 && complete; ++corner)
-            complete = file.ReadString(line) && ScanVertexLine(line, triangle.p[corner]);
-        if (!complete || !file.ReadString(line) || !file.ReadString(line)) // endloop, endfacet
-            break;
-        welder.AddTriangle(triangle);
-        if (!file.ReadString(line)) // the next facet's normal line
-            break;
+    // facets before it (a second solid ends reading this way). Facets reach the
+    // mesh in batches, in file order, welded while the next batch is parsed.
+    OvTriangleWelder welder(mesh, ExpectedAsciiFacets(path));
+    std::vector<OvTriangle3d> batch;
+    batch.reserve(kAsciiBatch);
+    {
+        OvWeldPipeline pipeline(welder);
+        try {
+            if (file.ReadString(line)) { // the first facet's normal line
+                for (;;) {
+                    if (!file.ReadString(line)) // outer loop
+                        break;
+                    OvTriangle3d triangle;
+                    bool complete = true;
+                    for (int corner = 0; corner < 3 && complete; ++corner)
+                        complete = file.ReadString(line) && ScanVertexLine(line, triangle.p[corner]);
+                    if (!complete || !file.ReadString(line) || !file.ReadString(line)) // endloop, endfacet
+                        break;
+                    batch.push_back(triangle);
+                    if (batch.size() == kAsciiBatch)
+                        pipeline.Hand(batch);
+                    if (!file.ReadString(line)) // the next facet's normal line
+                        break;
+                }
+            }
+            pipeline.Hand(batch);
+            pipeline.Finish();
+        } catch (const OvFileException&) {
+            // What was read before the file failed stays, as it would facet by facet.
+            pipeline.Finish();
+            welder.AddTriangles(batch.data(), batch.size());
+            throw;
+        }
     }
     file.Close();
     return true;

@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -38,6 +40,79 @@ const char* NumberBody(const char* p, const char* end, bool real)
     return nullptr;
 }
 
+// The common case, decided without from_chars: at most 19 significant digits
+// and a power of ten that a double holds exactly. With at most 2^24 as digits
+// and a power of ten up to 1e10, one float operation on exact operands rounds
+// correctly. Otherwise the decimal is rounded once to the nearest double (both
+// operands exact, one IEEE operation), and from there to float. Rounding twice gives the correctly rounded float except
+// when the double falls exactly halfway between two floats; that case, and
+// anything unusual, is left to the general parser (false).
+bool FastFloat(const char* body, const char* end, bool negative, float& value, const char*& stop)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = body;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int exponent = 0;
+    while (p < end && IsDigit(*p)) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+        ++digits;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && IsDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+            ++digits;
+            --exponent;
+        }
+    }
+    if (digits > 19)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool negativeExponent = false;
+        if (q < end && (*q == '+' || *q == '-'))
+            negativeExponent = *q++ == '-';
+        if (q < end && IsDigit(*q)) {
+            int written = 0;
+            while (q < end && IsDigit(*q)) {
+                if (written > 1000)
+                    return false;
+                written = written * 10 + (*q++ - '0');
+            }
+            exponent += negativeExponent ? -written : written;
+            p = q;
+        }
+    }
+    if (mantissa <= (uint64_t(1) << 24) && exponent >= -10 && exponent <= 10) {
+        // Both operands are exact floats: one float operation rounds correctly.
+        static constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        float single = static_cast<float>(mantissa);
+        single = exponent < 0 ? single / kFloatPowers[-exponent] : single * kFloatPowers[exponent];
+        value = negative ? -single : single;
+        stop = p;
+        return true;
+    }
+    double result;
+    if (mantissa == 0) {
+        result = 0.0;
+    } else {
+        if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+            return false;
+        result = static_cast<double>(mantissa);
+        result = exponent < 0 ? result / kPowers[-exponent] : result * kPowers[exponent];
+        uint64_t bits;
+        std::memcpy(&bits, &result, sizeof bits);
+        if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28))
+            return false;
+    }
+    value = static_cast<float>(negative ? -result : result);
+    stop = p;
+    return true;
+}
+
 } // namespace
 
 bool ScanWord(const char*& cursor, const char* end)
@@ -57,9 +132,17 @@ bool ScanFloat(const char*& cursor, const char* end, float& value)
     const char* body = NumberBody(start, end, true);
     if (body == nullptr)
         return false;
+    float parsed = 0.0f;
+    const char* fastStop = nullptr;
+    if (FastFloat(body, end, *start == '-', parsed, fastStop)) {
+        if (fastStop < end && (*fastStop == 'x' || *fastStop == 'X') && fastStop - body == 1 && *body == '0')
+            return false;
+        value = parsed;
+        cursor = fastStop;
+        return true;
+    }
     // from_chars takes no '+'; the '-' stays part of the text it reads.
     const char* text = *start == '+' ? body : start;
-    float parsed = 0.0f;
     const auto [stop, error] = std::from_chars(text, end, parsed, std::chars_format::general);
     if (stop == text)
         return false;

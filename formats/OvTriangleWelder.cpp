@@ -60,6 +60,12 @@ void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
                 hashes[k][c] = HashOf(triangles[first + k].p[c]);
                 __builtin_prefetch(&slots[hashes[k][c] & mask]);
             }
+        // Corners not in the table go to the mesh's weld index: start loading
+        // their cells too.
+        for (size_t k = 0; k < count; ++k)
+            for (int c = 0; c < 3; ++c)
+                if (!Contains(triangles[first + k].p[c], hashes[k][c]))
+                    mesh.weldMap.Prepare(triangles[first + k].p[c]);
         for (size_t k = 0; k < count; ++k) {
             const OvTriangle3d& t = triangles[first + k];
             if (!IsFinite(t) || IsDegenerate(t))
@@ -70,6 +76,17 @@ void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
             mesh.AddFacet({{a, b, c}});
         }
     }
+}
+
+bool OvTriangleWelder::Contains(const OvPoint3d& p, uint64_t hash) const
+{
+    uint32_t bits[3];
+    std::memcpy(bits, &p, sizeof bits);
+    const size_t mask = slots.size() - 1;
+    for (size_t s = hash & mask; slots[s].vertex != kEmpty; s = (s + 1) & mask)
+        if (std::memcmp(slots[s].bits, bits, sizeof bits) == 0)
+            return true;
+    return false;
 }
 
 size_t OvTriangleWelder::VertexOf(const OvPoint3d& p, uint64_t hash)

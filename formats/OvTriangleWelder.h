@@ -35,6 +35,7 @@ private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
 
     static uint64_t HashOf(const OvPoint3d& p);
+    bool Contains(const OvPoint3d& p, uint64_t hash) const;
     size_t VertexOf(const OvPoint3d& p, uint64_t hash);
     void Grow();
 

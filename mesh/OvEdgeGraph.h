@@ -47,6 +47,11 @@ public:
     bool SideReversed(size_t f, size_t k) const { return sideReversed[3 * f + k] != 0; }
     Index EdgeFrom(size_t e) const { return edgeFrom[e]; }
     Index EdgeTo(size_t e) const { return edgeTo[e]; }
+    // The facet on the other side of side k of facet f when its edge has two
+    // facets; kNone when the edge has one, kMany when it has more (then see
+    // EdgeFacets). Not with kEdgesOnly.
+    static constexpr Index kMany = kNone - 1;
+    Index SideOther(size_t f, size_t k) const { return sideOther[3 * f + k]; }
     // The facets using edge e, ascending, without repeats (not with kEdgesOnly).
     std::span<const Index> EdgeFacets(size_t e) const
     {
@@ -61,6 +66,7 @@ private:
     std::vector<Index> edgeTo;
     std::vector<Index> edgeFacetStart;
     std::vector<Index> edgeFacets;
+    std::vector<Index> sideOther;
 };
 
 // Calls fn(graph) with the edge graph of mesh, built with 32-bit indices when
@@ -198,4 +204,17 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
     std::vector<Index> fill(edgeFacetStart.begin(), edgeFacetStart.end() - 1);
     for (size_t f = 0; f < facetCount; ++f)
         forEachDistinctEdge(f, [&](Index e) { edgeFacets[fill[e]++] = static_cast<Index>(f); });
+    std::vector<Index>().swap(fill);
+
+    // The neighbour across every side, for the walks over manifold surfaces.
+    sideOther.assign(sides, kNone);
+    for (size_t e = 0; e < edges; ++e) {
+        const auto list = EdgeFacets(e);
+        if (list.size() < 2)
+            continue;
+        for (const Index f : list)
+            for (size_t k = 0; k < 3; ++k)
+                if (sideEdge[3 * size_t(f) + k] == e)
+                    sideOther[3 * size_t(f) + k] = list.size() > 2 ? kMany : (list[0] == f ? list[1] : list[0]);
+    }
 }

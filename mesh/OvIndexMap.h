@@ -56,27 +56,6 @@ public:
             ToDense();
     }
 
-    // Prepares the hash table for n entries (the dense array grows by itself).
-    void Reserve(size_t n)
-    {
-        if (!dense && n * 2 + 2 > slots.size()) {
-            size_t size = slots.empty() ? 64 : slots.size();
-            while (n * 2 + 2 > size)
-                size *= 2;
-            Rehash(size);
-        }
-    }
-
-    void Clear()
-    {
-        dense = false;
-        slots = {};
-        hashUsed = 0;
-        array = {};
-        used = 0;
-        maxKey = 0;
-    }
-
     size_t Size() const { return used; }
 
 private:

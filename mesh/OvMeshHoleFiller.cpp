@@ -13,8 +13,7 @@ void OvBoundaryVertexSets::Index(const std::vector<OvEdge>& ordinalEdges)
 {
     edges = ordinalEdges;
     open.assign(edges.size(), 1);
-    slotOfVertex.Clear();
-    slotOfVertex.Reserve(edges.size());
+    slotOfVertex = OvIndexMap();
     std::vector<size_t> counts;
     const auto slotFor = [&](size_t v) {
         size_t slot = slotOfVertex.Find(v);

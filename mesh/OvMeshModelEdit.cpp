@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The model's repair commands: they run the orientation, hole-filling and shell
 // algorithms on one group or on the whole model.
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -89,40 +88,17 @@ void OvMeshModel::SplitShells()
     groups.clear();
     currentGroup = nullptr;
     WithShellLayout(mesh, [&](auto& layout) {
-        using Index = typename std::decay_t<decltype(layout.facets)>::value_type;
-        constexpr Index kNone = static_cast<Index>(-1);
-        // Each group receives its shell's facets in the shell's order, as
-        // AddParentFacet would add them, but with the local vertex numbers kept in
-        // a flat table over the mesh's vertices instead of looked up by hash.
-        std::vector<Index> localOf(mesh.VertexCount(), kNone);
+        // Each group receives its shell's facets in the shell's order, which
+        // gives it the shell's local numbering.
         for (size_t s = 0; s < layout.ShellCount(); ++s) {
             const std::string name = ShellGroupName(modelName, s);
             OvSubmesh3d& group = *Group(name);
             SetGroupColour(name, colour);
             const size_t size = layout.ShellSize(s);
-            const Index* facets = layout.ShellFacets(s);
+            const auto* facets = layout.ShellFacets(s);
             group.Reserve(size);
-            for (size_t j = 0; j < size; ++j) {
-                const OvFacet& facet = mesh.Facet(facets[j]);
-                OvFacet local;
-                for (size_t k = 0; k < 3; ++k) {
-                    const size_t p = facet.v[k];
-                    if (localOf[p] == kNone) {
-                        localOf[p] = static_cast<Index>(group.localToParentVertex.count);
-                        group.localToParentVertex.PushBack(p);
-                        group.box.Extend(mesh.Vertex(p));
-                    }
-                    local.v[k] = localOf[p];
-                }
-                group.localFacets.PushBack(local);
-                group.parentFacets.PushBack(facets[j]);
-            }
-            group.parentToLocalVertex.Reserve(group.localToParentVertex.count);
-            for (size_t l = 0; l < group.localToParentVertex.count; ++l) {
-                const size_t p = group.localToParentVertex[l];
-                group.parentToLocalVertex.Insert(p, l);
-                localOf[p] = kNone;
-            }
+            for (size_t j = 0; j < size; ++j)
+                group.AddParentFacet(facets[j]);
         }
     });
 }

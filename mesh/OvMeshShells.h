@@ -37,6 +37,6 @@ public:
     size_t ShellCount() const { return shells.count; }
     OvSubmesh3d& Shell(size_t i) const { return *shells[i]; }
 
-private:
+    // Deletes every shell and empties the list (the destructor calls it).
     void DeleteShells();
 };

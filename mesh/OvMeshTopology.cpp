@@ -180,9 +180,15 @@ size_t UnifyShells(const Graph& graph, const OvShellLayout<Index>& layout, OvFac
                 const size_t e = graph.SideEdge(front, k);
                 const bool frontReversed = graph.SideReversed(front, k) != ((state[front] & kFlipped) != 0);
                 candidates.clear();
-                for (const auto other : graph.EdgeFacets(e))
-                    if (!(state[other] & kVisited) && layout.shellOf[other] == s)
-                        candidates.push_back(other);
+                const Index across = graph.SideOther(front, k);
+                if (across != Graph::kMany) {
+                    if (across != Graph::kNone && !(state[across] & kVisited) && layout.shellOf[across] == s)
+                        candidates.push_back(across);
+                } else {
+                    for (const auto other : graph.EdgeFacets(e))
+                        if (!(state[other] & kVisited) && layout.shellOf[other] == s)
+                            candidates.push_back(other);
+                }
                 if (candidates.size() > 1)
                     std::sort(candidates.begin(), candidates.end(), [&](Index a, Index b) {
                         return layout.localIndex[a] < layout.localIndex[b];

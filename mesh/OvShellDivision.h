@@ -29,6 +29,9 @@ class OvShellDivider
 {
 public:
     static constexpr Index kNone = static_cast<Index>(-1);
+    // Graphs that know the neighbour across each side (kMany: see EdgeFacets)
+    // spare the walks a look into the edge lists on manifold edges.
+    static constexpr bool kHasSideOther = requires(const Graph& g) { g.SideOther(size_t(0), size_t(0)); };
 
     OvShellDivider(const Graph& graph, Sink& sink) : graph(graph), sink(sink) {}
 
@@ -52,14 +55,25 @@ public:
             queue.push_back(static_cast<Index>(i));
             for (size_t head = 0; head < queue.size(); ++head) {
                 const size_t front = queue[head];
-                for (size_t k = 0; k < 3; ++k)
-                    for (const auto v : graph.EdgeFacets(graph.SideEdge(front, k))) {
-                        if (v == front || shellOf[v] != kNone || ChooseShell(v, s) != s)
+                const auto consider = [&](size_t v) {
+                    if (v == front || shellOf[v] != kNone || ChooseShell(v, s) != s)
+                        return;
+                    sink.Add(v, s);
+                    shellOf[v] = s;
+                    queue.push_back(static_cast<Index>(v));
+                };
+                for (size_t k = 0; k < 3; ++k) {
+                    if constexpr (kHasSideOther) {
+                        const Index other = graph.SideOther(front, k);
+                        if (other != Graph::kMany) {
+                            if (other != kNone)
+                                consider(other);
                             continue;
-                        sink.Add(v, s);
-                        shellOf[v] = s;
-                        queue.push_back(static_cast<Index>(v));
+                        }
                     }
+                    for (const auto v : graph.EdgeFacets(graph.SideEdge(front, k)))
+                        consider(v);
+                }
             }
         }
     }
@@ -70,6 +84,14 @@ private:
         const std::vector<Index>& shellOf = *shellOfFacet;
         points.clear();
         for (size_t k = 0; k < 3; ++k) {
+            if constexpr (kHasSideOther) {
+                const Index other = graph.SideOther(facet, k);
+                if (other != Graph::kMany) {
+                    if (other != kNone && shellOf[other] != kNone)
+                        AddPoint(shellOf[other]);
+                    continue;
+                }
+            }
             const auto list = graph.EdgeFacets(graph.SideEdge(facet, k));
             if (list.size() <= 2) {
                 // At most one other facet: its shell counts it exactly once.

@@ -22,23 +22,37 @@
 #include "OvCommandIds.h"
 #include "OvProfileStore.h"
 #include "OvSdiController.h"
-#include "OvViewPlaceholder.h"
+#include "CVelmoraView.h"
+#include "IOvViewDocument.h"
+#include "OvViewCommands.h"
 #include "OvViewPrintout.h"
 #include "OvViewerImages.h"
 
 CMainFrame* CMainFrame::mainFrame = nullptr;
+
+// The document as the view reads it.
+class OvDocumentForView : public IOvViewDocument
+{
+public:
+    explicit OvDocumentForView(const CVelmoraDoc& document) : doc(document) {}
+    const OvMeshModel& ViewModel() const override { return doc.m_model; }
+    bool IsWholeModelSelected() const override { return doc.m_bWholeModel; }
+    std::string SelectedGroupName() const override { return doc.GetSelectedGroupName(); }
+
+private:
+    const CVelmoraDoc& doc;
+};
 
 namespace {
 
 // The ribbon's button of the recent-file list (its entries are the MRU commands).
 constexpr int kRecentDocumentsButton = 57615;
 
-// Commands that belong to the view: its render modes, standard views and printing.
+// Commands that belong to the view: its render modes, standard views and switches.
 const int kViewCommands[] = {
     ID_RENDER_BOUNDING_BOX, ID_RENDER_POINTS, ID_RENDER_WIREFRAME, ID_RENDER_HIDDEN_LINES, ID_RENDER_FLAT_LINES,
     ID_RENDER_FLAT,         ID_RENDER_BACKFACE_CULLING, ID_RENDER_COMPASS_ICON, ID_VIEW_TOP, ID_VIEW_BOTTOM,
     ID_VIEW_LEFT,           ID_VIEW_RIGHT,         ID_VIEW_FRONT,          ID_VIEW_BACK,           ID_VIEW_PERSPECTIVE,
-    ID_VIEW_PROPERTIES,
 };
 
 const int kPrintCommands[] = {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW};
@@ -95,7 +109,9 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
     auto* workspace = new wxPanel(this, wxID_ANY);
     panes.SetManagedWindow(workspace);
     panes.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
-    m_view = new OvViewPlaceholder(workspace);
+    viewDocument = std::make_unique<OvDocumentForView>(doc);
+    m_view = new CVelmoraView(workspace);
+    m_view->SetDocument(viewDocument.get());
     panes.AddPane(m_view, wxAuiPaneInfo().Name("view").CenterPane().PaneBorder(false));
     CreateDockingWindows();
 
@@ -120,10 +136,10 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
         Bind(wxEVT_MENU, &CMainFrame::OnViewCommand, this, id);
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewCommand, this, id);
     }
-    for (int id : kPrintCommands) {
+    for (int id : kPrintCommands)
         Bind(wxEVT_MENU, &CMainFrame::OnPrint, this, id);
-        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdatePrint, this, id);
-    }
+    // The menu's View "Properties" has no handler anywhere: always disabled.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, ID_VIEW_PROPERTIES);
     Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, &CMainFrame::OnRibbonButton, this);
     Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CMainFrame::OnRibbonDropdown, this);
     Bind(wxEVT_RIBBONBAR_HELP_CLICK, &CMainFrame::OnRibbonHelp, this);
@@ -142,6 +158,8 @@ CMainFrame::~CMainFrame()
     if (mainFrame == this)
         mainFrame = nullptr;
     doc.SetHost(nullptr);
+    // The view is destroyed with the frame's children, after the frame's members.
+    m_view->SetDocument(nullptr);
     panes.UnInit();
 }
 
@@ -222,7 +240,7 @@ void CMainFrame::CreateDockingWindows()
                                    .MinSize(FromDIP(wxSize(160, 100)))
                                    .CloseButton(true)
                                    .MaximizeButton(false));
-    panes.AddPane(m_wndProperties, wxAuiPaneInfo()
+    wxAuiPaneInfo properties = wxAuiPaneInfo()
                                        .Name("properties")
                                        .Caption("Properties")
                                        .Icon(PropertiesPaneIcon())
@@ -233,7 +251,10 @@ void CMainFrame::CreateDockingWindows()
                                        .BestSize(paneSize)
                                        .MinSize(FromDIP(wxSize(160, 100)))
                                        .CloseButton(true)
-                                       .MaximizeButton(false));
+                                       .MaximizeButton(false);
+    // The grid needs a few rows more than the tree to show every figure.
+    properties.dock_proportion = 130000;
+    panes.AddPane(m_wndProperties, properties);
 }
 
 void CMainFrame::RestoreLayout()
@@ -390,15 +411,16 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 
 void CMainFrame::OnViewCommand(wxCommandEvent& event)
 {
-    // The view handles its own commands; it must not pass them back up here.
-    m_view->GetEventHandler()->ProcessEventLocally(event);
+    m_view->RunCommand(event.GetId());
 }
 
 void CMainFrame::OnUpdateViewCommand(wxUpdateUIEvent& event)
 {
-    // A command nobody handles is shown disabled.
-    if (!m_view->GetEventHandler()->ProcessEventLocally(event))
-        event.Enable(false);
+    const int id = event.GetId();
+    event.Enable(true);
+    // Render modes and the two switches show their state; standard views have none.
+    if (id < ID_VIEW_TOP || id > ID_VIEW_PERSPECTIVE)
+        event.Check(m_view->IsCommandChecked(id));
 }
 
 void CMainFrame::TogglePane(wxWindow* pane)
@@ -422,41 +444,24 @@ wxPageSetupDialogData& CMainFrame::PageSetup()
     return *pageSetup;
 }
 
-wxImage CMainFrame::ViewPicture()
-{
-    return wxImage();
-}
-
-void CMainFrame::OnUpdatePrint(wxUpdateUIEvent& event)
-{
-    event.Enable(ViewPicture().IsOk());
-}
-
 void CMainFrame::OnPrint(wxCommandEvent& event)
 {
-    const wxImage picture = ViewPicture();
-    if (!picture.IsOk())
-        return;
-    auto source = [picture] { return picture; };
+    // The view's picture as it is now, on the printer and paper that Print Setup chose.
+    const wxImage picture = m_view->Snapshot();
     wxPrintDialogData printData(PageSetup().GetPrintData());
     if (event.GetId() == ID_FILE_PRINT_PREVIEW) {
-        auto* preview = new wxPrintPreview(new OvViewPrintout(source, PageSetup()),
-                                           new OvViewPrintout(source, PageSetup()), &printData);
+        auto* preview = new wxPrintPreview(new OvViewPrintout(picture), new OvViewPrintout(picture), &printData);
         if (!preview->IsOk()) {
             delete preview;
-            ShowMessage("There was a problem previewing.", OvMessageIcon::Error);
             return;
         }
-        auto* frame = new wxPreviewFrame(preview, this, "Print Preview", wxDefaultPosition, FromDIP(wxSize(800, 900)));
-        frame->Initialize();
-        frame->Show();
+        auto* previewFrame = new wxPreviewFrame(preview, this, "Print Preview", wxDefaultPosition, FromDIP(wxSize(800, 900)));
+        previewFrame->Initialize();
+        previewFrame->Show();
         return;
     }
     wxPrinter printer(&printData);
-    OvViewPrintout printout(source, PageSetup());
-    const bool prompt = event.GetId() == ID_FILE_PRINT;
-    if (printer.Print(this, &printout, prompt))
+    OvViewPrintout printout(picture);
+    if (printer.Print(this, &printout, event.GetId() == ID_FILE_PRINT))
         PageSetup().SetPrintData(printer.GetPrintDialogData().GetPrintData());
-    else if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
-        ShowMessage("There was a problem printing.", OvMessageIcon::Error);
 }

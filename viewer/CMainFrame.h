@@ -18,7 +18,8 @@ class CPropertiesWnd;
 class CVelmoraDoc;
 class IOvProfileStore;
 class OvSdiController;
-class OvViewPlaceholder;
+class CVelmoraView;
+class OvDocumentForView;
 class wxRibbonBar;
 class wxRibbonButtonBarEvent;
 class wxRibbonBarEvent;
@@ -42,6 +43,7 @@ public:
     wxAuiManager& PaneManager() { return panes; }
     wxRibbonBar& Ribbon() { return *m_wndRibbonBar; }
     CVelmoraDoc& Document() { return doc; }
+    CVelmoraView& View() { return *m_view; }
     // The page setup the print commands use (Print Setup changes it).
     wxPageSetupDialogData& PageSetup();
 
@@ -71,9 +73,6 @@ private:
     void TogglePane(wxWindow* pane);
     // Print (with the print dialog or without it) and Print Preview of the view's picture.
     void OnPrint(wxCommandEvent& event);
-    void OnUpdatePrint(wxUpdateUIEvent& event);
-    // The view's current picture; empty when the view cannot give one.
-    wxImage ViewPicture();
 
     CVelmoraDoc& doc;
     OvSdiController& controller;
@@ -82,7 +81,8 @@ private:
     wxRibbonBar* m_wndRibbonBar = nullptr;
     CPropertiesWnd* m_wndProperties = nullptr;
     COvGroupsTreeWnd* m_wndGroups = nullptr;
-    OvViewPlaceholder* m_view = nullptr;
+    std::unique_ptr<OvDocumentForView> viewDocument;
+    CVelmoraView* m_view = nullptr;
     std::unique_ptr<wxPageSetupDialogData> pageSetup;
 
     static CMainFrame* mainFrame;

@@ -80,6 +80,7 @@ void CPropertiesWnd::ApplyListFont()
 void CPropertiesWnd::CreateProperties()
 {
     ApplyListFont();
+    m_grid->SetDescBoxHeight(FromDIP(56));
     m_grid->AddPage();
     const OvBoundingBox empty;
     m_pBBoxMinItem = new COvPoint3dGridProperty(*m_grid, "BBox Min", "Bounding box min point.", empty.min);

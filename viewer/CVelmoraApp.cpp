@@ -8,6 +8,7 @@
 #include "CMainFrame.h"
 #include "COvGroupsTreeWnd.h"
 #include "CVelmoraDoc.h"
+#include "CVelmoraView.h"
 #include "OvCommandIds.h"
 #include "OvFileDialogLogic.h"
 #include "OvFilerSource.h"
@@ -89,6 +90,8 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
 int CVelmoraApp::OnExit()
 {
     CMainFrame::SetMain(nullptr);
+    // The view's cursors go while the toolkit is still up.
+    OvCursorCache::Release();
     return wxApp::OnExit();
 }
 

@@ -4,6 +4,7 @@
 #include <wx/utils.h>
 
 #include "CVelmoraApp.h"
+#include "OvExternalToolDialog.h"
 #include "OvFileDialogLogic.h"
 #include "OvFilerSource.h"
 #include "OvMeshFilerRegistry.h"
@@ -43,6 +44,7 @@ private:
         OvMeshFilerRegistry& registry = OvMeshFilerRegistry::Instance();
         if (!questionsRouted) {
             registry.SetQuestionHandler(AskUser);
+            registry.SetToolProgressView(ShowToolProgress);
             questionsRouted = true;
         }
         return registry;

@@ -8,6 +8,7 @@
 #include <wx/imaglist.h>
 
 #include "OvCommandIds.h"
+#include "OvViewCommands.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,19 @@ const std::vector<FilerRow> kFormatTable = {
 };
 
 // The formats this branch builds; each must be registered.
-const char* const kBuiltHere[] = {"Standard ACIS Text", "Lithography", "Inventor", "Object File Format",
-                                   "Virtual Reality", "Alias Wavefront Object"};
+const char* const kBuiltHere[] = {"Standard ACIS Text",
+                                   "Lithography",
+                                   "Inventor",
+                                   "Object File Format",
+                                   "3D-Studio File Format",
+                                   "Stanford Polygon",
+                                   "Virtual Reality",
+                                   "Rhinoceros 3D",
+                                   "Google SketchUp",
+                                   "STandardized Exchange of Product",
+                                   "Boundary Representation",
+                                   "Initial Graphics Exchange Specification",
+                                   "Alias Wavefront Object"};
 
 TEST(OvMeshFilerRegistry, ListFollowsTheFormatTable)
 {
@@ -129,6 +142,51 @@ TEST(OvMeshFilerRegistry, FileFiltersListReadersOrWritersInOrder)
     EXPECT_EQ(imports[0].patterns.find("*.iv"), std::string::npos);
     EXPECT_NE(exports[0].patterns.find("*.wrl;*.vrml"), std::string::npos);
     EXPECT_NE(imports[0].patterns.find("*.stl"), std::string::npos);
+}
+
+// Throws part-way through a write, like a failing disk would.
+class OvFailingMesh : public OvMesh3d
+{
+public:
+    const OvFacet& Facet(size_t i) const override
+    {
+        if (i == 2)
+            throw std::runtime_error("read failure");
+        return OvMesh3d::Facet(i);
+    }
+};
+
+class OvMeshFilerRegistryWriteTest : public OvTempFolderTest
+{
+};
+
+TEST_F(OvMeshFilerRegistryWriteTest, AFailedWriteLeavesTheEarlierFile)
+{
+    OvMeshFilerRegistry registry;
+    OvFailingMesh mesh;
+    AddTetrahedron(mesh);
+    OvMeshModel model;
+    AddTetrahedron(model.mesh);
+    for (size_t i = 0; i < 4; ++i)
+        model.Group(i < 2 ? "a" : "b")->AddParentFacet(i);
+    for (const char* extension : {"sat", "stl", "iv", "off", "wrl"}) {
+        SCOPED_TRACE(extension);
+        OvMeshFiler* filer = registry.FindByExtension(extension);
+        ASSERT_NE(filer, nullptr);
+        const std::string path = PathOf(std::string("keep.") + extension);
+        WriteFileText(path, "earlier content");
+        EXPECT_THROW(filer->WriteMesh(mesh, path), std::runtime_error);
+        EXPECT_EQ(ReadFileText(path), "earlier content");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        std::filesystem::remove(path);
+        // A whole write replaces the file.
+        if (filer->supportsGroups)
+            EXPECT_TRUE(filer->WriteGroups(model, path));
+        else
+            EXPECT_TRUE(filer->WriteMesh(model.mesh, path));
+        EXPECT_GT(ReadFileText(path).size(), 0u);
+        std::filesystem::remove(path);
+    }
 }
 
 class OvMeshFilerRegistryQuestionTest : public OvTempFolderTest

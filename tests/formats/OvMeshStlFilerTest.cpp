@@ -188,6 +188,34 @@ TEST_F(OvMeshStlFilerTest, AsciiUtf16AndAsciiRoundTrip)
         }
 }
 
+TEST_F(OvMeshStlFilerTest, LargeFilesKeepTheFacetOrder)
+{
+    // Several batches of the ASCII reader and blocks of the binary reader; every
+    // coordinate is a whole number, which "%#e" writes exactly.
+    OvMesh3d strip;
+    const int columns = 7000;
+    for (int i = 0; i < columns; ++i) {
+        const float x = static_cast<float>(i);
+        strip.AddTriangle({{{x, 0, 0}, {x + 1, 0, 0}, {x, 1, float(i % 5)}}});
+        strip.AddTriangle({{{x + 1, 0, 0}, {x + 1, 1, float((i + 1) % 5)}, {x, 1, float(i % 5)}}});
+    }
+    ASSERT_EQ(strip.FacetCount(), 2u * columns);
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "ascii");
+        const std::string path = PathOf("strip.stl");
+        ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(binary)).WriteMesh(strip, path));
+        OvMesh3d read;
+        ASSERT_TRUE(OvMeshStlFiler().ReadMesh(path, read));
+        ASSERT_EQ(read.FacetCount(), strip.FacetCount());
+        ASSERT_EQ(read.VertexCount(), strip.VertexCount());
+        for (size_t i = 0; i < read.FacetCount(); ++i) {
+            ASSERT_EQ(read.Facet(i), strip.Facet(i)) << i;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(read.Triangle(i).p[k], strip.Triangle(i).p[k]) << i;
+        }
+    }
+}
+
 TEST_F(OvMeshStlFilerTest, BinaryCornersWeldAndDegenerateFacetsAreDropped)
 {
     std::vector<OvTriangle3d> triangles = kTwoTriangles;

@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "OvTextScan.h"
 
@@ -23,6 +30,7 @@ TEST(OvTextScan, Floats)
         {"+3", true, 3.0f, 2},
         {".5", true, 0.5f, 2},
         {"5.", true, 5.0f, 2},
+        {"1.500000e+001", true, 15.0f, 13}, // three exponent digits, as some runtimes write
         {"1e", true, 1.0f, 1},            // no exponent digits: the number ends before "e"
         {"1.0abc", true, 1.0f, 3},        // the rest is left for the next scan
         {"1e-50", true, 0.0f, 5},         // too small for a float: 0
@@ -48,6 +56,51 @@ TEST(OvTextScan, Floats)
         EXPECT_EQ(ScanFloat(cursor, text.c_str() + text.size(), value), c.ok);
         EXPECT_EQ(value, c.ok ? c.value : -7.0f);
         EXPECT_EQ(static_cast<size_t>(cursor - text.c_str()), c.consumed);
+    }
+}
+
+// Every number must come out as the correctly rounded float, as the general
+// parser gives it, whichever way the scanner takes.
+TEST(OvTextScan, FloatsAreCorrectlyRounded)
+{
+    std::vector<std::string> texts = {
+        "16777217",              // halfway between two floats: ties to even, 16777216
+        "16777217.00000000001",  // just above halfway: 16777218
+        "16777216.99999999999",  // just below: 16777216
+        "0.1", "3.4028234e38", "1e-22", "1e22", "9007199254740993", "-0", "1234567890123456789",
+        "12345678901234567890", "0.000000000000000000000000000000000000001",
+    };
+    std::mt19937_64 random(12345);
+    char buffer[64];
+    for (int i = 0; i < 200000; ++i) {
+        uint32_t bits = static_cast<uint32_t>(random());
+        float f;
+        std::memcpy(&f, &bits, 4);
+        if (!std::isfinite(f))
+            continue;
+        const char* formats[] = {"%.9g", "%g", "%#e", "%.3f", "%.12e"};
+        std::snprintf(buffer, sizeof buffer, formats[i % 5], double(f));
+        texts.push_back(buffer);
+        // Short decimals next to the point halfway between two floats: their
+        // nearest double can be that halfway point itself.
+        const double halfway = (double(f) + double(std::nextafter(f, INFINITY))) / 2;
+        std::snprintf(buffer, sizeof buffer, i % 2 ? "%.16g" : "%.15g", halfway);
+        texts.push_back(buffer);
+        // Random digit strings around float precision.
+        std::snprintf(buffer, sizeof buffer, "%llu.%llue%d", static_cast<unsigned long long>(random() % 100000000),
+                      static_cast<unsigned long long>(random() % 1000000000000ULL), int(random() % 60) - 30);
+        texts.push_back(buffer);
+    }
+    for (const std::string& text : texts) {
+        float expected = 0;
+        const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        if (error != std::errc() || stop != text.data() + text.size())
+            continue;
+        const char* cursor = text.c_str();
+        float value = 0;
+        ASSERT_TRUE(ScanFloat(cursor, text.c_str() + text.size(), value)) << text;
+        ASSERT_EQ(std::memcmp(&value, &expected, 4), 0) << text << ": " << value << " vs " << expected;
+        ASSERT_EQ(cursor, text.c_str() + text.size()) << text;
     }
 }
 

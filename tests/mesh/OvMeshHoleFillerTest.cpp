@@ -167,6 +167,24 @@ TEST(FillGroupHoles, TrianglesGoToTheWholeMeshAndTheGroup)
     EXPECT_EQ(second->FacetCount(), 3u);
 }
 
+TEST(FillGroupHoles, RefusedTrianglesAreNotCounted)
+{
+    // A small tetrahedron without its facet (0, 1, 2), whose corners 1 and 2 lie
+    // within the weld tolerance of each other (the mesh was never welded): the
+    // hole is found, but the mesh refuses its triangle.
+    OvMeshModel model;
+    OvTestMesh{{{0, 0, 0}, {5e-4f, 0, 0}, {5e-4f, 0.9e-6f, 0.9e-6f}, {2.5e-4f, 2e-4f, -3e-4f}},
+               {{{0, 1, 3}}, {{1, 2, 3}}, {{2, 0, 3}}}}
+        .BuildUnwelded(model.mesh);
+    EXPECT_EQ(OvMeshHoleFiller(model.mesh).newFacets.count, 1u);
+    OvSubmesh3d* group = model.Group("g");
+    for (size_t f = 0; f < 3; ++f)
+        group->AddParentFacet(f);
+    EXPECT_EQ(FillGroupHoles(*group, model), 0u);
+    EXPECT_EQ(group->FacetCount(), 3u);
+    EXPECT_EQ(model.mesh.FacetCount(), 3u);
+}
+
 TEST(MarkOverlappingSegments, SameAsTestingEveryPair)
 {
     std::mt19937 rng(99);

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
+#include "OvEdgeGraph.h"
 #include "OvMeshModel.h"
 #include "OvMeshShells.h"
 #include "OvMeshTopology.h"
 #include "OvRepairReference.h"
 #include "OvRepairTestMeshes.h"
+#include "OvShellDivision.h"
 
 namespace {
 
@@ -360,6 +363,51 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
             nonManifold += index.facetsOfEdge.Size(e) > 2;
     }
     EXPECT_GT(nonManifold, 100u);
+}
+
+} // namespace
+
+namespace {
+
+// Meshes too large for 32-bit numbers take the 64-bit instantiation of the
+// edge graph and shell layout; both must agree on every answer.
+TEST(OvEdgeGraph, WideIndicesGiveTheSameAnswers)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        OvTestMesh scene = round % 2 ? TestSoup(rng, 20, 60) : TestTorus(6, 5);
+        Scramble(rng, scene, 0.2, 0.1);
+        OvMesh3d mesh;
+        scene.Build(mesh);
+        const OvEdgeGraph<uint32_t> narrow(mesh);
+        const OvEdgeGraph<uint64_t> wide(mesh);
+        ASSERT_EQ(narrow.EdgeCount(), wide.EdgeCount());
+        for (size_t e = 0; e < narrow.EdgeCount(); ++e) {
+            EXPECT_EQ(narrow.EdgeFrom(e), wide.EdgeFrom(e));
+            EXPECT_EQ(narrow.EdgeTo(e), wide.EdgeTo(e));
+            EXPECT_TRUE(std::equal(narrow.EdgeFacets(e).begin(), narrow.EdgeFacets(e).end(),
+                                   wide.EdgeFacets(e).begin(), wide.EdgeFacets(e).end()));
+        }
+        for (size_t f = 0; f < mesh.FacetCount(); ++f)
+            for (size_t k = 0; k < 3; ++k) {
+                EXPECT_EQ(narrow.SideEdge(f, k), wide.SideEdge(f, k));
+                EXPECT_EQ(narrow.SideReversed(f, k), wide.SideReversed(f, k));
+                const uint32_t other = narrow.SideOther(f, k);
+                const uint64_t wideOther = wide.SideOther(f, k);
+                if (other >= OvEdgeGraph<uint32_t>::kMany)
+                    EXPECT_EQ(wideOther, other == OvEdgeGraph<uint32_t>::kMany ? OvEdgeGraph<uint64_t>::kMany
+                                                                                : OvEdgeGraph<uint64_t>::kNone);
+                else
+                    EXPECT_EQ(wideOther, other);
+            }
+        const OvShellLayout<uint32_t> narrowShells(narrow);
+        const OvShellLayout<uint64_t> wideShells(wide);
+        EXPECT_TRUE(std::equal(narrowShells.facets.begin(), narrowShells.facets.end(), wideShells.facets.begin(),
+                               wideShells.facets.end()));
+        EXPECT_TRUE(std::equal(narrowShells.start.begin(), narrowShells.start.end(), wideShells.start.begin(),
+                               wideShells.start.end()));
+    }
 }
 
 } // namespace

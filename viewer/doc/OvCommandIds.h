@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Command identifiers of the viewer. The standard file and application commands
-// keep the numbers the program has always used for them.
+// keep the numbers the program has always used for them. The view's own
+// commands (render modes, standard views, its two switches) are in
+// OvViewCommands.h beside the view.
 #pragma once
 
 enum OvCommandId : int
@@ -25,24 +27,9 @@ enum OvCommandId : int
     ID_EDIT_SPLIT_SHELLS = 320,
     ID_EDIT_FILL_HOLES = 321,
 
-    ID_RENDER_BOUNDING_BOX = 32771,
-    ID_RENDER_POINTS = 32772,
-    ID_RENDER_WIREFRAME = 32773,
-    ID_RENDER_HIDDEN_LINES = 32774,
-    ID_RENDER_FLAT_LINES = 32775,
-    ID_RENDER_FLAT = 32776,
     ID_EDIT_INVERT_FACETS = 32778,
     ID_EDIT_UNIFY_NORMALS = 32779,
-    ID_VIEW_TOP = 32780,
-    ID_VIEW_BOTTOM = 32781,
-    ID_VIEW_LEFT = 32782,
-    ID_VIEW_RIGHT = 32783,
-    ID_VIEW_FRONT = 32784,
-    ID_VIEW_BACK = 32785,
-    ID_VIEW_PERSPECTIVE = 32786,
-    ID_RENDER_BACKFACE_CULLING = 32787,
     ID_VIEW_PROPERTIES = 32788,
-    ID_RENDER_COMPASS_ICON = 32789,
 };
 
 // Pane identifiers.

@@ -54,8 +54,11 @@ TEST(Ov3dmModel, WrittenMeshesReadBackExactly)
         ASSERT_NE(b, nullptr);
         ASSERT_EQ(b->vertices.size(), n);
         ASSERT_EQ(b->faces.size(), a->faces.size());
-        EXPECT_EQ(std::memcmp(a->vertices.data(), b->vertices.data(), n * sizeof(Ov3dmFloatPoint)), 0);
-        EXPECT_EQ(std::memcmp(a->faces.data(), b->faces.data(), a->faces.size() * sizeof(Ov3dmMeshFace)), 0);
+        // memcmp takes no null pointers, not even for zero bytes.
+        if (n > 0) {
+            EXPECT_EQ(std::memcmp(a->vertices.data(), b->vertices.data(), n * sizeof(Ov3dmFloatPoint)), 0);
+            EXPECT_EQ(std::memcmp(a->faces.data(), b->faces.data(), a->faces.size() * sizeof(Ov3dmMeshFace)), 0);
+        }
         EXPECT_EQ(back.archiveVersion, 4);
     }
 }

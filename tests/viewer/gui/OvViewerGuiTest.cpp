@@ -20,18 +20,20 @@
 #include <wx/dcscreen.h>
 #include <wx/stattext.h>
 
+#include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "COvGroupsTreeWnd.h"
 #include "CPropertiesWnd.h"
 #include "CVelmoraApp.h"
 #include "CVelmoraDoc.h"
+#include "CVelmoraView.h"
 #include "OvCommandIds.h"
+#include "OvViewCommands.h"
 #include "OvMeshObjFiler.h"
 #include "OvSdiController.h"
 #include "OvViewerFakes.h"
 #include "OvPaneContent.h"
 #include "OvViewerTestSupport.h"
-#include "OvViewPrintout.h"
 #include "OvWxFileDialogs.h"
 
 namespace {
@@ -323,6 +325,27 @@ TEST_F(ViewerGuiTest, OpenAsksAgainAfterAnInvalidFormatAndSaveAsWritesACopy)
     EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
 }
 
+TEST_F(ViewerGuiTest, RecentFileCommandsOpenTheirEntries)
+{
+    ASSERT_TRUE(Start({}));
+    const std::string first = Existing("first.obj");
+    const std::string second = Existing("second.obj");
+    ASSERT_TRUE(App().Controller()->OpenDocumentFile(first));
+    ASSERT_TRUE(App().Controller()->OpenDocumentFile(second));
+    Pump();
+    Command(ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(Frame().GetTitle(), "first.obj - Velmora");
+    EXPECT_EQ(App().Controller()->RecentFiles().Entries(), (Strings{first, second}));
+
+    // An entry that no longer opens leaves the list.
+    std::filesystem::remove(second);
+    obj->outcome = FakeOutcome::Throw;
+    Command(ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(answers.seen, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(App().Controller()->RecentFiles().Entries(), Strings{first});
+    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+}
+
 TEST_F(ViewerGuiTest, FailedOpenEmptiesTheWindow)
 {
     obj->groupNames = {"g"};
@@ -358,6 +381,49 @@ TEST_F(ViewerGuiTest, PaneCommandsToggleThePanes)
     }
 }
 
+// The profile of one "user", shared by several runs of the program.
+class SharedProfile : public IOvProfileStore
+{
+public:
+    explicit SharedProfile(MemoryProfile& profile) : target(profile) {}
+    bool ReadString(const std::string& path, std::string& out) override { return target.ReadString(path, out); }
+    bool WriteString(const std::string& path, const std::string& value) override
+    {
+        return target.WriteString(path, value);
+    }
+
+private:
+    MemoryProfile& target;
+};
+
+TEST_F(ViewerGuiTest, WindowAndPaneLayoutOutliveTheProgram)
+{
+    MemoryProfile user;
+    auto run = [&](std::function<void()> body) {
+        OvProgramServices services;
+        auto source = std::make_unique<FakeFilerSource>();
+        source->Add("Alias Wavefront Object", {"obj"}, true, true, true);
+        services.dialogs = std::make_unique<ScriptedDialogFactory>(*source, nullptr);
+        services.filers = std::move(source);
+        services.profile = std::make_unique<SharedProfile>(user);
+        App().SetServices(std::move(services));
+        ASSERT_TRUE(Start({}));
+        body();
+        Frame().Close(true);
+        Pump();
+    };
+    run([&] {
+        Frame().SetSize(40, 30, 900, 640);
+        Command(ID_VIEW_GROUPS_PANE);
+    });
+    EXPECT_TRUE(user.values.count("Software\\Telvora\\Velmora\\Workspace\\Panes"));
+    run([&] {
+        EXPECT_FALSE(Frame().PaneManager().GetPane(&Frame().Groups()).IsShown());
+        EXPECT_TRUE(Frame().PaneManager().GetPane(&Frame().Properties()).IsShown());
+        EXPECT_EQ(Frame().GetSize(), wxSize(900, 640));
+    });
+}
+
 TEST_F(ViewerGuiTest, AboutShowsTheVersion)
 {
     ASSERT_TRUE(Start({}));
@@ -369,6 +435,26 @@ TEST_F(ViewerGuiTest, AboutShowsTheVersion)
     Command(ID_APP_ABOUT);
     EXPECT_EQ(answers.seen, Strings{"About Velmora"});
     EXPECT_EQ(versionText, "Velmora, Version 1.0.1");
+    if (std::getenv("VELMORA_SCREENSHOTS")) {
+        CAboutDlg about(&Frame());
+        about.Show();
+        Screenshot("about");
+    }
+}
+
+TEST_F(ViewerGuiTest, PrintPreviewShowsTheViewsPicture)
+{
+    obj->groupNames = {"a"};
+    ASSERT_TRUE(Start({Existing("m.obj")}));
+    Command(ID_FILE_PRINT_PREVIEW);
+    wxWindow* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel() == "Print Preview")
+            preview = window;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->IsShown());
+    preview->Close(true);
+    Pump();
 }
 
 TEST_F(ViewerGuiTest, PrintSetupShowsThePageSetupAndExitClosesTheWindow)
@@ -380,12 +466,56 @@ TEST_F(ViewerGuiTest, PrintSetupShowsThePageSetupAndExitClosesTheWindow)
     EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
 }
 
-TEST_F(ViewerGuiTest, ViewCommandsWithoutAViewAreDisabled)
+TEST_F(ViewerGuiTest, ViewCommandsReachTheView)
 {
-    ASSERT_TRUE(Start({}));
-    for (int id : {ID_RENDER_FLAT, ID_VIEW_TOP, ID_FILE_PRINT, ID_VIEW_PROPERTIES})
-        EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
+    obj->groupNames = {"a", "b"};
+    ASSERT_TRUE(Start({Existing("m.obj")}));
+    struct Case
+    {
+        int id;
+        int renderMode;
+    };
+    // The view numbers its modes: 0 flat, 1 box, 2 points, 3 hidden lines, 4 flat lines, 5 wireframe.
+    const Case cases[] = {{ID_RENDER_WIREFRAME, 5}, {ID_RENDER_POINTS, 2}, {ID_RENDER_BOUNDING_BOX, 1},
+                          {ID_RENDER_HIDDEN_LINES, 3}, {ID_RENDER_FLAT_LINES, 4}, {ID_RENDER_FLAT, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(Enabled(c.id));
+        Command(c.id);
+        EXPECT_EQ(Frame().View().RenderModeId(), c.renderMode);
+    }
+    const bool culling = Frame().View().IsBackfaceCulling();
+    Command(ID_RENDER_BACKFACE_CULLING);
+    EXPECT_NE(Frame().View().IsBackfaceCulling(), culling);
+    const bool compass = Frame().View().IsCompassShown();
+    Command(ID_RENDER_COMPASS_ICON);
+    EXPECT_NE(Frame().View().IsCompassShown(), compass);
+    for (int id : {int(ID_VIEW_TOP), int(ID_VIEW_PERSPECTIVE), int(ID_FILE_PRINT), int(ID_FILE_SAVE_AS)})
+        EXPECT_TRUE(Enabled(id)) << id;
+    // The classic menu's View "Properties" has no handler.
+    EXPECT_FALSE(Enabled(ID_VIEW_PROPERTIES));
+}
+
+TEST_F(ViewerGuiTest, TheViewHearsTheDocumentsHints)
+{
+    obj->groupNames = {"a", "b"};
+    ASSERT_TRUE(Start({Existing("m.obj")}));
+    CVelmoraView& view = Frame().View();
+    ASSERT_TRUE(view.Snapshot().IsOk());
+    const size_t models = view.ModelRecordCount();
+    const size_t selections = view.SelectionRecordCount();
+    // A selection change records the selection again, not the model.
+    Tree().SelectItem(Child("a"));
+    Pump();
+    EXPECT_FALSE(view.IsSelectionListValid());
+    view.Snapshot();
+    EXPECT_EQ(view.ModelRecordCount(), models);
+    EXPECT_GT(view.SelectionRecordCount(), selections);
+    // A model change records both.
+    Command(ID_EDIT_INVERT_FACETS);
+    EXPECT_FALSE(view.IsModelListValid());
+    view.Snapshot();
+    EXPECT_GT(view.ModelRecordCount(), models);
 }
 
 TEST(ExportDialogTest, ChoosingATypeChangesTheTypedExtension)
@@ -424,38 +554,6 @@ TEST(ExportDialogTest, ChoosingATypeChangesTheTypedExtension)
         chooseType(c.type);
         EXPECT_EQ(currentName(), c.shown);
     }
-}
-
-TEST(ViewPrintoutTest, ThePictureFillsThePageCentredWithinItsMargins)
-{
-    // A wide red picture on a tall white page with 10 mm margins.
-    wxImage picture(200, 100);
-    picture.SetRGB(wxRect(0, 0, 200, 100), 200, 20, 20);
-    wxPageSetupDialogData setup;
-    setup.SetMarginTopLeft(wxPoint(10, 10));
-    setup.SetMarginBottomRight(wxPoint(10, 10));
-    OvViewPrintout printout([&] { return picture; }, setup);
-
-    wxBitmap page(210, 297);
-    wxMemoryDC dc(page);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    printout.SetDC(&dc);
-    printout.SetPPIScreen(25, 25);
-    printout.SetPPIPrinter(25, 25); // about one pixel per millimetre
-    printout.SetPageSizePixels(210, 297);
-    printout.SetPageSizeMM(210, 297);
-    printout.SetPaperRectPixels(wxRect(0, 0, 210, 297));
-    ASSERT_TRUE(printout.OnPrintPage(1));
-    dc.SelectObject(wxNullBitmap);
-
-    const wxImage printed = page.ConvertToImage();
-    auto isRed = [&](int x, int y) { return printed.GetRed(x, y) > 150 && printed.GetGreen(x, y) < 80; };
-    EXPECT_TRUE(isRed(105, 148));            // the centre
-    EXPECT_TRUE(isRed(20, 148));             // reaches towards the left margin
-    EXPECT_FALSE(isRed(5, 148));             // but not into it
-    EXPECT_FALSE(isRed(105, 40));            // proportions kept: white above
-    EXPECT_FALSE(isRed(105, 260));           // and below
 }
 
 // The program's OBJ filer behind the windows, on a real file with groups.
@@ -625,7 +723,11 @@ public:
         wxTheApp->SetExitOnFrameDelete(false);
         delete wxLog::SetActiveTarget(new wxLogStderr);
     }
-    void TearDown() override { wxEntryCleanup(); }
+    void TearDown() override
+    {
+        OvCursorCache::Release();
+        wxEntryCleanup();
+    }
 
 private:
     int& count;

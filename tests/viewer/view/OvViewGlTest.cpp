@@ -654,3 +654,48 @@ TEST(OvViewLogo, DamagedPictureGivesNoTexels)
 }
 
 }  // namespace
+
+namespace {
+
+bool IsNotGrey(Rgb p)
+{
+    return std::abs(p.r - p.g) > 12 || std::abs(p.g - p.b) > 12 || std::abs(p.r - p.b) > 16;
+}
+
+TEST(OvViewGl, EmptyModelDrawsNothingInAnyMode)
+{
+    OvViewTestHost host;
+    host.view->OnInitialUpdate();
+    for (int mode = 0; mode <= 5; ++mode) {
+        SCOPED_TRACE(mode);
+        host.view->SetRenderMode(mode);
+        const wxImage img = host.Shot();
+        // Only the gradient and the logo strip.
+        const int h = img.GetHeight();
+        EXPECT_EQ(CountPixels(img, wxRect(0, 0, img.GetWidth(), h - 60), IsNotGrey), 0);
+    }
+}
+
+TEST(OvViewGl, FacetsOutsideEveryGroupAreNotDrawn)
+{
+    OvViewTestHost host;
+    AddSquare(host.document.model, -1, -1, -0.2f, 1, 0, false, "left");
+    AddSquare(host.document.model, 0.2f, -1, 1, 1, 0);  // in no group
+    host.document.model.SetGroupColour("left", 0x0000FF);
+    host.document.model.colour = 0x0000FF;
+    host.view->OnRenderFlat();
+    host.view->OnInitialUpdate();
+    host.view->OnViewTop();
+    const wxImage img = host.Shot();
+    EXPECT_GT(CountPixels(img, Around(host.ImagePoint(-0.6f, 0, 0), 5), IsRed), 100);
+    EXPECT_EQ(CountPixels(img, Around(host.ImagePoint(0.6f, 0, 0), 5), IsRed), 0);
+
+    // Without groups the whole mesh is drawn in the model's colour.
+    host.document.model.currentGroup = nullptr;
+    host.document.model.groups.clear();
+    host.view->OnUpdate(kHintModelChanged);
+    const wxImage whole = host.Shot();
+    EXPECT_GT(CountPixels(whole, Around(host.ImagePoint(0.6f, 0, 0), 5), IsRed), 100);
+}
+
+}  // namespace

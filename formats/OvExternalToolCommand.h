@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// One run of an external tool: find it, start it with its three switches, let
+// the reactor wait, and clean up after a run that did not count.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class OvMeshExternalToolReactor;
+
+// The word that tells a tool the direction: "xyz" when it reads the user's file
+// and writes OBJ (direction 0, import), "zyx" the other way (1, export).
+std::string ToolModeWord(int direction);
+
+class OvExternalToolCommand
+{
+public:
+    int direction = 0;          // 0: import, 1: export
+    std::string modulePath;     // the running program's file; the tool search starts beside it
+    std::string inputPath;      // the file the tool reads
+    std::string outputPath;     // the file the tool writes
+    std::string toolFileName;   // the tool's file name, without folder
+
+    // The tool's argument vector: its own path, then "/ovi:<input>",
+    // "/ovo:<output>" and "/ovx:<mode word>", each one argument. The paths are
+    // made absolute (the tool runs in its own folder) and are otherwise passed
+    // as they are: no quotes, no escapes, since no shell ever reads them.
+    std::vector<std::string> Arguments(const std::string& toolPath) const;
+
+    // Finds the tool, starts it in its own folder and lets the reactor wait.
+    // True when the tool ended by itself; false when it was cancelled, and then
+    // the output file is deleted. The two paths are made absolute first, since
+    // the tool runs in another folder. The process is reaped on every way out.
+    // Throws OvMeshFilerException when the tool cannot be found ("Can't find
+    // \"<tool>\" external tool.") or cannot be started ("Can't start \"<tool>\"
+    // external tool: <reason>."); nothing is deleted then.
+    bool Execute(OvMeshExternalToolReactor& reactor);
+};

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "OvChildProcess.h"
+#include "OvTestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WriteScript(const OvTestFolder& folder, const std::string& name, const std::string& body)
+{
+    const std::string path = folder / name;
+    WriteBytes(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    return path;
+}
+
+// No child of this process is left, neither running nor a zombie.
+void ExpectNoChildLeft()
+{
+    int status = 0;
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+// The state letter of a process in /proc ('Z' for a zombie), or 0 when it is gone.
+char ProcessState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+TEST(OvChildProcessTest, WaitLeavesTheEndedChildUnreapedUntilReap)
+{
+    OvTestFolder folder;
+    const std::string script = WriteScript(folder, "tool", "echo done > \"$1\"\nexit 3\n");
+    OvChildProcess process;
+    ASSERT_EQ(process.Start(script, {script, folder / "out.txt"}, folder.path), 0);
+    ASSERT_TRUE(process.Started());
+    process.WaitForEnd();
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), "done\n");
+    // Ended but not collected: the id still names this child.
+    EXPECT_EQ(ProcessState(process.Id()), 'Z');
+    EXPECT_FALSE(process.Reaped());
+    process.Kill(); // harmless on a zombie
+    process.Reap();
+    EXPECT_TRUE(process.Reaped());
+    EXPECT_EQ(process.ExitCode(), 3);
+    EXPECT_EQ(process.TermSignal(), -1);
+    EXPECT_EQ(ProcessState(process.Id()), 0);
+    ExpectNoChildLeft();
+}
+
+TEST(OvChildProcessTest, ChildRunsInItsFolderWithNullInputAndNoInheritedDescriptors)
+{
+    OvTestFolder folder;
+    fs::create_directory(folder / "tools");
+    // Descriptors opened without close-on-exec, as careless code elsewhere might.
+    const int file = open((folder / "held.txt").c_str(), O_CREAT | O_WRONLY, 0600);
+    int pipeEnds[2];
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string fds = std::to_string(file) + " " + std::to_string(pipeEnds[0]) + " " + std::to_string(pipeEnds[1]);
+    const std::string script = WriteScript(folder, "tools/tool",
+                                           "out=\"$1\"\n"
+                                           "pwd > \"$out\"\n"
+                                           "readlink /proc/$$/fd/0 >> \"$out\"\n"
+                                           "for fd in " + fds + "; do\n"
+                                           "  if [ -e /proc/$$/fd/$fd ]; then echo open >> \"$out\"; else echo closed >> \"$out\"; fi\n"
+                                           "done\n");
+    OvChildProcess process;
+    ASSERT_EQ(process.Start(script, {script, folder / "out.txt"}, folder / "tools"), 0);
+    process.Reap();
+    close(file);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    const std::string expected = fs::canonical(folder / "tools").string() + "\n/dev/null\nclosed\nclosed\nclosed\n";
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), expected);
+}
+
+TEST(OvChildProcessTest, ArgumentsReachTheChildUnchanged)
+{
+    OvTestFolder folder;
+    const std::string script = WriteScript(folder, "tool", "out=\"$1\"; shift\nprintf '[%s]\\n' \"$@\" > \"$out\"\n");
+    const std::vector<std::string> arguments = {"a b  c", "\"quoted\"", "$HOME `id` $(id)", "-leading", "",
+                                                "Grüße ☃", "back\\slash", "semi;colon|pipe&"};
+    std::vector<std::string> argv = {script, folder / "out.txt"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    OvChildProcess process;
+    ASSERT_EQ(process.Start(script, argv, folder.path), 0);
+    process.Reap();
+    std::string expected;
+    for (const std::string& argument : arguments)
+        expected += "[" + argument + "]\n";
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), expected);
+}
+
+TEST(OvChildProcessTest, KillEndsARunningChildAndTheDestructorReapsIt)
+{
+    OvTestFolder folder;
+    const std::string script = WriteScript(folder, "tool", "exec sleep 30\n");
+    pid_t pid;
+    {
+        OvChildProcess process;
+        ASSERT_EQ(process.Start(script, {script}, folder.path), 0);
+        pid = process.Id();
+        process.Kill();
+        process.WaitForEnd();
+        process.Reap();
+        EXPECT_EQ(process.TermSignal(), SIGKILL);
+    }
+    {
+        // Left running: the destructor kills and collects it.
+        OvChildProcess process;
+        ASSERT_EQ(process.Start(script, {script}, folder.path), 0);
+        pid = process.Id();
+    }
+    EXPECT_EQ(ProcessState(pid), 0);
+    ExpectNoChildLeft();
+}
+
+TEST(OvChildProcessTest, AFailedStartReportsTheErrorAndLeavesNoProcess)
+{
+    OvTestFolder folder;
+    const std::string runnable = WriteScript(folder, "tool", "exit 0\n");
+    WriteBytes(folder / "plain", "#!/bin/sh\nexit 0\n");
+    fs::permissions(folder / "plain", fs::perms::owner_read | fs::perms::owner_write);
+    const struct
+    {
+        std::string program, workingFolder;
+        int error;
+    } cases[] = {
+        {folder / "missing", folder.path, ENOENT},
+        {folder / "plain", folder.path, EACCES},
+        {runnable, folder / "no-such-folder", ENOENT},
+        {folder.path, folder.path, EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + " in " + c.workingFolder);
+        OvChildProcess process;
+        EXPECT_EQ(process.Start(c.program, {c.program}, c.workingFolder), c.error);
+        EXPECT_FALSE(process.Started());
+        process.Kill();
+        process.Reap();
+        ExpectNoChildLeft();
+    }
+}
+
+} // namespace

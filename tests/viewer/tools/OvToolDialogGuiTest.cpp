@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+// The "Processing file" dialog over real processes, and opening and saving
+// STEP, IGES, BREP and SketchUp files in the program through the real tools.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include "CMainFrame.h"
+#include "CVelmoraApp.h"
+#include "CVelmoraDoc.h"
+#include "OvChildProcess.h"
+#include "OvExternalToolDialog.h"
+#include "OvMeshFilerWithTool.h"
+#include "OvMeshObjFiler.h"
+#include "OvPath.h"
+#include "OvViewerTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+// Lets the "Processing file" dialog show (and can act on it once it runs);
+// answers every message box with OK and records it as "<icon>: <message>".
+class ToolDialogHook : public wxModalDialogHook
+{
+public:
+    int shown = 0;
+    int dismissed = 0;
+    Strings boxes;
+    std::function<void(OvExternalToolDialog*)> whileShown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            const long style = box->GetMessageDialogStyle();
+            boxes.push_back(std::string((style & wxICON_ERROR) ? "error" : "other") + ": " +
+                            box->GetMessage().utf8_string());
+            return wxID_OK;
+        }
+        auto* progress = dynamic_cast<OvExternalToolDialog*>(dialog);
+        if (progress == nullptr)
+            return wxID_CANCEL;
+        ++shown;
+        EXPECT_EQ(progress->GetTitle(), "Processing file");
+        EXPECT_EQ(progress->FindWindow(1001), progress->Gauge());
+        auto* cancel = dynamic_cast<wxButton*>(progress->FindWindow(wxID_CANCEL));
+        EXPECT_TRUE(cancel != nullptr && cancel->GetLabel() == "Cancel");
+        if (whileShown)
+            progress->CallAfter([this, progress] { whileShown(progress); });
+        return wxID_NONE; // show it for real
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (dynamic_cast<OvExternalToolDialog*>(dialog))
+            ++dismissed;
+    }
+};
+
+std::set<std::string> TempFolderEntries()
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(GetTempFolder(), error))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+void ExpectNoChildLeft()
+{
+    int status = 0;
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+std::string WriteScript(const TempFolder& temp, const std::string& name, const std::string& body)
+{
+    const std::string path = temp.Path(name);
+    WriteTextFile(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+class ToolDialogGuiTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", temp.Path("config").c_str(), 1);
+        hook.Register();
+        tempBefore = TempFolderEntries();
+    }
+    void TearDown() override
+    {
+        if (CMainFrame* frame = CMainFrame::Get()) {
+            frame->Close(true);
+            for (int i = 0; i < 3; ++i) {
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->ProcessIdle();
+            }
+        }
+        hook.Unregister();
+    }
+
+    TempFolder temp;
+    ToolDialogHook hook;
+    std::set<std::string> tempBefore;
+};
+
+TEST_F(ToolDialogGuiTest, TheDialogEndsWithTheToolOrCancelsIt)
+{
+    const std::string quick = WriteScript(temp, "quick", "exit 0\n");
+    const std::string sleeper = WriteScript(temp, "sleeper", "exec sleep 30\n");
+    const struct
+    {
+        const char* name;
+        std::string tool;
+        std::function<void(OvExternalToolDialog*)> action;
+        bool counts;
+    } cases[] = {
+        {"ends by itself", quick, nullptr, true},
+        // With VELMORA_SCREENSHOTS naming a folder, a picture of the dialog is kept there.
+        {"Cancel after a look", sleeper,
+         [](OvExternalToolDialog* dialog) {
+             if (const char* folder = std::getenv("VELMORA_SCREENSHOTS")) {
+                 for (int i = 0; i < 20; ++i) {
+                     wxYield();
+                     wxMilliSleep(10);
+                 }
+                 const std::string command = std::string("import -window root '") + folder + "/processing-file.png'";
+                 EXPECT_EQ(std::system(command.c_str()), 0) << command;
+             }
+             dialog->Close();
+         },
+         false},
+        {"Cancel button", sleeper,
+         [](OvExternalToolDialog* dialog) {
+             wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+             click.SetEventObject(dialog->FindWindow(wxID_CANCEL));
+             dialog->FindWindow(wxID_CANCEL)->ProcessWindowEvent(click);
+         },
+         false},
+        {"Escape", sleeper,
+         [](OvExternalToolDialog* dialog) {
+             wxKeyEvent escape(wxEVT_CHAR_HOOK);
+             escape.m_keyCode = WXK_ESCAPE;
+             escape.SetEventObject(dialog);
+             dialog->ProcessWindowEvent(escape);
+         },
+         false},
+        {"close box", sleeper, [](OvExternalToolDialog* dialog) { dialog->Close(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hook.shown = hook.dismissed = 0;
+        hook.whileShown = c.action;
+        OvChildProcess process;
+        ASSERT_EQ(process.Start(c.tool, {c.tool}, temp.Folder()), 0);
+        OvMeshExternalToolAsyncReactor reactor;
+        reactor.SetProgressView(ShowToolProgress);
+        EXPECT_EQ(reactor.Run(process, true), c.counts);
+        process.Reap();
+        EXPECT_EQ(process.TermSignal(), c.counts ? -1 : SIGKILL);
+        EXPECT_EQ(hook.shown, 1);
+        EXPECT_EQ(hook.dismissed, 1);
+        ExpectNoChildLeft();
+    }
+}
+
+TEST_F(ToolDialogGuiTest, CancelledExportKeepsTheEarlierFile)
+{
+    // A pretend program with a slow tool beside it.
+    fs::create_directories(temp.Path("app"));
+    WriteScript(temp, "app/FakeSlow", "out=\"${2#/ovo:}\"\necho partial > \"$out\"\nexec sleep 30\n");
+    const std::string target = temp.Path("part.igs");
+    WriteTextFile(target, "earlier");
+    hook.whileShown = [](OvExternalToolDialog* dialog) { dialog->Close(); };
+    OvMeshObjFiler objFiler;
+    OvMeshExternalToolAsyncReactor reactor;
+    reactor.SetProgressView(ShowToolProgress);
+    OvMeshFilerWithTool filer(temp.Path("app/Velmora"), &objFiler, "FakeSlow", &reactor);
+    OvMesh3d mesh;
+    mesh.AddTriangle({{OvPoint3d{0, 0, 0}, OvPoint3d{1, 0, 0}, OvPoint3d{0, 1, 0}}});
+    EXPECT_FALSE(filer.WriteMesh(mesh, target));
+    EXPECT_EQ(ReadTextFile(target), "earlier");
+    EXPECT_EQ(temp.Entries(), (Strings{"app", "part.igs"}));
+    EXPECT_EQ(TempFolderEntries(), tempBefore);
+    ExpectNoChildLeft();
+}
+
+TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
+{
+    // A STEP file made by Brenthal itself from two tetrahedra in two groups.
+    const std::string source = temp.Path("source.obj");
+    WriteTextFile(source, "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 3 0 0\nv 4 0 0\nv 3 1 0\nv 3 0 1\n"
+                          "g first\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n"
+                          "g second\nf 5 7 6\nf 5 6 8\nf 5 8 7\nf 6 7 8\n");
+    const std::string step = temp.Path("part.stp");
+    {
+        OvChildProcess brenthal;
+        ASSERT_EQ(brenthal.Start(OV_BRENTHAL_PROGRAM, {OV_BRENTHAL_PROGRAM, "/ovi:" + source, "/ovo:" + step, "/ovx:xyz"},
+                                 temp.Folder()),
+                  0);
+        brenthal.Reap();
+        ASSERT_TRUE(fs::exists(step));
+    }
+
+    auto& app = *static_cast<CVelmoraApp*>(wxTheApp);
+    app.SetServices(CreateProgramServices());
+    ASSERT_TRUE(app.InitInstance({"Velmora", step}));
+    CVelmoraDoc& doc = *app.Document();
+    EXPECT_EQ(hook.shown, 1);
+    EXPECT_EQ(hook.dismissed, 1);
+    EXPECT_EQ(doc.m_model.mesh.facets.count, 8u);
+    EXPECT_FALSE(doc.m_model.GroupNames().empty());
+
+    const struct
+    {
+        std::string name, header;
+    } saves[] = {{"copy.igs", ""}, {"copy.brep", "DBRep_DrawableShape"}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        hook.shown = hook.dismissed = 0;
+        EXPECT_TRUE(doc.OnSaveDocument(temp.Path(save.name)));
+        EXPECT_EQ(hook.shown, 1);
+        EXPECT_EQ(hook.dismissed, 1);
+        const std::string text = ReadTextFile(temp.Path(save.name));
+        if (save.header.empty())
+            EXPECT_EQ(text.substr(72, 1), "S"); // IGES: 80-column records, the first a start record
+        else
+            EXPECT_EQ(text.find(save.header), 0u);
+    }
+    // The saved IGES file opens again with every triangle.
+    hook.shown = 0;
+    EXPECT_TRUE(doc.OnOpenDocument(temp.Path("copy.igs")));
+    EXPECT_EQ(hook.shown, 1);
+    EXPECT_EQ(doc.m_model.mesh.facets.count, 8u);
+
+    // Quillet has no SketchUp backend here: the save fails with a message and
+    // the earlier file stays.
+    const std::string sketch = temp.Path("model.skp");
+    WriteTextFile(sketch, "earlier");
+    EXPECT_FALSE(doc.OnSaveDocument(sketch));
+    EXPECT_EQ(hook.boxes, (Strings{"error: Can not write to file."}));
+    EXPECT_EQ(ReadTextFile(sketch), "earlier");
+
+    EXPECT_EQ(temp.Entries(), (Strings{"config", "copy.brep", "copy.igs", "model.skp", "part.stp", "source.obj"}));
+    EXPECT_EQ(TempFolderEntries(), tempBefore);
+    ExpectNoChildLeft();
+}
+
+} // namespace
+
+// The toolkit starts once for the whole run, with this program as the viewer.
+class ToolkitEnvironment : public testing::Environment
+{
+public:
+    ToolkitEnvironment(int& argc, char** argv) : count(argc), values(argv) {}
+    void SetUp() override
+    {
+        wxApp::SetInstance(new CVelmoraApp);
+        ASSERT_TRUE(wxEntryStart(count, values)) << "no display: run under xvfb-run";
+        wxTheApp->SetExitOnFrameDelete(false);
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    }
+    void TearDown() override { wxEntryCleanup(); }
+
+private:
+    int& count;
+    char** values;
+};
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new ToolkitEnvironment(argc, argv));
+    return RUN_ALL_TESTS();
+}
