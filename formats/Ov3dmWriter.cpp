@@ -6,10 +6,10 @@
 #include "OvMeshFiler.h"
 #include "OvPath.h"
 
-Ov3dmWriter::Ov3dmWriter(std::string targetPath)
-    : path(std::move(targetPath)), target(path, "Can not write to file.")
+Ov3dmWriter::Ov3dmWriter(std::string targetPath) : path(std::move(targetPath))
 {
-    file = std::fopen(target.Path().c_str(), "wb");
+    if (target.Create(path, 0666, true))
+        file = target.OpenStream();
     if (!file) throw OvMeshFilerException("Can not write to file.");
     SetModelProperties();
 }
@@ -77,12 +77,7 @@ bool Ov3dmWriter::Write()
     const bool closed = std::fclose(file) == 0;
     file = nullptr;
     if (!ok || !closed) return false;
-    try {
-        target.Commit();
-    } catch (const OvMeshFilerException&) {
-        return false;
-    }
-    return true;
+    return target.Commit(false);
 }
 
 bool Ov3dmWriter::WriteMesh(const IOvMesh3d& mesh)

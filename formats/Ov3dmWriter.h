@@ -11,7 +11,7 @@
 #include "IOvMesh3d.h"
 #include "Ov3dmModel.h"
 #include "OvMeshModel.h"
-#include "OvTargetFile.h"
+#include "OvAtomicFile.h"
 
 class Ov3dmWriter
 {
@@ -34,7 +34,7 @@ public:
 
 private:
     std::string path;
-    OvTargetFile target; // the file being written, beside the target
+    OvAtomicFile target; // the file being written, beside the target
     std::FILE* file = nullptr;
     Ov3dmModel model;
 };

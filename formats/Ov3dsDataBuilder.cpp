@@ -5,8 +5,7 @@ namespace {
 
 void ReserveMore(OvMesh3d& mesh, size_t facets, size_t vertices)
 {
-    mesh.facets.Reserve(mesh.facets.count + facets);
-    mesh.vertices.Reserve(mesh.vertices.count + vertices);
+    mesh.Reserve(mesh.vertices.count + vertices, mesh.facets.count + facets);
 }
 
 } // namespace

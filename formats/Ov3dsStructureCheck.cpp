@@ -230,24 +230,123 @@ Ov3dsObjectNode ReadObjectNode(const std::vector<unsigned char>& file, size_t be
 
 } // namespace
 
-std::vector<unsigned char> Split3dsKeyframer(const std::vector<unsigned char>& file,
+namespace {
+
+// Appends a chunk header whose length is filled in by EndChunk.
+size_t BeginChunk(std::vector<unsigned char>& out, uint16_t id)
+{
+    const size_t at = out.size();
+    const unsigned char header[6] = {static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8), 0, 0, 0, 0};
+    out.insert(out.end(), header, header + 6);
+    return at;
+}
+
+void EndChunk(std::vector<unsigned char>& out, size_t at)
+{
+    const uint32_t length = static_cast<uint32_t>(out.size() - at);
+    for (int i = 0; i < 4; ++i)
+        out[at + 2 + static_cast<size_t>(i)] = static_cast<unsigned char>(length >> (8 * i));
+}
+
+void AppendBytes(std::vector<unsigned char>& out, const std::vector<unsigned char>& file, size_t first, size_t last)
+{
+    out.insert(out.end(), file.begin() + static_cast<long>(first), file.begin() + static_cast<long>(last));
+}
+
+class SceneBuilder
+{
+public:
+    SceneBuilder(const std::vector<unsigned char>& bytes, std::vector<Ov3dsObjectNode>& nodes)
+        : file(bytes), objectNodes(nodes)
+    {
+    }
+
+    // The chunks of a magic or MDATA chunk (and of the MDATA chunks inside it).
+    bool Scene(size_t first, size_t last)
+    {
+        bool ok = true;
+        ForEachChunk(file, first, last, [&](uint16_t id, size_t begin, size_t end) {
+            if (id == 0x3D3D)
+                ok = Scene(begin, end) && ok;
+            else if (id == 0x4000)
+                ok = NamedObject(begin, end) && ok;
+            else if (id == 0xB000)
+                Keyframer(begin, end);
+        });
+        return ok;
+    }
+
+    std::vector<unsigned char> out;
+
+private:
+    // A named object: every triangle object in it becomes one in the output,
+    // with its last point list, mesh matrix and face list (the faces only).
+    bool NamedObject(size_t begin, size_t end)
+    {
+        const auto* name = reinterpret_cast<const char*>(file.data() + begin);
+        const size_t nameLength = strnlen(name, end - begin);
+        // lib3ds keeps names in 64-byte fields and refuses longer ones.
+        if (nameLength > kMaxName)
+            return false;
+        ForEachChunk(file, begin + nameLength + 1, end, [&](uint16_t id, size_t first, size_t last) {
+            if (id != 0x4100)
+                return;
+            size_t points[2] = {0, 0}, matrix[2] = {0, 0}, faces[2] = {0, 0};
+            ForEachChunk(file, first, last, [&](uint16_t part, size_t partFirst, size_t partLast) {
+                if (part == 0x4110) {
+                    points[0] = partFirst;
+                    points[1] = partLast;
+                } else if (part == 0x4160 && partLast - partFirst >= 48) {
+                    matrix[0] = partFirst;
+                    matrix[1] = partFirst + 48;
+                } else if (part == 0x4120) {
+                    faces[0] = partFirst;
+                    faces[1] = partFirst + 2 + 8 * size_t(Word(file.data() + partFirst));
+                }
+            });
+            const size_t object = BeginChunk(out, 0x4000);
+            AppendBytes(out, file, begin, begin + nameLength + 1);
+            const size_t triangles = BeginChunk(out, 0x4100);
+            for (const auto& [chunkId, range] : {std::pair<uint16_t, size_t*>{0x4110, points},
+                                                std::pair<uint16_t, size_t*>{0x4160, matrix},
+                                                std::pair<uint16_t, size_t*>{0x4120, faces}}) {
+                if (range[1] == 0)
+                    continue;
+                const size_t chunk = BeginChunk(out, chunkId);
+                AppendBytes(out, file, range[0], range[1]);
+                EndChunk(out, chunk);
+            }
+            EndChunk(out, triangles);
+            EndChunk(out, object);
+        });
+        return true;
+    }
+
+    void Keyframer(size_t begin, size_t end)
+    {
+        ForEachChunk(file, begin, end, [&](uint16_t id, size_t first, size_t last) {
+            if (id == 0xB002) // OBJECT_NODE_TAG
+                objectNodes.push_back(ReadObjectNode(file, first, last));
+        });
+    }
+
+    static constexpr size_t kMaxName = 63;
+    const std::vector<unsigned char>& file;
+    std::vector<Ov3dsObjectNode>& objectNodes;
+};
+
+} // namespace
+
+std::vector<unsigned char> Build3dsMeshScene(const std::vector<unsigned char>& file,
                                              std::vector<Ov3dsObjectNode>& objectNodes)
 {
     objectNodes.clear();
-    const uint32_t topLength = Dword(file.data() + 2);
-    std::vector<unsigned char> rest(file.begin(), file.begin() + 6);
-    ForEachChunk(file, 6, topLength, [&](uint16_t id, size_t first, size_t last) {
-        if (id != 0xB000) {
-            rest.insert(rest.end(), file.begin() + static_cast<long>(first - 6), file.begin() + static_cast<long>(last));
-            return;
-        }
-        ForEachChunk(file, first, last, [&](uint16_t nodeId, size_t nodeFirst, size_t nodeLast) {
-            if (nodeId == 0xB002) // OBJECT_NODE_TAG
-                objectNodes.push_back(ReadObjectNode(file, nodeFirst, nodeLast));
-        });
-    });
-    const uint32_t restLength = static_cast<uint32_t>(rest.size());
-    for (int i = 0; i < 4; ++i)
-        rest[2 + i] = static_cast<unsigned char>(restLength >> (8 * i));
-    return rest;
+    SceneBuilder builder(file, objectNodes);
+    const size_t top = BeginChunk(builder.out, 0x4D4D);
+    const size_t scene = BeginChunk(builder.out, 0x3D3D);
+    if (!builder.Scene(6, Dword(file.data() + 2)))
+        return {};
+    EndChunk(builder.out, scene);
+    EndChunk(builder.out, top);
+    return std::move(builder.out);
 }

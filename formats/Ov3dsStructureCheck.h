@@ -28,9 +28,14 @@ struct Ov3dsObjectNode
 };
 
 // Of a file that passed Is3dsStructureSound: the object nodes of its keyframer
-// chunks, in file order, and the file without those chunks. lib3ds is given only
-// the latter: its keyframer reader recurses without end on a node that names
-// itself as its parent, and the reader needs no more of the keyframer than the
-// object nodes' names and pivots.
-std::vector<unsigned char> Split3dsKeyframer(const std::vector<unsigned char>& file,
+// chunks, in file order, and a new file that holds only the mesh objects: per
+// triangle object its name, last point list, mesh matrix and faces (without their
+// material and smoothing chunks). lib3ds is given only this file, which it
+// always parses to the end. That matters beyond the crashes: lib3ds keeps the
+// depth of its chunk reader in a static text that every parse it abandons
+// leaves deeper, and that overflows (aborting the process) after some sixty
+// abandoned parses; its keyframer reader also recurses without end on a node
+// that names itself as its parent. Empty when a mesh name is longer than the 63
+// bytes lib3ds can hold.
+std::vector<unsigned char> Build3dsMeshScene(const std::vector<unsigned char>& file,
                                              std::vector<Ov3dsObjectNode>& objectNodes);

@@ -156,7 +156,10 @@ bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
         ThrowCannotOpen();
 
     std::vector<Ov3dsObjectNode> objectNodes;
-    std::vector<unsigned char> sceneBytes = Split3dsKeyframer(bytes, objectNodes);
+    std::vector<unsigned char> sceneBytes = Build3dsMeshScene(bytes, objectNodes);
+    std::vector<unsigned char>().swap(bytes); // lib3ds holds the whole scene next: free what is done with
+    if (sceneBytes.empty())
+        ThrowCannotOpen();
 
     std::unique_ptr<Lib3dsFile, FileFree> file(lib3ds_file_new());
     if (file == nullptr)

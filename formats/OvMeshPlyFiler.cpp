@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "OvCodePage.h"
 #include "OvNumericLocale.h"
-#include "OvTargetFile.h"
+#include "OvAtomicFile.h"
 #include "ply.h"
 
 namespace {
@@ -20,13 +23,48 @@ namespace {
 struct PlyReadState
 {
     OvMesh3d* target = nullptr;
-    // Entry i: the mesh vertex of the file's vertex i.
-    OvChunkedArray<size_t> vertexMap;
+    // Entry i: the mesh vertex of the file's vertex i. One flat array, looked up
+    // once per face index, reserved from the header's count as far as the file
+    // can hold it.
+    std::vector<size_t> vertexMap;
     OvPoint3d point;
     // The coordinate (0 x, 1 y, 2 z) whose value completes a vertex: the one the
     // vertex element declares last, so any property order gives the right point.
     long completingCoordinate = 2;
     OvFacet facet;
+    // Whether any vertex read so far has a coordinate that is not finite; until
+    // one has, facets need no check.
+    bool nonFiniteSeen = false;
+    // Completed points not yet welded, oldest first. Welding is a random access
+    // into the mesh's weld index; prefetching a few points ahead of welding them
+    // lets those accesses overlap. Every point is welded, in file order, before
+    // the first face index is looked at and before the read ends.
+    static constexpr size_t kPipelineDepth = 32;
+    OvPoint3d pending[kPipelineDepth];
+    size_t pendingFirst = 0;
+    size_t pendingCount = 0;
+
+    void WeldOldestPending()
+    {
+        vertexMap.push_back(target->AddVertex(pending[pendingFirst]));
+        pendingFirst = (pendingFirst + 1) % kPipelineDepth;
+        --pendingCount;
+    }
+    void AddPoint(const OvPoint3d& p)
+    {
+        if (pendingCount == kPipelineDepth)
+            WeldOldestPending();
+        // Preparing a probe starts loading the point's cell of the weld index;
+        // AddVertex prepares it again (cheaply) when the cell is in the cache.
+        target->weldMap.Prepare(p);
+        pending[(pendingFirst + pendingCount) % kPipelineDepth] = p;
+        ++pendingCount;
+    }
+    void WeldAllPending()
+    {
+        while (pendingCount > 0)
+            WeldOldestPending();
+    }
 };
 
 float& PlyPointCoordinate(OvPoint3d& point, long i)
@@ -46,6 +84,11 @@ float& PlyPointCoordinate(OvPoint3d& point, long i)
     throw OvMeshFilerException(EightBitToUtf8(message));
 }
 
+bool IsFinite(const OvPoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 int PlyVertexCallback(p_ply_argument argument)
 {
     void* pdata = nullptr;
@@ -54,15 +97,11 @@ int PlyVertexCallback(p_ply_argument argument)
     PlyReadState& state = *static_cast<PlyReadState*>(pdata);
     PlyPointCoordinate(state.point, coordinate) = static_cast<float>(ply_get_argument_value(argument));
     if (coordinate == state.completingCoordinate) {
-        state.vertexMap.PushBack(state.target->AddVertex(state.point));
+        state.nonFiniteSeen = state.nonFiniteSeen || !IsFinite(state.point);
+        state.AddPoint(state.point);
         state.point = OvPoint3d{};
     }
     return 1;
-}
-
-bool IsFinite(const OvPoint3d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // One call per list value: a list of k indices adds the fan (first, second,
@@ -77,9 +116,10 @@ int PlyFaceCallback(p_ply_argument argument)
     ply_get_argument_property(argument, nullptr, nullptr, &valueIndex);
     if (valueIndex < 0)
         return 1;
+    state.WeldAllPending();
     const double value = ply_get_argument_value(argument);
     // The double is range-checked before it becomes an index (NaN fails too).
-    if (!(value >= 0.0) || !(value < static_cast<double>(state.vertexMap.count)))
+    if (!(value >= 0.0) || !(value < static_cast<double>(state.vertexMap.size())))
         return 0;
     const size_t m = state.vertexMap[static_cast<size_t>(value)];
     if (valueIndex <= 2) {
@@ -91,11 +131,16 @@ int PlyFaceCallback(p_ply_argument argument)
     // A corner whose coordinates are not all finite makes its facet refused.
     const OvFacet& f = state.facet;
     const OvMesh3d& mesh = *state.target;
-    if (valueIndex >= 2 && IsFinite(mesh.Vertex(f.v[0])) && IsFinite(mesh.Vertex(f.v[1])) &&
-        IsFinite(mesh.Vertex(f.v[2])))
+    if (valueIndex >= 2 && (!state.nonFiniteSeen || (IsFinite(mesh.Vertex(f.v[0])) && IsFinite(mesh.Vertex(f.v[1])) &&
+                                                      IsFinite(mesh.Vertex(f.v[2])))))
         state.target->AddFacet(f);
     return 1;
 }
+
+struct StreamClose
+{
+    void operator()(FILE* stream) const { std::fclose(stream); }
+};
 
 // Where the named property stands in the element's list, or -1.
 long PropertyPosition(p_ply ply, const char* elementName, const char* propertyName)
@@ -163,10 +208,17 @@ bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     std::error_code error;
     const auto fileBytes = std::filesystem::file_size(path, error);
     const size_t bytes = error ? 0 : static_cast<size_t>(fileBytes);
-    mesh.facets.Reserve(mesh.facets.count + CapByFileSize(faceCount, bytes, 4));
-    mesh.vertices.Reserve(mesh.vertices.count + CapByFileSize(vertexCount, bytes, 3));
+    const size_t vertexReserve = CapByFileSize(vertexCount, bytes, 3);
+    mesh.Reserve(mesh.vertices.count + vertexReserve, mesh.facets.count + CapByFileSize(faceCount, bytes, 4));
+    state.vertexMap.reserve(vertexReserve);
 
-    ply_read(ply);
+    try {
+        ply_read(ply);
+    } catch (...) {
+        state.WeldAllPending();
+        throw;
+    }
+    state.WeldAllPending();
     ply_close(ply);
     return true;
 }
@@ -178,8 +230,15 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     const bool binary = askBinary(kBinaryQuestion);
 
     OvNumericLocaleGuard locale;
-    OvTargetFile target(path, "Unable to create file");
-    p_ply ply = ply_create(target.Path().c_str(), binary ? PLY_LITTLE_ENDIAN : PLY_ASCII, PlyErrorCallback, 0, nullptr);
+    OvAtomicFile target;
+    if (!target.Create(path, 0666, true))
+        throw OvMeshFilerException("Unable to create file");
+    // The library writes through a stream whose bytes go to the atomic file.
+    std::unique_ptr<FILE, StreamClose> stream(target.OpenStream());
+    if (stream == nullptr)
+        throw OvMeshFilerException("Unable to create file");
+    p_ply ply = ply_create_to_file(stream.get(), binary ? PLY_LITTLE_ENDIAN : PLY_ASCII, PlyErrorCallback, 0,
+                                   nullptr);
     ply_add_comment(ply, "created by kestrano application");
     ply_add_element(ply, "vertex", static_cast<long>(vertexCount));
     ply_add_scalar_property(ply, "x", PLY_FLOAT32);
@@ -202,6 +261,8 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
         ply_write(ply, static_cast<double>(f.v[2]));
     }
     ply_close(ply);
-    target.Commit();
+    // Only a file whose every byte arrived replaces the earlier one.
+    if (std::fclose(stream.release()) != 0 || !target.Commit(false))
+        throw OvMeshFilerException("Error closing up");
     return true;
 }

@@ -51,9 +51,15 @@ struct t_ply_argument_
 
 namespace {
 
+// Closes the files the library opened itself; a caller's stream stays open.
 struct FileCloser
 {
-    void operator()(FILE* file) const { std::fclose(file); }
+    bool owned = true;
+    void operator()(FILE* file) const
+    {
+        if (owned)
+            std::fclose(file);
+    }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
@@ -463,8 +469,15 @@ struct t_ply_
     bool ReadValue(Kind kind, double& value)
     {
         if (storage != PLY_ASCII) {
+            const size_t size = SizeOf(kind);
+            if (bufferEnd - bufferPos >= size) {
+                // The common case: decoded in place, with a copy of fixed size per type.
+                value = Decode(kind, buffer.get() + bufferPos, reverse);
+                bufferPos += size;
+                return true;
+            }
             unsigned char bytes[8];
-            if (!ReadBytes(bytes, SizeOf(kind)))
+            if (!ReadBytes(bytes, size))
                 return false;
             value = Decode(kind, bytes, reverse);
             return true;
@@ -507,6 +520,10 @@ struct t_ply_
         if (access != Access::Read || !headerDone)
             Fail("Invalid arguments");
         for (t_ply_element_& element : elements) {
+            // Instances without properties hold nothing: a huge count of them is no
+            // reason to loop.
+            if (element.properties.empty())
+                continue;
             argument.element = &element;
             for (long instance = 0; instance < element.ninstances; ++instance) {
                 argument.instance_index = instance;
@@ -881,8 +898,11 @@ const char* ply_get_next_obj_info(p_ply ply, const char* last)
     return ply != nullptr ? NextText(ply->obj_infos, last) : nullptr;
 }
 
-p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata,
-                 void* pdata)
+namespace {
+
+// A write handle on `file` (null: the file could not be created), or null after
+// reporting why not.
+p_ply CreateWriter(FilePtr file, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata, void* pdata)
 {
     const p_ply_error_cb callback = CallbackOrDefault(error_cb);
     if (storage_mode < PLY_BIG_ENDIAN || storage_mode > PLY_DEFAULT) {
@@ -903,13 +923,32 @@ p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_
     ply->storage = storage_mode;
     ply->reverse = storage_mode != PLY_ASCII &&
                    (storage_mode == PLY_BIG_ENDIAN) != (std::endian::native == std::endian::big);
-    ply->file.reset(name != nullptr ? std::fopen(name, "wb") : nullptr);
+    ply->file = std::move(file);
     if (ply->file == nullptr) {
         ply.reset();
         callback(nullptr, "Unable to create file");
         return nullptr;
     }
     return ply.release();
+}
+
+} // namespace
+
+p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata,
+                 void* pdata)
+{
+    if (storage_mode < PLY_BIG_ENDIAN || storage_mode > PLY_DEFAULT) {
+        CallbackOrDefault(error_cb)(nullptr, "Invalid arguments");
+        return nullptr;
+    }
+    FilePtr file(name != nullptr ? std::fopen(name, "wb") : nullptr);
+    return CreateWriter(std::move(file), storage_mode, error_cb, idata, pdata);
+}
+
+p_ply ply_create_to_file(FILE* file, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata,
+                         void* pdata)
+{
+    return CreateWriter(FilePtr(file, FileCloser{false}), storage_mode, error_cb, idata, pdata);
 }
 
 namespace {
@@ -1014,9 +1053,11 @@ int ply_close(p_ply ply)
     // Everything declared must have been written, and every byte must reach the file.
     bool ok = owned->headerDone && owned->writeElement >= owned->elements.size();
     ok = owned->FlushOut() && ok;
+    const bool ownsFile = owned->file.get_deleter().owned;
     FILE* file = owned->file.release();
     ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
+    if (ownsFile)
+        ok = std::fclose(file) == 0 && ok;
     const p_ply_error_cb callback = owned->error_cb;
     owned.reset();
     // Inside a report the failure being reported already stands: one message per failure.

@@ -17,6 +17,8 @@
 // reported, and nothing is kept in static storage: handles are independent.
 #pragma once
 
+#include <cstdio>
+
 typedef struct t_ply_* p_ply;
 typedef struct t_ply_element_* p_ply_element;
 typedef struct t_ply_property_* p_ply_property;
@@ -73,6 +75,11 @@ const char* ply_get_next_obj_info(p_ply ply, const char* last);
 // Writing. ply_create creates (truncates) the file at once.
 p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata,
                  void* pdata);
+// The same on a stream the caller opened for writing and keeps: ply_close writes
+// out and flushes the stream (a failure is "Error closing up") but leaves closing
+// it, and checking that close, to the caller.
+p_ply ply_create_to_file(FILE* file, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata,
+                         void* pdata);
 int ply_add_element(p_ply ply, const char* name, long ninstances);
 int ply_add_property(p_ply ply, const char* name, e_ply_type type, e_ply_type length_type, e_ply_type value_type);
 int ply_add_scalar_property(p_ply ply, const char* name, e_ply_type type);

@@ -199,3 +199,23 @@ void OvAtomicFile::Discard()
     inPlace = false;
     used = 0;
 }
+
+namespace {
+
+ssize_t WriteToAtomicFile(void* cookie, const char* data, size_t size)
+{
+    return static_cast<OvAtomicFile*>(cookie)->Write(data, size) ? static_cast<ssize_t>(size) : -1;
+}
+
+} // namespace
+
+FILE* OvAtomicFile::OpenStream()
+{
+    const cookie_io_functions_t functions{nullptr, WriteToAtomicFile, nullptr, nullptr};
+    FILE* stream = fopencookie(this, "w", functions);
+    if (stream != nullptr && std::setvbuf(stream, nullptr, _IONBF, 0) != 0) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}

@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ public:
 
     // Drops the new file; the target stays as it was.
     void Discard();
+
+    // A C stream whose bytes go to this file through Write, for libraries that
+    // write to a FILE*. Unbuffered, so nothing is left in it when it is closed;
+    // close it (fclose, whose result tells whether every write arrived) before
+    // Commit. Null when it cannot be made.
+    FILE* OpenStream();
 
     bool IsOpen() const { return fd >= 0; }
     const std::string& TargetPath() const { return targetPath; }

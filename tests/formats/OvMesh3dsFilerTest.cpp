@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "Ov3dsStructureCheck.h"
 #include "OvIndependentReaders.h"
 #include "OvMesh3dsFiler.h"
 
@@ -145,12 +144,12 @@ TEST_F(OvMesh3dsFilerTest, MalformedFilesFailBeforeLib3dsSeesThem)
         {"truncated file", good.substr(0, good.size() - 5)},
         {"object name without its end", Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0x4000, "NoEnd")))},
         {"a million keys in a short track", File3ds("", Chunk(0xB002, track))},
+        {"object name of 64 bytes", File3ds(Object(std::string(64, 'n'), tri + Faces({{0, 1, 2}})))},
         {"not a 3DS file", "solid x\nendsolid x\n"},
         {"empty file", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_FALSE(Is3dsStructureSound(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()));
         OvMeshModel model;
         EXPECT_EQ(ReadError(filer, WriteFile("bad.3ds", c.bytes), model), "Can not open file.");
         EXPECT_EQ(model.mesh.VertexCount(), 0u);
@@ -172,6 +171,22 @@ TEST_F(OvMesh3dsFilerTest, MalformedFilesFailBeforeLib3dsSeesThem)
     OvMeshModel loopModel;
     EXPECT_EQ(ReadError(filer, OV_PLY3DS_DATA "/3ds/node_own_parent.3ds", loopModel), "");
     EXPECT_GT(loopModel.mesh.FacetCount(), 0u);
+}
+
+// lib3ds abandons a parse on, for instance, a material name longer than its
+// 64-byte field, and every abandoned parse leaves its static reader state a
+// level deeper until the process aborts. Only mesh objects reach lib3ds, so
+// such files read, however often.
+TEST_F(OvMesh3dsFilerTest, ChunksBesideTheMeshesNeverReachLib3ds)
+{
+    const std::string material = Chunk(0xAFFF, Chunk(0xA000, Name(std::string(100, 'm'))));
+    const std::string path =
+        WriteFile("m.3ds", File3ds(material + Object(std::string(63, 'n'), Points(kTriangle) + Faces({{0, 1, 2}}))));
+    for (int i = 0; i < 200; ++i) {
+        OvMesh3d mesh;
+        ASSERT_TRUE(filer.ReadMesh(path, mesh));
+        ASSERT_EQ(mesh.FacetCount(), 1u);
+    }
 }
 
 TEST_F(OvMesh3dsFilerTest, GroupsPlacementAndNames)
@@ -237,6 +252,27 @@ TEST_F(OvMesh3dsFilerTest, RealFiles)
     }
     OvMeshModel model;
     EXPECT_EQ(ReadError(filer, std::string(kAssimpModels) + "/invalid/empty.3ds", model), "Can not open file.");
+}
+
+// "Nodes:", "Meshes:" or "Faces:" of `assimp info -r` (its node count includes its own root), or -1.
+long AssimpCount(const std::string& path, const std::string& label)
+{
+    const std::string report = RunCommand("assimp info '" + path + "' -r");
+    std::smatch match;
+    if (!std::regex_search(report, match, std::regex("\n" + label + R"(:\s+(\d+))")))
+        return -1;
+    return std::stol(match[1].str());
+}
+
+// The node lines of `3dsdump -n`, each indented by its depth.
+std::vector<std::string> DumpedNodes(const std::string& path)
+{
+    const std::string dump = RunCommand("3dsdump -n '" + path + "'");
+    std::vector<std::string> nodes;
+    const std::regex nodeLine(R"(\n( +\S*) \[\] \(Object\))");
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), nodeLine); it != std::sregex_iterator(); ++it)
+        nodes.push_back((*it)[1].str());
+    return nodes;
 }
 
 struct Lib3dsFileFree
@@ -308,9 +344,9 @@ TEST_F(OvMesh3dsFilerTest, GroupsBecomeNamedObjectsWithNumberedNodes)
     }
     EXPECT_EQ(meshes, 4u);
 
-    const OvAssimpReport assimp = RunAssimpInfo(path);
-    EXPECT_TRUE(assimp.ran);
-    EXPECT_EQ(assimp.faces, 16);
+    EXPECT_EQ(AssimpCount(path, "Faces"), 16);
+    EXPECT_EQ(AssimpCount(path, "Meshes"), 4);
+    EXPECT_EQ(AssimpCount(path, "Nodes"), 5);
     const std::string dump = RunCommand("3dsdump -t '" + path + "'");
     const std::regex meshLine("vertices=4 faces=4");
     EXPECT_EQ(std::distance(std::sregex_iterator(dump.begin(), dump.end(), meshLine),
@@ -378,8 +414,16 @@ TEST_F(OvMesh3dsFilerTest, LargeObjectsAreSplitIntoShells)
             EXPECT_EQ(child->node_id, 0xFFFF);
             EXPECT_EQ(child->parent_id, 1);
         }
-        const OvAssimpReport assimp = RunAssimpInfo(path);
-        EXPECT_EQ(assimp.faces, static_cast<long>(mesh.FacetCount()));
+        EXPECT_EQ(AssimpCount(path, "Faces"), static_cast<long>(mesh.FacetCount()));
+        EXPECT_EQ(AssimpCount(path, "Meshes"), static_cast<long>(std::max<size_t>(c.meshes, 1)));
+        EXPECT_EQ(AssimpCount(path, "Nodes"), static_cast<long>(2 + c.meshes));
+        std::vector<std::string> expectedNodes = {"  Body"};
+        for (size_t i = 1; i <= c.meshes; ++i) {
+            char part[32];
+            std::snprintf(part, sizeof part, "    Body%03zu", i);
+            expectedNodes.push_back(part);
+        }
+        EXPECT_EQ(DumpedNodes(path), expectedNodes);
 
         OvMeshModel back;
         ASSERT_TRUE(filer.ReadGroups(path, back));

@@ -305,6 +305,16 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
     EXPECT_EQ(ReadFileText(path), "earlier contents");
     EXPECT_EQ(EntryCount(), 1u);
 
+    // A device that takes no byte: written in place, and the failure is reported.
+    OvMesh3d finite;
+    AddScaledTetrahedron(finite);
+    try {
+        filer.WriteMesh(finite, "/dev/full");
+        FAIL() << "wrote to a full device";
+    } catch (const OvMeshFilerException& e) {
+        EXPECT_EQ(e.message, "Error closing up");
+    }
+
     try {
         filer.WriteMesh(mesh, PathOf("no/such/folder.ply"));
         FAIL() << "wrote into a missing folder";

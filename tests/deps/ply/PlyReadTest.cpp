@@ -358,6 +358,13 @@ TEST_F(PlyRead, CallbackResultZeroAborts)
 
 TEST_F(PlyRead, ElementCountsAreNotTruncated)
 {
+    // Billions of instances without properties hold nothing and take no time.
+    const ReadResult empty = ReadAll(WriteFile(
+        "e.ply", "ply\nformat ascii 1.0\nelement none 4000000000\nelement v 1\nproperty int a\nend_header\n7\n"));
+    EXPECT_TRUE(empty.body);
+    ASSERT_EQ(empty.events.size(), 1u);
+    EXPECT_EQ(empty.events[0].value, 7);
+
     const std::string path = WriteFile("n.ply", "ply\nformat ascii 1.0\nelement v 4294967297\nproperty float x\nend_header\n");
     p_ply ply = ply_open(path.c_str(), RecordError, 0, nullptr);
     ASSERT_NE(ply, nullptr);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -126,6 +128,42 @@ TEST_F(PlyWrite, ValuesAreRangeCheckedAndAFailedValueDoesNotAdvance)
         const size_t bodyStart = bytes.find("end_header\n") + 11;
         EXPECT_EQ(bytes.substr(bodyStart), c.body);
     }
+}
+
+// Writes the triangle file through the caller's stream, which stays open.
+bool WriteTriangleTo(FILE* stream, e_ply_storage_mode mode)
+{
+    p_ply ply = ply_create_to_file(stream, mode, RecordError, 0, nullptr);
+    if (ply == nullptr)
+        return false;
+    bool ok = ply_add_comment(ply, "created by kestrano application") && ply_add_element(ply, "vertex", 3) &&
+              ply_add_scalar_property(ply, "x", PLY_FLOAT32) && ply_add_scalar_property(ply, "y", PLY_FLOAT32) &&
+              ply_add_scalar_property(ply, "z", PLY_FLOAT32) && ply_add_element(ply, "face", 1) &&
+              ply_add_list_property(ply, "vertex_indices", PLY_INT32, PLY_INT32) && ply_write_header(ply);
+    for (const double v : {0.0, 0.1, -1.5, 1234567.0, 1e-7, 3.14159265, 1.23456789e-5, 1e20, -0.0, 3.0, 0.0, 1.0, 2.0})
+        ok = ok && ply_write(ply, v);
+    return ply_close(ply) && ok;
+}
+
+TEST_F(PlyWrite, CallersStreamIsFlushedAndLeftOpen)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(WriteTriangleTo(stream, PLY_ASCII));
+    EXPECT_EQ(std::fputs("still open", stream), 1);
+    ASSERT_EQ(std::fclose(stream), 0);
+    const std::string path = PathOf("same.ply");
+    ASSERT_TRUE(WriteTriangle(path, PLY_ASCII));
+    EXPECT_EQ(std::string(text, size), ReadFile(path) + "still open");
+    std::free(text);
+
+    FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(WriteTriangleTo(full, PLY_LITTLE_ENDIAN));
+    EXPECT_EQ(Messages().back(), "Error closing up");
+    std::fclose(full);
 }
 
 TEST_F(PlyWrite, EmptyElementsAreSkippedAndCountsAreEnforced)

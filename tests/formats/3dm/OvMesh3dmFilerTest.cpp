@@ -344,9 +344,10 @@ TEST(OvMesh3dmFiler, UnwritableTargetKeepsTheOldFile)
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
     }
-    // A failed write (here: a target that is a folder) leaves the target alone.
+    // A target that can't be replaced (here: a folder) fails the same way and is
+    // left alone.
     fs::create_directory(dir.File("target.3dm"));
-    EXPECT_FALSE(OvMesh3dmFiler().WriteMesh(mesh, dir.File("target.3dm")));
+    EXPECT_THROW(OvMesh3dmFiler().WriteMesh(mesh, dir.File("target.3dm")), OvMeshFilerException);
     EXPECT_TRUE(fs::is_directory(dir.File("target.3dm")));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
