@@ -23,15 +23,18 @@ bool IsSmall(float v)
     return std::fabs(v) < kSmallLimit;
 }
 
-// floor(v * kCellsPerUnit) for |v| below kSmallLimit, without a libm call.
-int64_t CellOf(double v)
+// The cell of v along one axis for |v| below kSmallLimit: floor(v *
+// kCellsPerUnit), up to rounding right at a cell wall. The offset makes the sum
+// positive, so truncation floors it; it costs a few instructions and no branch,
+// which keeps many lookups in flight at once. The function only has to be
+// monotone and the same everywhere: the wall test below uses it too.
+inline int64_t CellOf(double v)
 {
-    const double scaled = v * kCellsPerUnit;
-    const int64_t truncated = static_cast<int64_t>(scaled);
-    return truncated - (scaled < static_cast<double>(truncated) ? 1 : 0);
+    constexpr double kOffset = 1099511627776.0; // 2^40, far beyond |v| * kCellsPerUnit
+    return static_cast<int64_t>(v * kCellsPerUnit + kOffset) - static_cast<int64_t>(kOffset);
 }
 
-int64_t AxisKey(float v)
+inline int64_t AxisKey(float v)
 {
     if (IsSmall(v))
         return CellOf(v);
@@ -50,12 +53,12 @@ size_t SizeFor(size_t entries, size_t current)
 
 } // namespace
 
-OvPointWeldIndex::CellKey OvPointWeldIndex::KeyOf(const OvPoint3d& p)
+inline OvPointWeldIndex::CellKey OvPointWeldIndex::KeyOf(const OvPoint3d& p)
 {
     return {{AxisKey(p.x), AxisKey(p.y), AxisKey(p.z)}};
 }
 
-uint64_t OvPointWeldIndex::Hash(const CellKey& key)
+inline uint64_t OvPointWeldIndex::Hash(const CellKey& key)
 {
     uint64_t h = static_cast<uint64_t>(key.k[0]) * 0x9E3779B97F4A7C15ULL ^
                  static_cast<uint64_t>(key.k[1]) * 0xC2B2AE3D27D4EB4FULL ^

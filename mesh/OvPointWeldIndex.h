@@ -66,8 +66,8 @@ private:
         bool operator==(const CellKey&) const = default;
     };
 
-    static CellKey KeyOf(const OvPoint3d& p);
-    static uint64_t Hash(const CellKey& key);
+    static inline CellKey KeyOf(const OvPoint3d& p);
+    static inline uint64_t Hash(const CellKey& key);
     // The slot of the cell, or the free slot where it would go.
     size_t SlotOf(const CellKey& key, uint64_t hash) const;
     size_t NearestInCell(const Slot& cell, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
