@@ -8,9 +8,6 @@
 // time counts (the machine is shared). Prints figures; asserts nothing.
 //
 //   ov_formats_bench [folder]     (the files go to a temporary folder by default)
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,12 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "OvBenchSpawn.h"
 #include "OvBenchTorus.h"
 #include "OvBenchUtil.h"
 #include "OvMeshOffFiler.h"
 #include "OvMeshStlFiler.h"
-
-extern char** environ;
 
 namespace {
 
@@ -109,56 +105,15 @@ int Measure(const std::string& kind, const std::string& path)
     return 0;
 }
 
-struct Run
-{
-    double seconds = -1;
-    double peakMegabytes = -1;
-    std::string output;
-};
-
-// Runs a program, timing it and taking its peak resident set from wait4.
-Run Spawn(const std::vector<std::string>& arguments)
-{
-    Run run;
-    int out[2];
-    if (pipe(out) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(out[0], chunk, sizeof chunk)) > 0)
-        run.output.append(chunk, static_cast<size_t>(n));
-    close(out[0]);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    struct rusage usage;
-    if (wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    }
-    return run;
-}
+using Run = OvBenchRun;
 
 // The best of three runs of each program, run in turn.
 std::pair<Run, Run> BestOfThree(const std::vector<std::string>& first, const std::vector<std::string>& second)
 {
     std::pair<Run, Run> best;
     for (int round = 0; round < 3; ++round) {
-        const Run a = Spawn(first);
-        const Run b = Spawn(second);
+        const Run a = BenchSpawn(first);
+        const Run b = BenchSpawn(second);
         if (a.seconds >= 0 && (best.first.seconds < 0 || a.seconds < best.first.seconds))
             best.first = a;
         if (b.seconds >= 0 && (best.second.seconds < 0 || b.seconds < best.second.seconds))
@@ -257,7 +212,7 @@ int main(int argc, char** argv)
     // Each step in a process of its own: a child's peak resident set starts from
     // its parent's, so the parent stays small.
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::fputs(Spawn({program, "--write", folder}).output.c_str(), stdout);
+    std::fputs(BenchSpawn({program, "--write", folder}).output.c_str(), stdout);
 
     const auto [bulk, binary] =
         BestOfThree({program, "--measure", "bulk", binaryPath}, {program, "--measure", "stl", binaryPath});
