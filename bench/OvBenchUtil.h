@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 // Seconds taken by fn().
@@ -40,4 +42,15 @@ inline double BenchStatusMegabytes(const char* field)
             kilobytes = std::atof(line + fieldLength + 1);
     std::fclose(status);
     return kilobytes / 1024.0;
+}
+
+// The folder a benchmark writes its files to: the one named on its command line
+// (argv[1] when argc is 2), else a new folder under the temporary folder; empty
+// when none can be made.
+inline std::string BenchWorkFolder(int argc, char** argv)
+{
+    if (argc == 2)
+        return argv[1];
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovbench-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern : std::string();
 }

@@ -91,15 +91,9 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
         return WriteFiles(argv[2]);
 
-    std::string folder;
-    if (argc == 2) {
-        folder = argv[1];
-    } else {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovbench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return 1;
-        folder = pattern;
-    }
+    const std::string folder = BenchWorkFolder(argc, argv);
+    if (folder.empty())
+        return 1;
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string plyPath = folder + "/torus.ply";
     const std::string tdsPath = folder + "/torus.3ds";
