@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Ov3dmModel.h"
+#include "OvCodePage.h"
 
 namespace {
 
@@ -773,41 +774,13 @@ std::unique_ptr<Ov3dmPolyCurve> ArchiveReader::ReadPolyCurve(Ov3dmCursor& c, int
 
 // ---------------------------------------------------------------- version 1
 
-// 8-bit text of the writing system: UTF-8 when it is valid, else Windows-1252.
+// 8-bit text of the writing system, up to its first NUL: UTF-8 when it is valid,
+// other bytes as Windows-1252.
 std::string EightBitText(const uint8_t* p, size_t n)
 {
-    static const uint16_t k1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                       0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
     size_t len = 0;
     while (len < n && p[len] != 0) ++len;
-    std::string text(reinterpret_cast<const char*>(p), len);
-    bool utf8 = true;
-    for (size_t i = 0; i < len && utf8;) {
-        const uint8_t c = p[i];
-        const size_t need = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (need == 9 || i + need >= len + (need == 0 ? 1 : 0)) utf8 = need == 0;
-        for (size_t k = 1; utf8 && k <= need; ++k) utf8 = i + k < len && (p[i + k] & 0xC0) == 0x80;
-        i += need + 1;
-    }
-    if (utf8) return text;
-    std::string out;
-    for (size_t i = 0; i < len; ++i) {
-        uint32_t cp = p[i];
-        if (cp >= 0x80 && cp < 0xA0) cp = k1252[cp - 0x80];
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    return EightBitToUtf8(std::string_view(reinterpret_cast<const char*>(p), len));
 }
 
 constexpr uint32_t kV1Layer = 0x00400010, kV1LayerName = 0x00400011, kV1LayerState = 0x80400033;

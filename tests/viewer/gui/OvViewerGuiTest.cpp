@@ -710,33 +710,3 @@ TEST_F(ViewerGuiTest, PropertiesFollowAnEditThatAddsFacets)
 }
 
 } // namespace
-
-// The toolkit starts once for the whole run, with this program as the viewer.
-class ToolkitEnvironment : public testing::Environment
-{
-public:
-    ToolkitEnvironment(int& argc, char** argv) : count(argc), values(argv) {}
-    void SetUp() override
-    {
-        wxApp::SetInstance(new CVelmoraApp);
-        ASSERT_TRUE(wxEntryStart(count, values)) << "no display: run under xvfb-run";
-        wxTheApp->SetExitOnFrameDelete(false);
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-    }
-    void TearDown() override
-    {
-        OvCursorCache::Release();
-        wxEntryCleanup();
-    }
-
-private:
-    int& count;
-    char** values;
-};
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new ToolkitEnvironment(argc, argv));
-    return RUN_ALL_TESTS();
-}
