@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "OvCodePage.h"
 #include "OvMesh3d.h"
 #include "OvSubmesh3d.h"
 
@@ -15,9 +16,6 @@ struct OvNameLessNoCase
 {
     bool operator()(const std::string& a, const std::string& b) const;
 };
-
-// Compares two names ignoring the case of ASCII letters: <0, 0 or >0.
-int CompareNoCase(const std::string& a, const std::string& b);
 
 // Colours are 0x00BBGGRR (red in the lowest byte).
 using OvColour = uint32_t;

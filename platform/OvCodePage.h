@@ -21,3 +21,7 @@ bool IsValidUtf8(std::string_view bytes);
 // Wide (UTF-32 on Linux) to UTF-8 and back; the 8-bit side is read as above.
 std::string WideToAnsi(const std::wstring& wide);
 std::wstring AnsiToWide(const std::string& eightBit);
+
+// Compares two names ignoring the case of ASCII letters only (as the C locale
+// does): <0, 0 or >0.
+int CompareNoCase(std::string_view a, std::string_view b);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OvCodePage.h"
 
+#include <algorithm>
+
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to the C1 controls
@@ -127,4 +129,19 @@ std::wstring AnsiToWide(const std::string& eightBit)
     out.reserve(eightBit.size());
     ForEachCodePoint(eightBit, [&](char32_t cp) { out += static_cast<wchar_t>(cp); });
     return out;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    const auto fold = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    };
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char ca = fold(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = fold(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "OvAtomicFile.h"
-#include "OvMeshModel.h"
+#include "OvCodePage.h"
 
 namespace {
 
