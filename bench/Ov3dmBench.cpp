@@ -34,7 +34,7 @@ void Measure(const std::string& name, const std::function<std::string(Clock::tim
         auto start = Clock::now();
         const std::string result = step(start);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        rusage usage{};
+        rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("%-44s %8.3f s  peak %7.1f MiB  %s\n", name.c_str(), seconds, usage.ru_maxrss / 1024.0,
                     result.c_str());
@@ -48,7 +48,8 @@ void Measure(const std::string& name, const std::function<std::string(Clock::tim
 long FileSize(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return -1;
+    if (!f)
+        return -1;
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
     std::fclose(f);
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
                 return e.ErrorMessage();
             }
             return std::to_string(model.mesh.FacetCount()) + " facets, " + std::to_string(model.groups.size()) +
-                   " groups, " + std::to_string(FileSize(path)) + " bytes";
+                " groups, " + std::to_string(FileSize(path)) + " bytes";
         });
     }
     std::remove(torus3dm.c_str());

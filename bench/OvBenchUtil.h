@@ -12,8 +12,7 @@
 #include <string>
 
 // Seconds taken by fn().
-template <typename Fn>
-double BenchSeconds(Fn&& fn)
+template <typename Fn> double BenchSeconds(Fn&& fn)
 {
     const auto start = std::chrono::steady_clock::now();
     fn();

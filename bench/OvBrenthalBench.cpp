@@ -30,17 +30,16 @@ namespace {
 
 struct ProcessFigures
 {
-    double seconds = -1.0;    // wall time
+    double seconds = -1.0; // wall time
     double cpuSeconds = -1.0; // user and system time of the process
     double peakMegabytes = -1.0;
 };
 
 // CPU seconds of this process taken by fn() (the steps run in one thread, so
 // on a busy machine this is the figure to compare).
-template <typename Fn>
-double CpuSeconds(Fn&& fn)
+template <typename Fn> double CpuSeconds(Fn&& fn)
 {
-    timespec start{}, end{};
+    timespec start {}, end {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
     fn();
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
@@ -51,8 +50,8 @@ double CpuSeconds(Fn&& fn)
 ProcessFigures RunBrenthal(const std::string& input, const std::string& output)
 {
     const std::string in = "/ovi:" + input, out = "/ovo:" + output, mode = "/ovx:xyz";
-    char* argv[] = {const_cast<char*>(BRENTHAL_PROGRAM), const_cast<char*>(in.c_str()),
-                    const_cast<char*>(out.c_str()), const_cast<char*>(mode.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(BRENTHAL_PROGRAM), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
+                    const_cast<char*>(mode.c_str()), nullptr};
     ProcessFigures figures;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -61,12 +60,12 @@ ProcessFigures RunBrenthal(const std::string& input, const std::string& output)
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
         return figures;
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     figures.peakMegabytes = usage.ru_maxrss / 1024.0;
     return figures;
 }
@@ -129,10 +128,11 @@ int main(int argc, char** argv)
         const double meshSeconds = CpuSeconds([&] { ShapesToMeshModel(read, result); }) - resewSeconds;
         const double objSeconds = CpuSeconds([&] { OvMeshObjFiler().WriteGroups(result, folder + "steps.obj"); });
 
-        std::printf("%9zu | %7.2f / %7.2f (%6.0f) | %7.2f / %7.2f (%6.0f) | %.2f, %.2f, %.2f, %.2f | %.2f, %.2f, %.2f, %.2f\n",
-                    model.currentGroup->FacetCount(), toStep.seconds, toStep.cpuSeconds, toStep.peakMegabytes,
-                    toObj.seconds, toObj.cpuSeconds, toObj.peakMegabytes, facesSeconds, sewSeconds, fixSeconds, writeSeconds, readSeconds,
-                    resewSeconds, meshSeconds, objSeconds);
+        std::printf(
+            "%9zu | %7.2f / %7.2f (%6.0f) | %7.2f / %7.2f (%6.0f) | %.2f, %.2f, %.2f, %.2f | %.2f, %.2f, %.2f, %.2f\n",
+            model.currentGroup->FacetCount(), toStep.seconds, toStep.cpuSeconds, toStep.peakMegabytes, toObj.seconds,
+            toObj.cpuSeconds, toObj.peakMegabytes, facesSeconds, sewSeconds, fixSeconds, writeSeconds, readSeconds,
+            resewSeconds, meshSeconds, objSeconds);
         std::fflush(stdout);
     }
     return 0;

@@ -60,7 +60,7 @@ size_t BulkParseExactWeld(const std::string& path)
             uint32_t bits[3];
             std::memcpy(bits, record + 12 + 12 * c, 12);
             uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4FULL) ^
-                         (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
+                (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
             h ^= h >> 29;
             for (size_t s = h & (size - 1);; s = (s + 1) & (size - 1)) {
                 Slot& slot = slots[s];

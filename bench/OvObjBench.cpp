@@ -59,7 +59,7 @@ StepResult RunStep(const std::function<bool()>& step)
         _exit(ok ? 0 : 1);
     }
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     if (wait4(child, &status, 0, &usage) != child)
         return result;
     result.seconds = SecondsSince(start);
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     const StepResult mesh = RunStep([&] {
         OvMesh3d target;
         return filer.ReadMesh(input, target) && target.FacetCount() == 2 * rings * segments &&
-               target.VertexCount() == rings * segments;
+            target.VertexCount() == rings * segments;
     });
     const StepResult readAndWrite = RunStep([&] {
         OvMeshModel model;
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     const double writeMesh = *sharedSeconds;
 
     std::printf("%-28s %10s  %11s\n", "step", "wall", "peak RSS");
-    Print("assimp info -r", assimp, StepResult{});
+    Print("assimp info -r", assimp, StepResult {});
     if (!assimp.ok)
         std::printf("  (assimp is not installed: no comparison)\n");
     Print("ReadGroups", groups, assimp);

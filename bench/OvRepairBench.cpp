@@ -54,7 +54,7 @@ void LoadTorus(OvMeshModel& model, const std::function<bool(size_t)>& skip)
 struct Case
 {
     const char* name;
-    std::function<bool(size_t)> skip;          // triangles left out of the torus
+    std::function<bool(size_t)> skip; // triangles left out of the torus
     std::function<void(OvMeshModel&)> prepare; // untimed
     std::function<std::string(OvMeshModel&)> run;
 };
@@ -119,7 +119,7 @@ int main()
              const OvEdgeFacetIndex index(topology);
              const OvMeshShells shells(index, OvNoIndex, OvNoIndex);
              return std::to_string(topology.edges.count) + " edges, " + std::to_string(shells.ShellCount()) +
-                    " shell(s)";
+                 " shell(s)";
          }},
     };
     std::fflush(stdout);

@@ -60,8 +60,8 @@ int main()
         for (int i = 0; i < kLookups; ++i)
             found = locator.FindTool(modulePath, "FakeCopy");
     });
-    std::printf("tool search over %d folders: first %.2f ms, remembered %.2f us per lookup\n",
-                kSiblings * (kInner + 1), firstSearch * 1e3, remembered * 1e6 / kLookups);
+    std::printf("tool search over %d folders: first %.2f ms, remembered %.2f us per lookup\n", kSiblings * (kInner + 1),
+                firstSearch * 1e3, remembered * 1e6 / kLookups);
 
     constexpr int kRuns = 200;
     OvExternalToolCommand command;

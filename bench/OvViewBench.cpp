@@ -46,8 +46,8 @@ void AddGrid(OvMesh3d& mesh, size_t n)
     mesh.vertices.Reserve((n + 1) * (n + 1));
     mesh.facets.Reserve(2 * n * n);
     const auto p = [n](size_t i, size_t j) {
-        return OvPoint3d{float(i) / float(n), float(j) / float(n),
-                         0.05f * float(std::sin(double(i) * 0.01) * std::cos(double(j) * 0.013))};
+        return OvPoint3d {float(i) / float(n), float(j) / float(n),
+                          0.05f * float(std::sin(double(i) * 0.01) * std::cos(double(j) * 0.013))};
     };
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j) {
@@ -164,11 +164,12 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
         OvViewCamera& camera = view->Camera();
         camera.LeftDown(400, 300, 600, 0);
         const double rotating = BenchSeconds([&] {
-            for (int i = 1; i <= rotatingFrames; ++i) {
-                camera.Move(400 + 7 * i, 300 + 3 * i, 600);
-                view->Snapshot();
-            }
-        }) / rotatingFrames;
+                                    for (int i = 1; i <= rotatingFrames; ++i) {
+                                        camera.Move(400 + 7 * i, 300 + 3 * i, 600);
+                                        view->Snapshot();
+                                    }
+                                }) /
+            rotatingFrames;
         camera.EndDrag(OvTrackball::kButtonLeft);
         if (mode == 4)
             flatLinesFrame = rotating;
@@ -195,20 +196,21 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
         std::vector<unsigned char> pixels(800 * 600 * 3);
         const auto frameOf = [&](bool lines) {
             return BenchSeconds([&] {
-                for (int i = 1; i <= rotatingFrames; ++i) {
-                    camera.trackball.track.rot = glm::angleAxis(0.05f * i, glm::vec3(0, 1, 0));
-                    glViewport(0, 0, 800, 600);
-                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                    glMatrixMode(GL_PROJECTION);
-                    const glm::mat4 projection = camera.ProjectionMatrix(800, 600);
-                    glLoadMatrixf(&projection[0][0]);
-                    glMatrixMode(GL_MODELVIEW);
-                    const glm::mat4 modelview = camera.LookAtMatrix() * camera.trackball.Matrix();
-                    glLoadMatrixf(&modelview[0][0]);
-                    plain.Draw(lines);
-                    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-                }
-            }) / rotatingFrames;
+                       for (int i = 1; i <= rotatingFrames; ++i) {
+                           camera.trackball.track.rot = glm::angleAxis(0.05f * i, glm::vec3(0, 1, 0));
+                           glViewport(0, 0, 800, 600);
+                           glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                           glMatrixMode(GL_PROJECTION);
+                           const glm::mat4 projection = camera.ProjectionMatrix(800, 600);
+                           glLoadMatrixf(&projection[0][0]);
+                           glMatrixMode(GL_MODELVIEW);
+                           const glm::mat4 modelview = camera.LookAtMatrix() * camera.trackball.Matrix();
+                           glLoadMatrixf(&modelview[0][0]);
+                           plain.Draw(lines);
+                           glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+                       }
+                   }) /
+                rotatingFrames;
         };
         const double plainFill = frameOf(false), plainLines = frameOf(true);
         OvBufferedGeometry geometry;
@@ -228,7 +230,7 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
     Pump(10);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

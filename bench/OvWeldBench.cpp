@@ -43,7 +43,7 @@ struct ExactWeld
         uint32_t bits[3];
         std::memcpy(bits, &p, sizeof bits);
         uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4FULL) ^
-                     (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
+            (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
         h ^= h >> 29;
         const size_t mask = slots.size() - 1;
         for (size_t s = h & mask;; s = (s + 1) & mask) {
@@ -75,21 +75,21 @@ int main()
     std::unique_ptr<OvMesh3d> mesh;
     for (int round = 0; round < 3; ++round) {
         baseline = std::min(baseline, BenchSeconds([&] {
-            ExactWeld weld(rings * segments);
-            weld.corners.reserve(triangles.size() * 3);
-            for (const OvTriangle3d& t : triangles)
-                for (const OvPoint3d& p : t.p)
-                    weld.corners.push_back(weld.Add(p));
-            baselineVertices = weld.vertices.size();
-        }));
+                                ExactWeld weld(rings * segments);
+                                weld.corners.reserve(triangles.size() * 3);
+                                for (const OvTriangle3d& t : triangles)
+                                    for (const OvPoint3d& p : t.p)
+                                        weld.corners.push_back(weld.Add(p));
+                                baselineVertices = weld.vertices.size();
+                            }));
         mesh.reset();
         const double heapBefore = BenchHeapMegabytes();
         mesh = std::make_unique<OvMesh3d>();
         load = std::min(load, BenchSeconds([&] {
-            mesh->Reserve(rings * segments, triangles.size());
-            for (const OvTriangle3d& t : triangles)
-                mesh->AddTriangle(t);
-        }));
+                            mesh->Reserve(rings * segments, triangles.size());
+                            for (const OvTriangle3d& t : triangles)
+                                mesh->AddTriangle(t);
+                        }));
         meshMegabytes = BenchHeapMegabytes() - heapBefore;
     }
 

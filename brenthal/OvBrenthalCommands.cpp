@@ -16,8 +16,7 @@
 
 OvReadWriteMeshCommand::OvReadWriteMeshCommand(const OvCommandLineInfo& info)
     : inputPath(info.inputPath), outputPath(info.outputPath)
-{
-}
+{}
 
 bool OvReadWriteMeshCommand::Execute()
 {

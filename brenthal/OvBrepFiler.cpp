@@ -17,8 +17,9 @@ bool BrepTableCountsFit(const std::string& text)
 {
     // The header of each table of a BREP file: a keyword and the number of
     // entries that follow. Every entry takes at least two characters.
-    static const char* const tables[] = {"Locations", "Curve2ds",       "Curves",  "Polygon3D", "PolygonOnTriangulations",
-                                         "Surfaces",  "Triangulations", "TShapes"};
+    static const char* const tables[] = {
+        "Locations", "Curve2ds",       "Curves", "Polygon3D", "PolygonOnTriangulations",
+        "Surfaces",  "Triangulations", "TShapes"};
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -28,7 +29,8 @@ bool BrepTableCountsFit(const std::string& text)
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
-        if (std::find_if(std::begin(tables), std::end(tables), [&](const char* t) { return keyword == t; }) == std::end(tables))
+        if (std::find_if(std::begin(tables), std::end(tables), [&](const char* t) { return keyword == t; }) ==
+            std::end(tables))
             continue;
         long long count = 0;
         if (!(words >> count))

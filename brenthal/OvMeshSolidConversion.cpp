@@ -100,14 +100,15 @@ gp_Vec OrientationAt(const TopoDS_Face& face, const BRepGProp_Face* surface, con
 }
 
 // Adds one triangle wound counter-clockwise seen from the orientation side.
-void AddOrientedTriangle(OvMeshModel& model, OvSubmesh3d& group, const OvPoint3d corners[3], const OvPoint3d& orientation)
+void AddOrientedTriangle(OvMeshModel& model, OvSubmesh3d& group, const OvPoint3d corners[3],
+                         const OvPoint3d& orientation)
 {
     const OvPoint3d& p1 = corners[0];
     const OvPoint3d& p2 = corners[1];
     const OvPoint3d& p3 = corners[2];
-    const OvPoint3d u{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
-    const OvPoint3d v{p3.x - p1.x, p3.y - p1.y, p3.z - p1.z};
-    OvPoint3d n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const OvPoint3d u {p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
+    const OvPoint3d v {p3.x - p1.x, p3.y - p1.y, p3.z - p1.z};
+    OvPoint3d n {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
     if (std::abs(n.x) < kNormalThreshold && std::abs(n.y) < kNormalThreshold && std::abs(n.z) < kNormalThreshold) {
         n = {0.0f, 0.0f, 0.0f};
     } else {
@@ -115,7 +116,7 @@ void AddOrientedTriangle(OvMeshModel& model, OvSubmesh3d& group, const OvPoint3d
         n = {static_cast<float>(n.x / length), static_cast<float>(n.y / length), static_cast<float>(n.z / length)};
     }
     const double facing = double(n.x) * orientation.x + double(n.y) * orientation.y + double(n.z) * orientation.z;
-    const OvTriangle3d triangle = facing < kNormalThreshold ? OvTriangle3d{{p1, p3, p2}} : OvTriangle3d{{p1, p2, p3}};
+    const OvTriangle3d triangle = facing < kNormalThreshold ? OvTriangle3d {{p1, p3, p2}} : OvTriangle3d {{p1, p2, p3}};
     const size_t facet = model.mesh.AddTriangle(triangle);
     if (facet != OvNoIndex)
         group.AddParentFacet(facet);
@@ -141,7 +142,8 @@ void AddShapeTriangles(const TopoDS_Shape& shape, OvMeshModel& model, OvSubmesh3
             mesh->Triangle(t).Get(nodes[0], nodes[1], nodes[2]);
             // A triangulation read from a file may name nodes it does not have.
             const Standard_Integer nodeCount = mesh->NbNodes();
-            if (std::any_of(std::begin(nodes), std::end(nodes), [&](Standard_Integer n) { return n < 1 || n > nodeCount; }))
+            if (std::any_of(std::begin(nodes), std::end(nodes),
+                            [&](Standard_Integer n) { return n < 1 || n > nodeCount; }))
                 continue;
             gp_Pnt corners[3];
             OvPoint3d points[3];

@@ -30,8 +30,8 @@ namespace {
 // that a shape definition gives the root's product (an assembly, which is how
 // a compound is written, transfers through its product's instances, not
 // through its representation).
-std::optional<std::string> RepresentationName(const Handle(Interface_InterfaceModel)& model,
-                                              const Handle(XSControl_TransferReader)& transfer,
+std::optional<std::string> RepresentationName(const Handle(Interface_InterfaceModel) & model,
+                                              const Handle(XSControl_TransferReader) & transfer,
                                               const TopoDS_Shape& root)
 {
     const Handle(Transfer_TransientProcess) process = transfer->TransientProcess();

@@ -18,7 +18,8 @@ size_t Ov3dmMeshBuilder::AddTriangle(const std::array<float, 9>& corners)
 size_t Ov3dmGroupsBuilder::AddTriangle(const std::array<float, 9>& corners)
 {
     const size_t facet = target->mesh.AddTriangle(ToTriangle(corners));
-    if (facet == OvNoIndex || !target->currentGroup) return OvNoIndex;
+    if (facet == OvNoIndex || !target->currentGroup)
+        return OvNoIndex;
     return target->currentGroup->AddParentFacet(facet);
 }
 

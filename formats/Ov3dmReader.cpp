@@ -14,7 +14,7 @@ namespace {
 // a fixed allowance): generous for real files, a bound for b-reps whose faces
 // all reuse one large surface.
 constexpr size_t kGridVerticesPerByte = 64;
-constexpr size_t kGridAllowance = size_t{1} << 22;
+constexpr size_t kGridAllowance = size_t {1} << 22;
 
 } // namespace
 
@@ -27,7 +27,8 @@ bool Ov3dmReader::Read()
     } catch (const std::bad_alloc&) { // a buffer whose stated size cannot be had
         return false;
     }
-    struct stat st{};
+    struct stat st
+    {};
     fileSize = ::stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
     return true;
 }
@@ -61,26 +62,29 @@ void Ov3dmReader::AddMeshTriangles(const Ov3dmMesh& mesh)
     const auto corners = [&V](int32_t a, int32_t b, int32_t c) {
         const Ov3dmFloatPoint &p = V[static_cast<size_t>(a)], &q = V[static_cast<size_t>(b)],
                               &r = V[static_cast<size_t>(c)];
-        return std::array<float, 9>{p.x, p.y, p.z, q.x, q.y, q.z, r.x, r.y, r.z};
+        return std::array<float, 9> {p.x, p.y, p.z, q.x, q.y, q.z, r.x, r.y, r.z};
     };
     for (const Ov3dmMeshFace& f : mesh.faces) {
-        if (!inRange(f.vi[0]) || !inRange(f.vi[1]) || !inRange(f.vi[2])) continue;
+        if (!inRange(f.vi[0]) || !inRange(f.vi[1]) || !inRange(f.vi[2]))
+            continue;
         builder->AddTriangle(corners(f.vi[0], f.vi[1], f.vi[2]));
-        if (f.IsQuad() && inRange(f.vi[3])) builder->AddTriangle(corners(f.vi[0], f.vi[2], f.vi[3]));
+        if (f.IsQuad() && inRange(f.vi[3]))
+            builder->AddTriangle(corners(f.vi[0], f.vi[2], f.vi[3]));
     }
 }
 
 void Ov3dmReader::AddBrepFaces(const Ov3dmBrep& brep)
 {
     for (size_t i = 0; i < brep.faceSurface.size(); ++i)
-        if (const Ov3dmSurface* surface = brep.FaceSurface(i)) AddSurfaceTriangles(*surface);
+        if (const Ov3dmSurface* surface = brep.FaceSurface(i))
+            AddSurfaceTriangles(*surface);
 }
 
 void Ov3dmReader::AddSurfaceTriangles(const Ov3dmSurface& surface)
 {
-    const std::unique_ptr<Ov3dmMesh> mesh =
-        MeshNurbsSurface(surface, std::min(kOvMaxSurfaceGridVertices, gridBudget));
-    if (!mesh) return;
+    const std::unique_ptr<Ov3dmMesh> mesh = MeshNurbsSurface(surface, std::min(kOvMaxSurfaceGridVertices, gridBudget));
+    if (!mesh)
+        return;
     gridBudget -= std::min(gridBudget, mesh->faces.size() + 1);
     AddMeshTriangles(*mesh);
 }

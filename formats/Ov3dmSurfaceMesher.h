@@ -10,7 +10,7 @@
 
 // Grids larger than this are not tessellated (no real surface comes near it;
 // a crafted file could ask for far more than it holds).
-inline constexpr size_t kOvMaxSurfaceGridVertices = size_t{1} << 22;
+inline constexpr size_t kOvMaxSurfaceGridVertices = size_t {1} << 22;
 
 // The surface as a grid of quads: Ns = spans0·c0 + 1 rows by Nt = spans1·c1 + 1
 // columns, c = degree + 6 samples per span (1 in a direction of degree 1 when

@@ -10,13 +10,15 @@ Ov3dmWriter::Ov3dmWriter(std::string targetPath) : path(std::move(targetPath))
 {
     if (target.Create(path, 0666, true))
         file = target.OpenStream();
-    if (!file) throw OvMeshFilerException("Can not write to file.");
+    if (!file)
+        throw OvMeshFilerException("Can not write to file.");
     SetModelProperties();
 }
 
 Ov3dmWriter::~Ov3dmWriter()
 {
-    if (file) std::fclose(file);
+    if (file)
+        std::fclose(file);
 }
 
 void Ov3dmWriter::SetModelProperties()
@@ -67,7 +69,8 @@ void Ov3dmWriter::AddMesh(const IOvMesh3d& mesh, int layerIndex)
 
 bool Ov3dmWriter::Write()
 {
-    if (!file) return false;
+    if (!file)
+        return false;
     bool ok;
     try {
         ok = model.Write(file);
@@ -76,7 +79,8 @@ bool Ov3dmWriter::Write()
     }
     const bool closed = std::fclose(file) == 0;
     file = nullptr;
-    if (!ok || !closed) return false;
+    if (!ok || !closed)
+        return false;
     return target.Commit(false);
 }
 
@@ -89,6 +93,7 @@ bool Ov3dmWriter::WriteMesh(const IOvMesh3d& mesh)
 bool Ov3dmWriter::WriteGroups(const OvMeshModel& meshModel)
 {
     for (const std::string& name : meshModel.GroupNames())
-        if (const OvSubmesh3d* group = meshModel.GroupMesh(name)) AddMesh(*group, AddLayer(name));
+        if (const OvSubmesh3d* group = meshModel.GroupMesh(name))
+            AddMesh(*group, AddLayer(name));
     return Write();
 }

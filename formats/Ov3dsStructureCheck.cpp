@@ -19,7 +19,7 @@ uint16_t Word(const unsigned char* p)
 uint32_t Dword(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+        static_cast<uint32_t>(p[3]) << 24;
 }
 
 // What the chunks of one mesh object have shown so far.
@@ -71,11 +71,11 @@ public:
         switch (id) {
         case 0x4000: { // NAMED_OBJECT: a name, then the object's chunks
             const size_t nameEnd = StringEnd(begin, end);
-            return nameEnd != 0 && Children(nameEnd, end, depth + 1, Context{});
+            return nameEnd != 0 && Children(nameEnd, end, depth + 1, Context {});
         }
         case 0x4100: { // N_TRI_OBJECT
             MeshFacts mesh;
-            return Children(begin, end, depth + 1, Context{&mesh, nullptr}) && mesh.highestPointUsed <= mesh.points;
+            return Children(begin, end, depth + 1, Context {&mesh, nullptr}) && mesh.highestPointUsed <= mesh.points;
         }
         case 0x4110: // POINT_ARRAY: count, then x, y, z per point
             if (!CountedArray(begin, end, 12))
@@ -97,7 +97,7 @@ public:
                     if (context.mesh != nullptr)
                         context.mesh->highestPointUsed = std::max(context.mesh->highestPointUsed, point + 1);
                 }
-            return Children(begin + 2 + 8 * faces, end, depth + 1, Context{context.mesh, &faces});
+            return Children(begin + 2 + 8 * faces, end, depth + 1, Context {context.mesh, &faces});
         }
         case 0x4130: { // MSH_MAT_GROUP: material name, count, face numbers
             const size_t nameEnd = StringEnd(begin, end);
@@ -131,27 +131,67 @@ private:
     static size_t ContainerDataSize(uint16_t id)
     {
         switch (id) {
-        case 0x4D4D: case 0x3DAA: case 0xC23D: // the file's magic chunks
-        case 0x3D3D:                           // MDATA
-        case 0xB000:                           // KFDATA
-        case 0xAFFF:                           // MAT_ENTRY
-        case 0x3000:                           // DEFAULT_VIEW
-        case 0x2100: case 0x1200:              // AMBIENT_LIGHT, SOLID_BGND
-        case 0xA010: case 0xA020: case 0xA030: // material colours
-        case 0xA040: case 0xA041: case 0xA042: case 0xA050: case 0xA052: case 0xA053: case 0xA084:
-        case 0xA200: case 0xA33A: case 0xA210: case 0xA230: case 0xA204: case 0xA33C: case 0xA33D: case 0xA220:
-        case 0xA33E: case 0xA340: case 0xA342: case 0xA344: case 0xA346: case 0xA348: case 0xA34A: case 0xA34C:
-        case 0xB001: case 0xB002: case 0xB003: case 0xB004: case 0xB005: case 0xB006: case 0xB007: // node tags
+        case 0x4D4D:
+        case 0x3DAA:
+        case 0xC23D: // the file's magic chunks
+        case 0x3D3D: // MDATA
+        case 0xB000: // KFDATA
+        case 0xAFFF: // MAT_ENTRY
+        case 0x3000: // DEFAULT_VIEW
+        case 0x2100:
+        case 0x1200: // AMBIENT_LIGHT, SOLID_BGND
+        case 0xA010:
+        case 0xA020:
+        case 0xA030: // material colours
+        case 0xA040:
+        case 0xA041:
+        case 0xA042:
+        case 0xA050:
+        case 0xA052:
+        case 0xA053:
+        case 0xA084:
+        case 0xA200:
+        case 0xA33A:
+        case 0xA210:
+        case 0xA230:
+        case 0xA204:
+        case 0xA33C:
+        case 0xA33D:
+        case 0xA220:
+        case 0xA33E:
+        case 0xA340:
+        case 0xA342:
+        case 0xA344:
+        case 0xA346:
+        case 0xA348:
+        case 0xA34A:
+        case 0xA34C:
+        case 0xB001:
+        case 0xB002:
+        case 0xB003:
+        case 0xB004:
+        case 0xB005:
+        case 0xB006:
+        case 0xB007: // node tags
             return 0;
-        case 0x1300: return 4;  // V_GRADIENT
-        case 0x2302: return 12; // LAYER_FOG
-        case 0x2200: return 16; // FOG
-        case 0x2300: return 16; // DISTANCE_CUE
-        case 0x7001: return 14; // VIEWPORT_LAYOUT
-        case 0x4600: return 12; // N_DIRECT_LIGHT
-        case 0x4610: return 20; // DL_SPOTLIGHT
-        case 0x4700: return 32; // N_CAMERA
-        default: return kNotContainer;
+        case 0x1300:
+            return 4; // V_GRADIENT
+        case 0x2302:
+            return 12; // LAYER_FOG
+        case 0x2200:
+            return 16; // FOG
+        case 0x2300:
+            return 16; // DISTANCE_CUE
+        case 0x7001:
+            return 14; // VIEWPORT_LAYOUT
+        case 0x4600:
+            return 12; // N_DIRECT_LIGHT
+        case 0x4610:
+            return 20; // DL_SPOTLIGHT
+        case 0x4700:
+            return 32; // N_CAMERA
+        default:
+            return kNotContainer;
         }
     }
 
@@ -160,12 +200,23 @@ private:
     static size_t KeyBytes(uint16_t id)
     {
         switch (id) {
-        case 0xB020: case 0xB022: case 0xB025: return 6 + 12; // position, scale, colour
-        case 0xB021: return 6 + 16;                            // rotation
-        case 0xB023: case 0xB024: case 0xB027: case 0xB028: return 6 + 4; // fov, roll, hotspot, falloff
-        case 0xB026: return 6 + 1;                             // morph: a name
-        case 0xB029: return 6;                                 // hide
-        default: return 0;
+        case 0xB020:
+        case 0xB022:
+        case 0xB025:
+            return 6 + 12; // position, scale, colour
+        case 0xB021:
+            return 6 + 16; // rotation
+        case 0xB023:
+        case 0xB024:
+        case 0xB027:
+        case 0xB028:
+            return 6 + 4; // fov, roll, hotspot, falloff
+        case 0xB026:
+            return 6 + 1; // morph: a name
+        case 0xB029:
+            return 6; // hide
+        default:
+            return 0;
         }
     }
 
@@ -198,14 +249,13 @@ bool Is3dsStructureSound(const unsigned char* data, size_t size)
     const uint32_t length = Dword(data + 2);
     if (length < 6 || length > size)
         return false;
-    return StructureCheck(data).Chunk(id, 6, length, 0, Context{});
+    return StructureCheck(data).Chunk(id, 6, length, 0, Context {});
 }
 
 namespace {
 
 // The chunks in [begin, end) of a sound file, as (id, data begin, data end).
-template <typename Fn>
-void ForEachChunk(const std::vector<unsigned char>& file, size_t begin, size_t end, Fn&& fn)
+template <typename Fn> void ForEachChunk(const std::vector<unsigned char>& file, size_t begin, size_t end, Fn&& fn)
 {
     for (size_t at = begin; at + 6 <= end;) {
         const uint32_t length = Dword(file.data() + at + 2);
@@ -258,8 +308,7 @@ class SceneBuilder
 public:
     SceneBuilder(const std::vector<unsigned char>& bytes, std::vector<Ov3dsObjectNode>& nodes)
         : file(bytes), objectNodes(nodes)
-    {
-    }
+    {}
 
     // The chunks of a magic or MDATA chunk (and of the MDATA chunks inside it).
     bool Scene(size_t first, size_t last)
@@ -307,9 +356,9 @@ private:
             const size_t object = BeginChunk(out, 0x4000);
             AppendBytes(out, file, begin, begin + nameLength + 1);
             const size_t triangles = BeginChunk(out, 0x4100);
-            for (const auto& [chunkId, range] : {std::pair<uint16_t, size_t*>{0x4110, points},
-                                                std::pair<uint16_t, size_t*>{0x4160, matrix},
-                                                std::pair<uint16_t, size_t*>{0x4120, faces}}) {
+            for (const auto& [chunkId, range] :
+                 {std::pair<uint16_t, size_t*> {0x4110, points}, std::pair<uint16_t, size_t*> {0x4160, matrix},
+                  std::pair<uint16_t, size_t*> {0x4120, faces}}) {
                 if (range[1] == 0)
                     continue;
                 const size_t chunk = BeginChunk(out, chunkId);

@@ -38,8 +38,8 @@ bool OvExternalToolCommand::Execute(OvMeshExternalToolReactor& reactor)
 
     OvChildProcess process;
     if (const int error = process.Start(toolPath, Arguments(toolPath), GetPathFolder(toolPath)))
-        throw OvMeshFilerException("Can't start \"" + toolFileName + "\" external tool: " +
-                                   std::generic_category().message(error) + ".");
+        throw OvMeshFilerException("Can't start \"" + toolFileName +
+                                   "\" external tool: " + std::generic_category().message(error) + ".");
 
     // An exception from the reactor leaves through the process's destructor,
     // which kills and reaps the tool.

@@ -15,11 +15,11 @@ std::string ToolModeWord(int direction);
 class OvExternalToolCommand
 {
 public:
-    int direction = 0;          // 0: import, 1: export
-    std::string modulePath;     // the running program's file; the tool search starts beside it
-    std::string inputPath;      // the file the tool reads
-    std::string outputPath;     // the file the tool writes
-    std::string toolFileName;   // the tool's file name, without folder
+    int direction = 0; // 0: import, 1: export
+    std::string modulePath; // the running program's file; the tool search starts beside it
+    std::string inputPath; // the file the tool reads
+    std::string outputPath; // the file the tool writes
+    std::string toolFileName; // the tool's file name, without folder
 
     // The tool's argument vector: its own path, then "/ovi:<input>",
     // "/ovo:<output>" and "/ovx:<mode word>", each one argument. The paths are

@@ -16,7 +16,8 @@ OvMesh3dmFiler::OvMesh3dmFiler()
 bool OvMesh3dmFiler::ReadGroups(const std::string& path, OvMeshModel& model)
 {
     Ov3dmReader reader(path);
-    if (!reader.Read()) throw OvMeshFilerException("Can not open file.");
+    if (!reader.Read())
+        throw OvMeshFilerException("Can not open file.");
     Ov3dmGroupsBuilder builder(&model);
     return reader.ReadObjects(builder);
 }
@@ -24,7 +25,8 @@ bool OvMesh3dmFiler::ReadGroups(const std::string& path, OvMeshModel& model)
 bool OvMesh3dmFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 {
     Ov3dmReader reader(path);
-    if (!reader.Read()) throw OvMeshFilerException("Can not open file.");
+    if (!reader.Read())
+        throw OvMeshFilerException("Can not open file.");
     Ov3dmMeshBuilder builder(&mesh);
     return reader.ReadObjects(builder);
 }

@@ -57,9 +57,9 @@ struct MemoryIo
     static long Seek(void* self, long offset, Lib3dsIoSeek origin)
     {
         MemoryIo& io = *static_cast<MemoryIo*>(self);
-        const long base = origin == LIB3DS_SEEK_SET   ? 0
-                          : origin == LIB3DS_SEEK_CUR ? static_cast<long>(io.position)
-                                                      : static_cast<long>(io.bytes.size());
+        const long base = origin == LIB3DS_SEEK_SET ? 0
+            : origin == LIB3DS_SEEK_CUR             ? static_cast<long>(io.position)
+                                                    : static_cast<long>(io.bytes.size());
         if (offset < -base) {
             io.failed = true;
             return -1;
@@ -130,8 +130,8 @@ bool IsFinite(const OvPoint3d& p)
 void PlacementOf(const std::vector<Ov3dsObjectNode>& nodes, Lib3dsMesh* mesh, Lib3dsMatrix placement)
 {
     lib3ds_matrix_identity(placement);
-    const auto node = std::find_if(nodes.begin(), nodes.end(),
-                                   [&](const Ov3dsObjectNode& n) { return n.name == mesh->name; });
+    const auto node =
+        std::find_if(nodes.begin(), nodes.end(), [&](const Ov3dsObjectNode& n) { return n.name == mesh->name; });
     if (node == nodes.end())
         return;
     Lib3dsMatrix inverse;
@@ -164,7 +164,7 @@ bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
     std::unique_ptr<Lib3dsFile, FileFree> file(lib3ds_file_new());
     if (file == nullptr)
         throw std::bad_alloc();
-    MemoryIo memory{sceneBytes};
+    MemoryIo memory {sceneBytes};
     {
         const auto io = memory.MakeIo();
         if (!lib3ds_file_read(file.get(), io.get()))
@@ -186,9 +186,9 @@ bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
         std::vector<bool> finite(mesh->points);
         for (Lib3dsDword i = 0; i < mesh->points; ++i) {
             const Lib3dsFloat* p = mesh->pointL[i].pos;
-            const OvPoint3d placed{m[0][0] * p[0] + m[1][0] * p[1] + m[2][0] * p[2] + m[3][0],
-                                   m[0][1] * p[0] + m[1][1] * p[1] + m[2][1] * p[2] + m[3][1],
-                                   m[0][2] * p[0] + m[1][2] * p[1] + m[2][2] * p[2] + m[3][2]};
+            const OvPoint3d placed {m[0][0] * p[0] + m[1][0] * p[1] + m[2][0] * p[2] + m[3][0],
+                                    m[0][1] * p[0] + m[1][1] * p[1] + m[2][1] * p[2] + m[3][1],
+                                    m[0][2] * p[0] + m[1][2] * p[1] + m[2][2] * p[2] + m[3][2]};
             finite[i] = IsFinite(placed);
             indexMap.PushBack(builder.AddVertex(placed));
         }
@@ -200,7 +200,7 @@ bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
             // A corner that is not finite makes its triangle refused.
             if (!finite[corner[0]] || !finite[corner[1]] || !finite[corner[2]])
                 continue;
-            builder.AddTriangle(groupName, OvFacet{{indexMap[corner[0]], indexMap[corner[1]], indexMap[corner[2]]}});
+            builder.AddTriangle(groupName, OvFacet {{indexMap[corner[0]], indexMap[corner[1]], indexMap[corner[2]]}});
         }
     }
     return true;
@@ -265,7 +265,9 @@ bool Ov3dsWriter::SaveGroups(const OvMeshModel& model)
 
 std::string Ov3dsWriter::ObjectName(const std::string& name)
 {
-    const auto isWhite = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    const auto isWhite = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     size_t first = 0, last = name.size();
     while (first < last && isWhite(name[first]))
         ++first;
@@ -350,7 +352,7 @@ void Ov3dsWriter::AddMesh(const IOvMesh3d& mesh, const std::string& name)
 bool Ov3dsWriter::Save()
 {
     std::vector<unsigned char> bytes;
-    MemoryIo memory{bytes};
+    MemoryIo memory {bytes};
     {
         const auto io = memory.MakeIo();
         if (!lib3ds_file_write(file, io.get()) || memory.failed)

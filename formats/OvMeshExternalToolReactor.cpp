@@ -3,9 +3,7 @@
 
 #include <system_error>
 
-OvToolProcessWaiter::OvToolProcessWaiter(OvChildProcess& childProcess) : process(childProcess)
-{
-}
+OvToolProcessWaiter::OvToolProcessWaiter(OvChildProcess& childProcess) : process(childProcess) {}
 
 OvToolProcessWaiter::~OvToolProcessWaiter()
 {

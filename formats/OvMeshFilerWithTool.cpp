@@ -59,13 +59,13 @@ std::string ResolvedTarget(const std::string& path)
 // "<folder>/.<title>.ov1a2b3c.<extension>". Empty when every draw was taken.
 std::string BesideTargetPath(const std::string& target)
 {
-    thread_local std::mt19937 random{std::random_device{}()};
+    thread_local std::mt19937 random {std::random_device {}()};
     const std::string extension = GetPathExtension(target);
     for (int draw = 0; draw < 1000; ++draw) {
         char tag[16];
         std::snprintf(tag, sizeof tag, ".ov%06x", static_cast<unsigned>(random() & 0xFFFFFFu));
-        const std::string candidate = GetPathFolder(target) + "." + GetPathTitle(target) + tag +
-                                      (extension.empty() ? "" : "." + extension);
+        const std::string candidate =
+            GetPathFolder(target) + "." + GetPathTitle(target) + tag + (extension.empty() ? "" : "." + extension);
         struct stat st;
         if (lstat(candidate.c_str(), &st) != 0)
             return candidate;
@@ -177,8 +177,7 @@ bool OvMeshFilerWithTool::WriteThroughTool(const OvMeshModel* model, const IOvMe
 
 OvMeshSolidsFiler::OvMeshSolidsFiler(std::string program, OvMeshObjFiler* obj, OvMeshExternalToolReactor* toolReactor)
     : OvMeshFilerWithTool(std::move(program), obj, "Brenthal", toolReactor)
-{
-}
+{}
 
 OvMeshSkpFiler::OvMeshSkpFiler(std::string program, OvMeshObjFiler* obj, OvMeshExternalToolReactor* toolReactor)
     : OvMeshFilerWithTool(std::move(program), obj, "Quillet", toolReactor)

@@ -11,36 +11,36 @@ OvIvWriter::OvIvWriter(const std::string& path)
 bool OvIvWriter::WriteMesh(const IOvMesh3d& mesh)
 {
     WriteString("Separator { \r\n "
-                      "  ShapeHints {\r\n"
-                      "    vertexOrdering  COUNTERCLOCKWISE\r\n"
-                      "    shapeType       UNKNOWN_SHAPE_TYPE\r\n"
-                      "  }\r\n"
-                      "  MaterialBinding {\r\n"
-                      "    value PER_FACE\r\n"
-                      "  }\r\n"
-                      "  Material{\r\n"
-                      "    diffuseColor [\r\n"
-                      "    ]\r\n"
-                      "  }\r\n"
-                      "  Coordinate3 { \r\n "
-                      "    point [  ");
+                "  ShapeHints {\r\n"
+                "    vertexOrdering  COUNTERCLOCKWISE\r\n"
+                "    shapeType       UNKNOWN_SHAPE_TYPE\r\n"
+                "  }\r\n"
+                "  MaterialBinding {\r\n"
+                "    value PER_FACE\r\n"
+                "  }\r\n"
+                "  Material{\r\n"
+                "    diffuseColor [\r\n"
+                "    ]\r\n"
+                "  }\r\n"
+                "  Coordinate3 { \r\n "
+                "    point [  ");
     const size_t vertexCount = mesh.VertexCount();
     for (size_t i = 0; i < vertexCount; ++i) {
         const OvPoint3d& p = mesh.Vertex(i);
         WriteFormat("      %f %f %f,\r\n", double(p.x), double(p.y), double(p.z));
     }
     WriteString("    ] \r\n"
-                      "  } \r\n"
-                      "  IndexedFaceSet { \r\n"
-                      "    coordIndex [ ");
+                "  } \r\n"
+                "  IndexedFaceSet { \r\n"
+                "    coordIndex [ ");
     const size_t facetCount = mesh.FacetCount();
     for (size_t i = 0; i < facetCount; ++i) {
         const OvFacet& f = mesh.Facet(i);
         WriteFormat("      %zu, %zu, %zu, -1, \r\n", f.v[0], f.v[1], f.v[2]);
     }
     WriteString("    ] \r\n"
-                      "  } \r\n"
-                      "} \r\n");
+                "  } \r\n"
+                "} \r\n");
     return true;
 }
 

@@ -84,7 +84,12 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     if (!file.ReadString(line) || line.size() != 3 || strcasecmp(line.c_str(), "OFF") != 0)
         Throw("OFF file header is missing.", -1);
 
-    enum class Section { Counts, Vertices, Faces } section = Section::Counts;
+    enum class Section
+    {
+        Counts,
+        Vertices,
+        Faces
+    } section = Section::Counts;
     size_t vertexTotal = 0;
     size_t faceTotal = 0;
     size_t facesRead = 0;

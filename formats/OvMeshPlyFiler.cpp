@@ -70,10 +70,14 @@ struct PlyReadState
 float& PlyPointCoordinate(OvPoint3d& point, long i)
 {
     switch (i) {
-    case 0: return point.x;
-    case 1: return point.y;
-    case 2: return point.z;
-    default: throw std::invalid_argument("idx out of range");
+    case 0:
+        return point.x;
+    case 1:
+        return point.y;
+    case 2:
+        return point.z;
+    default:
+        throw std::invalid_argument("idx out of range");
     }
 }
 
@@ -99,7 +103,7 @@ int PlyVertexCallback(p_ply_argument argument)
     if (coordinate == state.completingCoordinate) {
         state.nonFiniteSeen = state.nonFiniteSeen || !IsFinite(state.point);
         state.AddPoint(state.point);
-        state.point = OvPoint3d{};
+        state.point = OvPoint3d {};
     }
     return 1;
 }
@@ -131,8 +135,9 @@ int PlyFaceCallback(p_ply_argument argument)
     // A corner whose coordinates are not all finite makes its facet refused.
     const OvFacet& f = state.facet;
     const OvMesh3d& mesh = *state.target;
-    if (valueIndex >= 2 && (!state.nonFiniteSeen || (IsFinite(mesh.Vertex(f.v[0])) && IsFinite(mesh.Vertex(f.v[1])) &&
-                                                      IsFinite(mesh.Vertex(f.v[2])))))
+    if (valueIndex >= 2 &&
+        (!state.nonFiniteSeen ||
+         (IsFinite(mesh.Vertex(f.v[0])) && IsFinite(mesh.Vertex(f.v[1])) && IsFinite(mesh.Vertex(f.v[2])))))
         state.target->AddFacet(f);
     return 1;
 }
@@ -237,8 +242,7 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     std::unique_ptr<FILE, StreamClose> stream(target.OpenStream());
     if (stream == nullptr)
         throw OvMeshFilerException("Unable to create file");
-    p_ply ply = ply_create_to_file(stream.get(), binary ? PLY_LITTLE_ENDIAN : PLY_ASCII, PlyErrorCallback, 0,
-                                   nullptr);
+    p_ply ply = ply_create_to_file(stream.get(), binary ? PLY_LITTLE_ENDIAN : PLY_ASCII, PlyErrorCallback, 0, nullptr);
     ply_add_comment(ply, "created by kestrano application");
     ply_add_element(ply, "vertex", static_cast<long>(vertexCount));
     ply_add_scalar_property(ply, "x", PLY_FLOAT32);

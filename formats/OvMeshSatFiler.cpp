@@ -22,7 +22,7 @@ std::string Ref(size_t record)
 std::string DateText()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
     char text[64] = {};
     if (asctime_r(&local, text) == nullptr)

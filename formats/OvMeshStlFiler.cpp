@@ -76,7 +76,8 @@ public:
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw OvFileException(OvFileException::Cause::Open, path, errno);
-        struct stat info{};
+        struct stat info
+        {};
         const int error = fstat(fd, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : 0);
         if (error != 0) {
             ::close(fd);
@@ -165,7 +166,7 @@ bool ScanVertexLine(const std::string& line, OvPoint3d& p)
     const char* cursor = line.c_str();
     const char* end = cursor + line.size();
     return ScanWord(cursor, end) && ScanFloat(cursor, end, p.x) && ScanFloat(cursor, end, p.y) &&
-           ScanFloat(cursor, end, p.z);
+        ScanFloat(cursor, end, p.z);
 }
 
 } // namespace
@@ -319,8 +320,7 @@ OvMeshStlFiler::OvMeshStlFiler(OvYesNoQuestion askBinaryLayout)
     : binaryFiler(std::make_unique<OvMeshStlBinaryFiler>()),
       asciiFiler(std::make_unique<OvMeshStlAsciiFiler>()),
       askBinary(std::move(askBinaryLayout))
-{
-}
+{}
 
 OvMeshStlFiler::~OvMeshStlFiler()
 {

@@ -87,8 +87,7 @@ bool FastFloat(const char* body, const char* end, bool negative, float& value, c
     }
     if (mantissa <= (uint64_t(1) << 24) && exponent >= -10 && exponent <= 10) {
         // Both operands are exact floats: one float operation rounds correctly.
-        static constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        static constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
         float single = static_cast<float>(mantissa);
         single = exponent < 0 ? single / kFloatPowers[-exponent] : single * kFloatPowers[exponent];
         value = negative ? -single : single;

@@ -9,7 +9,7 @@ namespace {
 uint64_t HashBits(const uint32_t bits[3])
 {
     uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4FULL) ^
-                 (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
+        (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
     return h ^ (h >> 29);
 }
 
@@ -26,7 +26,7 @@ size_t TableSizeFor(size_t entries)
 OvTriangleWelder::OvTriangleWelder(OvMesh3d& target, size_t expectedTriangles) : mesh(target)
 {
     // A closed triangle mesh has about half as many vertices as triangles.
-    slots.assign(TableSizeFor(expectedTriangles / 2), Slot{{0, 0, 0}, kEmpty});
+    slots.assign(TableSizeFor(expectedTriangles / 2), Slot {{0, 0, 0}, kEmpty});
 }
 
 uint64_t OvTriangleWelder::HashOf(const OvPoint3d& p)
@@ -115,7 +115,7 @@ size_t OvTriangleWelder::VertexOf(const OvPoint3d& p, uint64_t hash)
 
 void OvTriangleWelder::Grow()
 {
-    std::vector<Slot> old(slots.size() * 2, Slot{{0, 0, 0}, kEmpty});
+    std::vector<Slot> old(slots.size() * 2, Slot {{0, 0, 0}, kEmpty});
     old.swap(slots);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         OvMeshModel model;
         try {
             filer.ReadGroups("/proc/self/fd/" + std::to_string(fd), model);
-        } catch (const OvMeshFilerException&) {
-        }
+        } catch (const OvMeshFilerException&) {}
     }
     close(fd);
     return 0;

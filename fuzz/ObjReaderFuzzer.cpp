@@ -55,12 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (size_t i = 0; i < group.submesh.FacetCount(); ++i)
                 if (group.submesh.Facet(i).v[2] >= group.submesh.VertexCount())
                     __builtin_trap();
-    } catch (const OvMeshFilerException&) {
-    }
+    } catch (const OvMeshFilerException&) {}
     try {
         OvMesh3d mesh;
         filer.ReadMesh(file.Path(), mesh);
-    } catch (const OvMeshFilerException&) {
-    }
+    } catch (const OvMeshFilerException&) {}
     return 0;
 }

@@ -12,11 +12,13 @@ namespace {
 void Tessellate(const Ov3dmSurface& surface, size_t& budget)
 {
     const std::unique_ptr<Ov3dmMesh> mesh = MeshNurbsSurface(surface, budget);
-    if (!mesh) return;
+    if (!mesh)
+        return;
     budget -= std::min(budget, mesh->faces.size() + 1);
     for (const Ov3dmMeshFace& f : mesh->faces)
         for (int32_t v : f.vi)
-            if (v < 0 || static_cast<size_t>(v) >= mesh->vertices.size()) __builtin_trap();
+            if (v < 0 || static_cast<size_t>(v) >= mesh->vertices.size())
+                __builtin_trap();
 }
 
 } // namespace
@@ -29,13 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Ov3dmArchiveError&) {
         return 0;
     }
-    size_t budget = size_t{1} << 16;
+    size_t budget = size_t {1} << 16;
     for (const Ov3dmObject& object : model.objects) {
         if (const auto* surface = dynamic_cast<const Ov3dmSurface*>(object.geometry.get())) {
             Tessellate(*surface, budget);
         } else if (const auto* brep = dynamic_cast<const Ov3dmBrep*>(object.geometry.get())) {
             for (size_t i = 0; i < brep->faceSurface.size(); ++i)
-                if (const Ov3dmSurface* s = brep->FaceSurface(i)) Tessellate(*s, budget);
+                if (const Ov3dmSurface* s = brep->FaceSurface(i))
+                    Tessellate(*s, budget);
         }
     }
     return 0;

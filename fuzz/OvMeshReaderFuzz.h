@@ -14,8 +14,7 @@
 #include "OvMeshFiler.h"
 #include "OvPath.h"
 
-template <typename Filer>
-int FuzzReadMesh(const uint8_t* data, size_t size, const char* extension)
+template <typename Filer> int FuzzReadMesh(const uint8_t* data, size_t size, const char* extension)
 {
     static const std::string path = GetTempFolder() + "fuzz-input." + extension;
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -28,8 +27,7 @@ int FuzzReadMesh(const uint8_t* data, size_t size, const char* extension)
     try {
         Filer().ReadMesh(path, mesh);
     } catch (const OvMeshFilerException&) {
-    } catch (const OvFileException&) {
-    }
+    } catch (const OvFileException&) {}
     // Whatever was read must be a consistent mesh.
     for (size_t i = 0; i < mesh.FacetCount(); ++i)
         for (const size_t v : mesh.Facet(i).v)

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         OvMesh3d mesh;
         try {
             filer.ReadMesh("/proc/self/fd/" + std::to_string(fd), mesh);
-        } catch (const OvMeshFilerException&) {
-        }
+        } catch (const OvMeshFilerException&) {}
     }
     close(fd);
     return 0;

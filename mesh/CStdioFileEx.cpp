@@ -28,8 +28,7 @@ ssize_t ReadSome(int fd, char* data, size_t size)
 
 // The line-end rule applied to every line: a final CR LF goes as a pair,
 // otherwise one final CR or LF goes.
-template <typename Text>
-void StripLineEnd(Text& line)
+template <typename Text> void StripLineEnd(Text& line)
 {
     const size_t n = line.size();
     if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n')
@@ -55,10 +54,11 @@ void CountLine(int& counter)
 } // namespace
 
 OvFileException::OvFileException(Cause failedCause, std::string filePath, int errnoValue)
-    : std::runtime_error(ShortMessage(failedCause)), cause(failedCause), path(std::move(filePath)),
+    : std::runtime_error(ShortMessage(failedCause)),
+      cause(failedCause),
+      path(std::move(filePath)),
       errorNumber(errnoValue)
-{
-}
+{}
 
 const char* OvFileException::ShortMessage(Cause failedCause)
 {
@@ -78,8 +78,8 @@ CStdioFileEx::CStdioFileEx() = default;
 CStdioFileEx::CStdioFileEx(const std::string& path, unsigned flags)
 {
     if (!Open(path, flags))
-        throw OvFileException((flags & modeWrite) ? OvFileException::Cause::Write : OvFileException::Cause::Open,
-                              path, errorNumber);
+        throw OvFileException((flags & modeWrite) ? OvFileException::Cause::Write : OvFileException::Cause::Open, path,
+                              errorNumber);
 }
 
 CStdioFileEx::~CStdioFileEx()

@@ -38,13 +38,13 @@ public:
         typeText = 0x4000,
         typeBinary = 0x8000,
     };
-    static constexpr unsigned kReadText = typeText | shareDenyWrite;       // 0x4020
+    static constexpr unsigned kReadText = typeText | shareDenyWrite; // 0x4020
     static constexpr unsigned kWriteText = modeCreate | modeWrite | typeText; // 0x5001
 
     bool isUnicodeText = false; // the open file is decoded as UTF-16
-    int lineCounter = 0;        // lines read so far
-    int codePage = -1;          // the 8-bit encoding: -1, the only value used, is UTF-8
-    std::string formatBuffer;   // scratch text of WriteFormat
+    int lineCounter = 0; // lines read so far
+    int codePage = -1; // the 8-bit encoding: -1, the only value used, is UTF-8
+    std::string formatBuffer; // scratch text of WriteFormat
 
     CStdioFileEx();
     // Opens at once; throws OvFileException (Cause::Open) when that fails.
@@ -97,7 +97,7 @@ private:
     std::string filePath;
     bool translateLineEnds = false; // text mode of an 8-bit file: CR LF is one line end
     Encoding encoding = Encoding::EightBit;
-    bool atStart = false;          // nothing read yet: a byte-order mark may follow
+    bool atStart = false; // nothing read yet: a byte-order mark may follow
 
     int readFd = -1;
     std::vector<char> readBuffer;

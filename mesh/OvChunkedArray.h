@@ -8,8 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-template <typename T>
-class OvChunkedArray
+template <typename T> class OvChunkedArray
 {
 public:
     static constexpr size_t kChunkBytes = 500000;
@@ -85,8 +84,7 @@ public:
 
     // Calls fn(element) for elements [first, last) chunk by chunk, without the
     // division per element that At needs.
-    template <typename Fn>
-    void ForEach(size_t first, size_t last, Fn&& fn) const
+    template <typename Fn> void ForEach(size_t first, size_t last, Fn&& fn) const
     {
         while (first < last) {
             const auto& chunk = chunks[first / chunkCapacity];

@@ -29,8 +29,7 @@ enum class OvEdgeGraphParts
     kEdgesOnly,
 };
 
-template <typename IndexT>
-class OvEdgeGraph
+template <typename IndexT> class OvEdgeGraph
 {
 public:
     using Index = IndexT;
@@ -77,8 +76,7 @@ inline bool EdgeGraphFits32(const IOvMesh3d& mesh)
     return mesh.FacetCount() <= kLimit32 / 3 && mesh.VertexCount() <= kLimit32;
 }
 
-template <typename Fn>
-decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts, Fn&& fn)
+template <typename Fn> decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts, Fn&& fn)
 {
     if (EdgeGraphFits32(mesh)) {
         const OvEdgeGraph<uint32_t> graph(mesh, parts);
@@ -88,8 +86,7 @@ decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts, Fn&&
     return fn(graph);
 }
 
-template <typename Fn>
-decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, Fn&& fn)
+template <typename Fn> decltype(auto) WithEdgeGraph(const IOvMesh3d& mesh, Fn&& fn)
 {
     return WithEdgeGraph(mesh, OvEdgeGraphParts::kAll, std::forward<Fn>(fn));
 }

@@ -97,7 +97,7 @@ private:
     void Rehash(size_t size)
     {
         std::vector<Slot> old = std::move(slots);
-        slots.assign(size, Slot{});
+        slots.assign(size, Slot {});
         for (const Slot& s : old)
             if (s.key != kNone)
                 slots[FreeSlot(s.key)] = s;
@@ -123,7 +123,7 @@ private:
         size_t size = 64;
         while (used * 2 + 2 > size)
             size *= 2;
-        slots.assign(size, Slot{});
+        slots.assign(size, Slot {});
         for (size_t key = 0; key < old.size(); ++key)
             if (old[key] != kNone) {
                 slots[FreeSlot(key)] = {key, old[key]};

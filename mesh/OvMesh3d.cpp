@@ -63,5 +63,5 @@ void OvMesh3d::Clear()
     vertices.Clear();
     facets.Clear();
     weldMap.Clear();
-    box = OvBoundingBox{};
+    box = OvBoundingBox {};
 }

@@ -20,8 +20,8 @@ double Dot(const OvPoint3d& a, const OvPoint3d& b)
 
 bool IsFinite(const OvSegment3d& s)
 {
-    return std::isfinite(s.start.x) && std::isfinite(s.start.y) && std::isfinite(s.start.z) &&
-           std::isfinite(s.end.x) && std::isfinite(s.end.y) && std::isfinite(s.end.z);
+    return std::isfinite(s.start.x) && std::isfinite(s.start.y) && std::isfinite(s.start.z) && std::isfinite(s.end.x) &&
+        std::isfinite(s.end.y) && std::isfinite(s.end.z);
 }
 
 // A uniform grid over the segments' boxes, each box widened by the farthest a
@@ -64,8 +64,7 @@ public:
 
     // Calls fn(m) once for every segment m that may overlap segment l when l is
     // the reference line.
-    template <typename Fn>
-    void ForEachCandidate(size_t l, Fn&& fn)
+    template <typename Fn> void ForEachCandidate(size_t l, Fn&& fn)
     {
         const OvSegment3d& s = segments[l];
         if (!IsFinite(s) || (entries.empty() && wide.empty()))
@@ -151,8 +150,7 @@ private:
         return range;
     }
 
-    template <typename Fn>
-    static void ForEachCell(const Range& range, Fn&& fn)
+    template <typename Fn> static void ForEachCell(const Range& range, Fn&& fn)
     {
         for (int64_t x = range.lo[0]; x <= range.hi[0]; ++x)
             for (int64_t y = range.lo[1]; y <= range.hi[1]; ++y)
@@ -182,7 +180,7 @@ bool IsCollinear(const OvSegment3d& s, const OvSegment3d& o)
     if (!(a <= 0.001 || M_PI - a <= 0.001))
         return false;
     const OvPoint3d c = Minus(o.start, s.start);
-    const OvPoint3d cross{c.y * w.z - c.z * w.y, c.z * w.x - c.x * w.z, c.x * w.y - c.y * w.x};
+    const OvPoint3d cross {c.y * w.z - c.z * w.y, c.z * w.x - c.x * w.z, c.x * w.y - c.y * w.x};
     return std::sqrt(Dot(cross, cross)) <= 1e-6;
 }
 

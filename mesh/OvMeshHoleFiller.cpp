@@ -139,8 +139,7 @@ namespace {
 // Each occurs once in the shell, at that facet, so ordering them by the facet's
 // local number and the side gives the order of the shell's own edge numbers;
 // each runs in the direction of its one facet. add(triangle) -> accepted.
-template <typename Add>
-size_t FillShellHoles(const IOvMesh3d& mesh, Add&& add)
+template <typename Add> size_t FillShellHoles(const IOvMesh3d& mesh, Add&& add)
 {
     return WithEdgeGraph(mesh, [&](const auto& graph) -> size_t {
         using Index = typename std::decay_t<decltype(graph)>::Index;
@@ -226,7 +225,7 @@ size_t FillShellHoles(const IOvMesh3d& mesh, Add&& add)
             closing.clear();
             CloseTriangularHoles(sets, boundaryFacets, closing);
             for (const OvFacet& f : closing)
-                if (add(OvTriangle3d{{mesh.Vertex(f.v[0]), mesh.Vertex(f.v[1]), mesh.Vertex(f.v[2])}}))
+                if (add(OvTriangle3d {{mesh.Vertex(f.v[0]), mesh.Vertex(f.v[1]), mesh.Vertex(f.v[2])}}))
                     ++count;
         }
         return count;

@@ -35,7 +35,7 @@ OvSubmesh3d* OvMeshModel::Group(const std::string& name)
 {
     auto it = groups.find(name);
     if (it == groups.end())
-        it = groups.emplace(name, OvMeshGroup{OvSubmesh3d(&mesh), kOvWhite}).first;
+        it = groups.emplace(name, OvMeshGroup {OvSubmesh3d(&mesh), kOvWhite}).first;
     return &it->second.submesh;
 }
 

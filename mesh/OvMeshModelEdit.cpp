@@ -11,8 +11,7 @@
 
 namespace {
 
-template <typename Mesh>
-void InvertEveryFacet(Mesh& mesh)
+template <typename Mesh> void InvertEveryFacet(Mesh& mesh)
 {
     for (size_t i = 0; i < mesh.FacetCount(); ++i) {
         OvFacet& facet = mesh.Facet(i);

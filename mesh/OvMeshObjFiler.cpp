@@ -7,8 +7,7 @@
 
 namespace {
 
-template <typename Fn>
-bool WriteObj(const std::string& path, Fn&& writeBody)
+template <typename Fn> bool WriteObj(const std::string& path, Fn&& writeBody)
 {
     try {
         OvObjWriter writer(path);

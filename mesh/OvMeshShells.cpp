@@ -49,8 +49,8 @@ OvMeshShells::OvMeshShells(const OvEdgeFacetIndex& index, size_t facetLimit, siz
       maxVertices(vertexLimit)
 {
     try {
-        const TopologyGraph graph{*index.topology, index};
-        SubmeshSink sink{*this};
+        const TopologyGraph graph {*index.topology, index};
+        SubmeshSink sink {*this};
         std::vector<size_t> shellOf;
         OvShellDivider<size_t, TopologyGraph, SubmeshSink>(graph, sink).Run(shellOf);
         shellOfFacet.Reserve(shellOf.size());

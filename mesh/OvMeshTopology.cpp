@@ -13,8 +13,7 @@ namespace {
 
 // Fills lists from (list, value) pairs delivered twice by forEachPair: once to
 // count, once to store. Values are stored in delivery order.
-template <typename ForEachPair>
-void FillIndexLists(OvIndexLists& lists, size_t listCount, ForEachPair&& forEachPair)
+template <typename ForEachPair> void FillIndexLists(OvIndexLists& lists, size_t listCount, ForEachPair&& forEachPair)
 {
     lists.offsets.assign(listCount + 1, 0);
     forEachPair([&](size_t list, size_t) { ++lists.offsets[list + 1]; });
@@ -77,7 +76,7 @@ void OvMeshTopology::CollectFlips(OvChunkedArray<size_t>& flips)
         return;
     const OvEdgeFacetIndex index(*this);
     std::vector<uint8_t> visited(facetCount, 0);
-    std::vector<size_t> queue{0};
+    std::vector<size_t> queue {0};
     visited[0] = 1;
     for (size_t head = 0; head < queue.size(); ++head) {
         const size_t front = queue[head];
@@ -190,9 +189,8 @@ size_t UnifyShells(const Graph& graph, const OvShellLayout<Index>& layout, OvFac
                             candidates.push_back(other);
                 }
                 if (candidates.size() > 1)
-                    std::sort(candidates.begin(), candidates.end(), [&](Index a, Index b) {
-                        return layout.localIndex[a] < layout.localIndex[b];
-                    });
+                    std::sort(candidates.begin(), candidates.end(),
+                              [&](Index a, Index b) { return layout.localIndex[a] < layout.localIndex[b]; });
                 for (const Index other : candidates) {
                     if (runsReversed(other, e) == frontReversed) {
                         flips.push_back(other);

@@ -46,7 +46,7 @@ using OvFacetEdgeRecord = std::array<OvFacetEdge, 3>;
 // of one per list.
 struct OvIndexLists
 {
-    std::vector<size_t> offsets{0};
+    std::vector<size_t> offsets {0};
     std::vector<size_t> values;
 
     size_t Count() const { return offsets.size() - 1; }

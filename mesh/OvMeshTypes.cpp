@@ -34,7 +34,6 @@ bool IsTiny(const OvPoint3d& v)
 
 } // namespace
 
-
 size_t& OvFacet::Corner(size_t i)
 {
     if (i > 2)
@@ -65,12 +64,18 @@ const OvPoint3d& OvTriangle3d::Corner(size_t i) const
 
 void OvBoundingBox::Extend(const OvPoint3d& p)
 {
-    if (p.x < min.x) min.x = p.x;
-    if (p.x > max.x) max.x = p.x;
-    if (p.y < min.y) min.y = p.y;
-    if (p.y > max.y) max.y = p.y;
-    if (p.z < min.z) min.z = p.z;
-    if (p.z > max.z) max.z = p.z;
+    if (p.x < min.x)
+        min.x = p.x;
+    if (p.x > max.x)
+        max.x = p.x;
+    if (p.y < min.y)
+        min.y = p.y;
+    if (p.y > max.y)
+        max.y = p.y;
+    if (p.z < min.z)
+        min.z = p.z;
+    if (p.z > max.z)
+        max.z = p.z;
 }
 
 bool OvPointLess(const OvPoint3d& a, const OvPoint3d& b)
@@ -117,8 +122,8 @@ double AngleBetween(const OvPoint3d& a, const OvPoint3d& b)
     if (-kHalfRoot2 < d && d < kHalfRoot2)
         return std::acos(d);
     const OvPoint3d c = Cross(u, w);
-    const double s = std::sqrt(static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y +
-                               static_cast<double>(c.z) * c.z);
+    const double s =
+        std::sqrt(static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y + static_cast<double>(c.z) * c.z);
     // Rounding can push s a hair above 1 for unit vectors.
     const double angle = std::asin(s > 1.0 ? 1.0 : s);
     return d < 0 ? M_PI - angle : angle;

@@ -43,8 +43,8 @@ struct OvTriangle3d
 
 struct OvBoundingBox
 {
-    OvPoint3d min{FLT_MAX, FLT_MAX, FLT_MAX};
-    OvPoint3d max{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    OvPoint3d min {FLT_MAX, FLT_MAX, FLT_MAX};
+    OvPoint3d max {-FLT_MAX, -FLT_MAX, -FLT_MAX};
 
     void Extend(const OvPoint3d& p);
     bool IsEmpty() const { return min.x > max.x; }

@@ -86,10 +86,10 @@ bool ParseIndex(std::string_view token, int64_t& value)
         return false;
     int64_t magnitude = 0;
     for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-        if (magnitude <= INT32_MAX + int64_t{1})
+        if (magnitude <= INT32_MAX + int64_t {1})
             magnitude = magnitude * 10 + (token[i] - '0');
     }
-    if (magnitude > INT32_MAX + int64_t{1})
+    if (magnitude > INT32_MAX + int64_t {1})
         value = negative ? INT64_MIN : INT64_MAX;
     else
         value = negative ? -magnitude : magnitude;
@@ -97,8 +97,7 @@ bool ParseIndex(std::string_view token, int64_t& value)
 }
 
 // Calls fn for every run of characters between spaces.
-template <typename Fn>
-void ForEachToken(std::string_view text, Fn&& fn)
+template <typename Fn> void ForEachToken(std::string_view text, Fn&& fn)
 {
     size_t i = 0;
     while (i < text.size()) {
@@ -230,7 +229,7 @@ void OvObjReader::ParseVertex()
         if (p == nullptr)
             Fail("Invalid file format.");
     }
-    const OvPoint3d point{xyz[0], xyz[1], xyz[2]};
+    const OvPoint3d point {xyz[0], xyz[1], xyz[2]};
     // A point that is not finite enters no mesh; faces that use it are dropped.
     const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
     vertexIndex.PushBack(finite ? builder->AddVertex(point) : OvNoIndex);
@@ -254,7 +253,7 @@ void OvObjReader::ParseFace()
         faceVertices.push_back(vertexIndex.At(static_cast<size_t>(ordinal)));
     });
     for (size_t j = 1; j + 1 < faceVertices.size(); ++j) {
-        const OvFacet facet{{faceVertices[0], faceVertices[j], faceVertices[j + 1]}};
+        const OvFacet facet {{faceVertices[0], faceVertices[j], faceVertices[j + 1]}};
         if (facet.v[0] == OvNoIndex || facet.v[1] == OvNoIndex || facet.v[2] == OvNoIndex)
             continue;
         // A refused triangle (two corners on one vertex) is silently left out.

@@ -25,10 +25,10 @@ public:
     bool Read(OvObjDataBuilder& target);
 
     std::vector<std::string> currentGroups; // names of the last "g" statement
-    std::string defaultGroup;                // group of faces read while currentGroups is empty
-    std::string keyword;                     // keyword of the current statement, lower-case
-    std::string rest;                        // the statement's text after the keyword
-    OvChunkedArray<size_t> vertexIndex;      // per "v" statement: its mesh vertex, or OvNoIndex
+    std::string defaultGroup; // group of faces read while currentGroups is empty
+    std::string keyword; // keyword of the current statement, lower-case
+    std::string rest; // the statement's text after the keyword
+    OvChunkedArray<size_t> vertexIndex; // per "v" statement: its mesh vertex, or OvNoIndex
     OvObjDataBuilder* builder = nullptr;
 
 private:

@@ -61,8 +61,8 @@ inline OvPointWeldIndex::CellKey OvPointWeldIndex::KeyOf(const OvPoint3d& p)
 inline uint64_t OvPointWeldIndex::Hash(const CellKey& key)
 {
     uint64_t h = static_cast<uint64_t>(key.k[0]) * 0x9E3779B97F4A7C15ULL ^
-                 static_cast<uint64_t>(key.k[1]) * 0xC2B2AE3D27D4EB4FULL ^
-                 static_cast<uint64_t>(key.k[2]) * 0x165667B19E3779F9ULL;
+        static_cast<uint64_t>(key.k[1]) * 0xC2B2AE3D27D4EB4FULL ^
+        static_cast<uint64_t>(key.k[2]) * 0x165667B19E3779F9ULL;
     h ^= h >> 29;
     h *= 0xD6E8FEB86659FD93ULL;
     h ^= h >> 32;
@@ -81,7 +81,7 @@ size_t OvPointWeldIndex::SlotOf(const CellKey& key, uint64_t hash) const
 OvPointWeldIndex::Probe OvPointWeldIndex::Prepare(const OvPoint3d& p) const
 {
     const CellKey key = KeyOf(p);
-    const Probe probe{{key.k[0], key.k[1], key.k[2]}, Hash(key)};
+    const Probe probe {{key.k[0], key.k[1], key.k[2]}, Hash(key)};
     if (!slots.empty())
         __builtin_prefetch(&slots[static_cast<size_t>(probe.hash) & (slots.size() - 1)]);
     return probe;
@@ -90,8 +90,8 @@ OvPointWeldIndex::Probe OvPointWeldIndex::Prepare(const OvPoint3d& p) const
 // The lowest-numbered vertex of the cell within tolerance of p when lower than
 // nearMatch, else nearMatch. The lowest number keeps the answer independent of
 // the order in which cells are searched.
-size_t OvPointWeldIndex::NearestInCell(const Slot& cell, const OvPoint3d& p,
-                                       const OvChunkedArray<OvPoint3d>& points, size_t nearMatch) const
+size_t OvPointWeldIndex::NearestInCell(const Slot& cell, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
+                                       size_t nearMatch) const
 {
     for (uint32_t v = cell.head; v != kFree; v = next[v]) {
         const OvPoint3d& q = v == cell.head ? cell.point : points.At(v);
@@ -125,7 +125,7 @@ size_t OvPointWeldIndex::NearestInNeighbours(const CellKey& key, const OvPoint3d
             for (int dz = lo[2]; dz <= hi[2]; ++dz) {
                 if (dx == 0 && dy == 0 && dz == 0)
                     continue;
-                const CellKey neighbour{{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}};
+                const CellKey neighbour {{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}};
                 const Slot& cell = slots[SlotOf(neighbour, Hash(neighbour))];
                 if (cell.head != kFree)
                     nearMatch = NearestInCell(cell, p, points, nearMatch);
@@ -138,7 +138,7 @@ size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t new
 {
     if ((used + 1) * 2 > slots.size())
         Grow(SizeFor(used + 1, slots.size()));
-    const CellKey key{{probe.key[0], probe.key[1], probe.key[2]}};
+    const CellKey key {{probe.key[0], probe.key[1], probe.key[2]}};
     const uint64_t hash = probe.hash;
     const Slot& home = slots[static_cast<size_t>(hash) & (slots.size() - 1)];
     if (home.head != kFree && home.point == p)
@@ -175,7 +175,7 @@ size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t new
 void OvPointWeldIndex::Grow(size_t size)
 {
     auto old = std::move(slots);
-    slots.assign(size, Slot{});
+    slots.assign(size, Slot {});
     const size_t mask = size - 1;
     for (const Slot& c : old) {
         if (c.head == kFree)

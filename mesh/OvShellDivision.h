@@ -24,8 +24,7 @@
 
 #include "OvEdgeGraph.h"
 
-template <typename Index, typename Graph, typename Sink>
-class OvShellDivider
+template <typename Index, typename Graph, typename Sink> class OvShellDivider
 {
 public:
     static constexpr Index kNone = static_cast<Index>(-1);
@@ -149,8 +148,7 @@ private:
 // The shells of a mesh without size limits, as plain arrays: the shell and the
 // local number (position within its shell) of every facet, and the facets of
 // every shell in local order (shell s holds facets[start[s] .. start[s + 1])).
-template <typename Index>
-struct OvShellLayout
+template <typename Index> struct OvShellLayout
 {
     std::vector<Index> shellOf;
     std::vector<Index> localIndex;
@@ -161,8 +159,7 @@ struct OvShellLayout
     size_t ShellSize(size_t s) const { return start[s + 1] - start[s]; }
     const Index* ShellFacets(size_t s) const { return facets.data() + start[s]; }
 
-    template <typename Graph>
-    explicit OvShellLayout(const Graph& graph)
+    template <typename Graph> explicit OvShellLayout(const Graph& graph)
     {
         struct CountingSink
         {
@@ -177,7 +174,7 @@ struct OvShellLayout
             bool HasRoom(Index) const { return true; }
         };
         localIndex.assign(graph.FacetCount(), 0);
-        CountingSink sink{localIndex, {}};
+        CountingSink sink {localIndex, {}};
         OvShellDivider<Index, Graph, CountingSink>(graph, sink).Run(shellOf);
         start.assign(sink.sizes.size() + 1, 0);
         for (size_t s = 0; s < sink.sizes.size(); ++s)
@@ -190,8 +187,7 @@ struct OvShellLayout
 
 // Calls fn(layout) with the shells of mesh (no size limits); the edge graph they
 // were computed from is released first.
-template <typename Fn>
-decltype(auto) WithShellLayout(const IOvMesh3d& mesh, Fn&& fn)
+template <typename Fn> decltype(auto) WithShellLayout(const IOvMesh3d& mesh, Fn&& fn)
 {
     if (EdgeGraphFits32(mesh)) {
         std::optional<OvShellLayout<uint32_t>> layout;

@@ -49,8 +49,7 @@ public:
 // copies of an iterator (a copy that moves on moves the others' search too) and
 // released with the last of them. Two iterators are equal when neither has a
 // search or when they share one.
-template <typename Entry>
-class CScLibFindDataIterator
+template <typename Entry> class CScLibFindDataIterator
 {
 public:
     virtual ~CScLibFindDataIterator() = default;
@@ -75,7 +74,7 @@ public:
     bool Next();
 
     CScLibFindFolder current; // the current subfolder
-    std::string folder;       // the folder searched, ending with "/"
+    std::string folder; // the folder searched, ending with "/"
 
 private:
     bool TakeIfSubfolder(const std::filesystem::directory_entry& entry);

@@ -76,7 +76,7 @@ bool OvAtomicFile::Create(const std::string& target, mode_t mode, bool keepTarge
             return false;
         }
     } else {
-        thread_local std::mt19937_64 random{std::random_device{}()};
+        thread_local std::mt19937_64 random {std::random_device {}()};
         const std::string stem = FolderOf(targetPath) + "." + NameOf(targetPath) + ".";
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             char suffix[16];
@@ -211,7 +211,7 @@ ssize_t WriteToAtomicFile(void* cookie, const char* data, size_t size)
 
 FILE* OvAtomicFile::OpenStream()
 {
-    const cookie_io_functions_t functions{nullptr, WriteToAtomicFile, nullptr, nullptr};
+    const cookie_io_functions_t functions {nullptr, WriteToAtomicFile, nullptr, nullptr};
     FILE* stream = fopencookie(this, "w", functions);
     if (stream != nullptr && std::setvbuf(stream, nullptr, _IONBF, 0) != 0) {
         std::fclose(stream);

@@ -56,9 +56,9 @@ private:
     void Fail(int error);
 
     int fd = -1;
-    bool inPlace = false;      // writing straight into a non-regular target
-    std::string targetPath;    // the file replaced on Commit (links resolved)
-    std::string tempPath;      // the file written until Commit
+    bool inPlace = false; // writing straight into a non-regular target
+    std::string targetPath; // the file replaced on Commit (links resolved)
+    std::string tempPath; // the file written until Commit
     std::vector<char> buffer;
     size_t used = 0;
 };

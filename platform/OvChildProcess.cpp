@@ -106,9 +106,8 @@ void OvChildProcess::WaitForEnd() const
 {
     if (pid <= 0 || reaped)
         return;
-    siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
+    siginfo_t info {};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
 }
 
 void OvChildProcess::Kill()
@@ -124,7 +123,7 @@ void OvChildProcess::Terminate(int graceMilliseconds)
     kill(pid, SIGTERM);
     constexpr int kStepMilliseconds = 10;
     for (int waited = 0; waited < graceMilliseconds; waited += kStepMilliseconds) {
-        siginfo_t info{};
+        siginfo_t info {};
         // WNOHANG with WNOWAIT: has it ended? (si_pid stays 0 while it runs)
         if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
             return;
@@ -139,8 +138,7 @@ void OvChildProcess::Reap()
         return;
     int status = 0;
     pid_t result;
-    while ((result = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
+    while ((result = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
     // ECHILD: someone else collected it (SIGCHLD ignored); it is gone either way.
     reaped = true;
     if (result == pid) {

@@ -53,8 +53,7 @@ size_t DecodeUtf8(std::string_view bytes, size_t i, char32_t& codePoint)
     return length;
 }
 
-template <typename Fn>
-void ForEachCodePoint(std::string_view bytes, Fn&& fn)
+template <typename Fn> void ForEachCodePoint(std::string_view bytes, Fn&& fn)
 {
     for (size_t i = 0; i < bytes.size();) {
         char32_t cp;

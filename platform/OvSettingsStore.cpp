@@ -73,11 +73,21 @@ bool ParseQuoted(const std::string& text, size_t& i, std::string& out)
         if (++i >= text.size())
             return false;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             if (i + 2 >= text.size())
                 return false;
@@ -101,11 +111,21 @@ void AppendQuoted(std::string& out, const std::string& text)
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (byte < 0x20 || byte == 0x7F) {
                 char escaped[5];
@@ -248,8 +268,7 @@ public:
     explicit WriteLock(const std::string& settingsPath)
         : fd(::open((settingsPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600))
     {
-        while (fd >= 0 && flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (fd >= 0 && flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
     }
     ~WriteLock()
     {
@@ -376,8 +395,7 @@ bool OvSettingsStore::Save(const std::vector<Section>& sections) const
     return file.Create(filePath, 0600, false) && file.Write(text.data(), text.size()) && file.Commit(true);
 }
 
-bool OvSettingsStore::ReadValue(const std::string& keyPath, const std::string& valueName,
-                                OvSettingsValue& value) const
+bool OvSettingsStore::ReadValue(const std::string& keyPath, const std::string& valueName, OvSettingsValue& value) const
 {
     for (const Section& section : Load()) {
         if (!SameName(section.keyPath, keyPath))
@@ -391,8 +409,7 @@ bool OvSettingsStore::ReadValue(const std::string& keyPath, const std::string& v
     return false;
 }
 
-bool OvSettingsStore::WriteValue(const std::string& keyPath, const std::string& valueName,
-                                 const OvSettingsValue& value)
+bool OvSettingsStore::WriteValue(const std::string& keyPath, const std::string& valueName, const OvSettingsValue& value)
 {
     if (keyPath.empty() || keyPath.find_first_of("\r\n]") != std::string::npos || Trimmed(keyPath) != keyPath)
         return false;

@@ -27,7 +27,7 @@ enum : uint32_t
 {
     kOvSettingsString = 1, // REG_SZ: UTF-8 text followed by one zero byte
     kOvSettingsBinary = 3, // REG_BINARY
-    kOvSettingsDword = 4,  // REG_DWORD: four bytes, little endian
+    kOvSettingsDword = 4, // REG_DWORD: four bytes, little endian
 };
 
 struct OvSettingsValue

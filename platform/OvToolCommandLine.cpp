@@ -31,13 +31,13 @@ void OvCommandLineInfo::ParseParam(std::string_view param, bool isSwitch)
         // The separator after the name is skipped whatever it is; a bare name
         // leaves an empty value.
         const size_t valueStart = entry.name.size() + 1;
-        std::string_view value = valueStart < param.size() ? param.substr(valueStart) : std::string_view{};
+        std::string_view value = valueStart < param.size() ? param.substr(valueStart) : std::string_view {};
         value = Trim(value, kWhiteSpace);
         // Quotes go only at the two ends, all of them there; inner ones stay.
         const auto first = value.find_first_not_of('"');
-        value = first == std::string_view::npos ? std::string_view{} : value.substr(first);
+        value = first == std::string_view::npos ? std::string_view {} : value.substr(first);
         const auto last = value.find_last_not_of('"');
-        value = last == std::string_view::npos ? std::string_view{} : value.substr(0, last + 1);
+        value = last == std::string_view::npos ? std::string_view {} : value.substr(0, last + 1);
         entry.field->assign(value);
         return;
     }

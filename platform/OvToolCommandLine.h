@@ -9,9 +9,9 @@
 
 struct OvCommandLineInfo
 {
-    std::string inputPath;  // "ovi": the file to read
+    std::string inputPath; // "ovi": the file to read
     std::string outputPath; // "ovo": the file to write
-    std::string modeWord;   // "ovx": what to do
+    std::string modeWord; // "ovx": what to do
 
     // One argument. isSwitch tells that it began with '/' or '-', which has been
     // removed; other arguments are ignored. The names ovi, ovo and ovx are tried

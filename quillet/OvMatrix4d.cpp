@@ -27,12 +27,12 @@ OvMatrix4d OvMatrix4d::Multiply(const OvMatrix4d& a, const OvMatrix4d& b)
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
             r.m[4 * row + col] = a.m[4 * row] * b.m[col] + a.m[4 * row + 1] * b.m[4 + col] +
-                                 a.m[4 * row + 2] * b.m[8 + col] + a.m[4 * row + 3] * b.m[12 + col];
+                a.m[4 * row + 2] * b.m[8 + col] + a.m[4 * row + 3] * b.m[12 + col];
     return r;
 }
 
 double OvMatrix4d::LinearDeterminant() const
 {
     return m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-           m[2] * (m[4] * m[9] - m[5] * m[8]);
+        m[2] * (m[4] * m[9] - m[5] * m[8]);
 }

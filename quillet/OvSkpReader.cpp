@@ -14,33 +14,30 @@ struct SkpCallFailed
 void Check(OvSkpResult result)
 {
     if (OvSkpFailed(result))
-        throw SkpCallFailed{result};
+        throw SkpCallFailed {result};
 }
 
-template <typename T>
-std::shared_ptr<T> ItemOf(const IOvSkpCollection<T>& collection, int32_t index)
+template <typename T> std::shared_ptr<T> ItemOf(const IOvSkpCollection<T>& collection, int32_t index)
 {
     std::shared_ptr<T> item;
     Check(collection.Item(index, item));
     if (!item)
-        throw SkpCallFailed{kOvSkpFail};
+        throw SkpCallFailed {kOvSkpFail};
     return item;
 }
 
-template <typename T>
-int32_t CountOf(const IOvSkpCollection<T>& collection)
+template <typename T> int32_t CountOf(const IOvSkpCollection<T>& collection)
 {
     int32_t count = 0;
     Check(collection.Count(count));
     return count;
 }
 
-template <typename T>
-void CheckObject(OvSkpResult result, const std::shared_ptr<T>& object)
+template <typename T> void CheckObject(OvSkpResult result, const std::shared_ptr<T>& object)
 {
     Check(result);
     if (!object)
-        throw SkpCallFailed{kOvSkpFail};
+        throw SkpCallFailed {kOvSkpFail};
 }
 
 struct Vector
@@ -70,7 +67,7 @@ bool IsConvex(const std::vector<OvSkpPoint>& loop)
     const size_t n = loop.size();
     if (n <= 3)
         return true;
-    Vector normal{0, 0, 0}; // Newell's normal of the loop
+    Vector normal {0, 0, 0}; // Newell's normal of the loop
     for (size_t i = 0; i < n; ++i) {
         const OvSkpPoint& p = loop[i];
         const OvSkpPoint& q = loop[(i + 1) % n];
@@ -93,8 +90,7 @@ bool IsConvex(const std::vector<OvSkpPoint>& loop)
 
 OvSkpReader::OvSkpReader(std::string filePath, std::shared_ptr<IOvSkpReaderApplication> application)
     : path(std::move(filePath)), app(std::move(application))
-{
-}
+{}
 
 bool OvSkpReader::Read(OvMeshModel& target)
 {
@@ -154,8 +150,7 @@ bool OvSkpReader::ReadEntities(const IOvSkpEntityProvider& provider)
 
 // Opens the level of an instance or a group: its transform combined with the
 // enclosing one, and its layer.
-template <typename Element>
-void OvSkpReader::PushElement(const Element& element)
+template <typename Element> void OvSkpReader::PushElement(const Element& element)
 {
     OvSkpMatrix values;
     Check(element.Transform(values));
@@ -261,13 +256,13 @@ void OvSkpReader::AddTriangle(OvSkpPoint a, OvSkpPoint b, OvSkpPoint c)
     const OvMatrix4d transform = CurrentTransform();
     for (OvSkpPoint* p : {&a, &b, &c})
         if (!transform.TransformPoint(p->x, p->y, p->z))
-            throw SkpCallFailed{kOvSkpFail}; // w = 0: the scene gives no position
+            throw SkpCallFailed {kOvSkpFail}; // w = 0: the scene gives no position
     // A mirroring transform turns the corner order; swap it back so that the
     // triangle keeps facing outward.
     if (transform.LinearDeterminant() < 0)
         std::swap(b, c);
     const auto toPoint = [](const OvSkpPoint& p) {
-        return OvPoint3d{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+        return OvPoint3d {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
     };
     std::string groupName;
     if (const auto layer = CurrentLayer())

@@ -29,8 +29,7 @@ public:
 
 private:
     bool ReadEntities(const IOvSkpEntityProvider& provider);
-    template <typename Element>
-    void PushElement(const Element& element);
+    template <typename Element> void PushElement(const Element& element);
     void PushFace(const IOvSkpFace& face);
     void Pop();
     OvMatrix4d CurrentTransform() const;

@@ -50,17 +50,29 @@ constexpr int kRecentDocumentsButton = 57615;
 
 // Commands that belong to the view: its render modes, standard views and switches.
 const int kViewCommands[] = {
-    ID_RENDER_BOUNDING_BOX, ID_RENDER_POINTS, ID_RENDER_WIREFRAME, ID_RENDER_HIDDEN_LINES, ID_RENDER_FLAT_LINES,
-    ID_RENDER_FLAT,         ID_RENDER_BACKFACE_CULLING, ID_RENDER_COMPASS_ICON, ID_VIEW_TOP, ID_VIEW_BOTTOM,
-    ID_VIEW_LEFT,           ID_VIEW_RIGHT,         ID_VIEW_FRONT,          ID_VIEW_BACK,           ID_VIEW_PERSPECTIVE,
+    ID_RENDER_BOUNDING_BOX,
+    ID_RENDER_POINTS,
+    ID_RENDER_WIREFRAME,
+    ID_RENDER_HIDDEN_LINES,
+    ID_RENDER_FLAT_LINES,
+    ID_RENDER_FLAT,
+    ID_RENDER_BACKFACE_CULLING,
+    ID_RENDER_COMPASS_ICON,
+    ID_VIEW_TOP,
+    ID_VIEW_BOTTOM,
+    ID_VIEW_LEFT,
+    ID_VIEW_RIGHT,
+    ID_VIEW_FRONT,
+    ID_VIEW_BACK,
+    ID_VIEW_PERSPECTIVE,
 };
 
 const int kPrintCommands[] = {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW};
 
 // The frame's own commands and the document's.
 const int kFrameCommands[] = {
-    ID_FILE_SAVE,         ID_FILE_SAVE_AS,       ID_FILE_CLOSE,           ID_APP_EXIT,
-    ID_EDIT_MERGE_SHELLS, ID_EDIT_SPLIT_SHELLS,  ID_EDIT_FILL_HOLES,      ID_EDIT_INVERT_FACETS,
+    ID_FILE_SAVE,          ID_FILE_SAVE_AS,      ID_FILE_CLOSE,           ID_APP_EXIT,
+    ID_EDIT_MERGE_SHELLS,  ID_EDIT_SPLIT_SHELLS, ID_EDIT_FILL_HOLES,      ID_EDIT_INVERT_FACETS,
     ID_EDIT_UNIFY_NORMALS, ID_VIEW_GROUPS_PANE,  ID_VIEW_PROPERTIES_PANE,
 };
 
@@ -139,12 +151,14 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
     for (int id : kPrintCommands)
         Bind(wxEVT_MENU, &CMainFrame::OnPrint, this, id);
     // The menu's View "Properties" has no handler anywhere: always disabled.
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, ID_VIEW_PROPERTIES);
+    Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, ID_VIEW_PROPERTIES);
     Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, &CMainFrame::OnRibbonButton, this);
     Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CMainFrame::OnRibbonDropdown, this);
     Bind(wxEVT_RIBBONBAR_HELP_CLICK, &CMainFrame::OnRibbonHelp, this);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!controller.RecentFiles().Entries().empty()); },
-         kRecentDocumentsButton);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!controller.RecentFiles().Entries().empty()); },
+        kRecentDocumentsButton);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 
     // The docks take their sizes from the workspace, so it is laid out first.
@@ -172,35 +186,39 @@ void CMainFrame::InitializeRibbon()
 
     auto* filePage = new wxRibbonPage(m_wndRibbonBar, wxID_ANY, "File");
     wxRibbonButtonBar* file = NewButtonPanel(filePage, "File");
-    AddButtons(file, {{ID_FILE_NEW, "&New", "Create a new document"},
-                      {ID_FILE_OPEN, "&Open...", "Open an existing document"},
-                      {ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name"}});
-    AddButtons(file, {{ID_FILE_PRINT, "Print", "Print the active document", wxRIBBON_BUTTON_HYBRID},
-                      {ID_FILE_CLOSE, "&Close", "Close the active document"},
-                      {kRecentDocumentsButton, "Recent Documents", "Open this document", wxRIBBON_BUTTON_DROPDOWN,
-                       ID_FILE_MRU_FILE1},
-                      {ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents"}});
+    AddButtons(file,
+               {{ID_FILE_NEW, "&New", "Create a new document"},
+                {ID_FILE_OPEN, "&Open...", "Open an existing document"},
+                {ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name"}});
+    AddButtons(file,
+               {{ID_FILE_PRINT, "Print", "Print the active document", wxRIBBON_BUTTON_HYBRID},
+                {ID_FILE_CLOSE, "&Close", "Close the active document"},
+                {kRecentDocumentsButton, "Recent Documents", "Open this document", wxRIBBON_BUTTON_DROPDOWN,
+                 ID_FILE_MRU_FILE1},
+                {ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents"}});
 
     auto* programPage = new wxRibbonPage(m_wndRibbonBar, wxID_ANY, "Velmora");
-    AddButtons(NewButtonPanel(programPage, "Edit Mesh"), {{ID_EDIT_UNIFY_NORMALS, "Unify Normals", ""},
-                                                          {ID_EDIT_INVERT_FACETS, "Invert Facets", ""},
-                                                          {ID_EDIT_MERGE_SHELLS, "Merge Shells", ""},
-                                                          {ID_EDIT_SPLIT_SHELLS, "Split Shells", ""},
-                                                          {ID_EDIT_FILL_HOLES, "Fillup Holes", ""}});
+    AddButtons(NewButtonPanel(programPage, "Edit Mesh"),
+               {{ID_EDIT_UNIFY_NORMALS, "Unify Normals", ""},
+                {ID_EDIT_INVERT_FACETS, "Invert Facets", ""},
+                {ID_EDIT_MERGE_SHELLS, "Merge Shells", ""},
+                {ID_EDIT_SPLIT_SHELLS, "Split Shells", ""},
+                {ID_EDIT_FILL_HOLES, "Fillup Holes", ""}});
 
     // Render Mode: the six modes, a separator, then the two switches.
     auto* renderPanel = new wxRibbonPanel(programPage, wxID_ANY, "Render Mode", wxNullBitmap, wxDefaultPosition,
                                           wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
     auto* modes = new wxRibbonButtonBar(renderPanel);
-    AddButtons(modes, {{ID_RENDER_BOUNDING_BOX, "Bounding Box", ""},
-                       {ID_RENDER_POINTS, "Points", ""},
-                       {ID_RENDER_WIREFRAME, "Wireframe", ""},
-                       {ID_RENDER_HIDDEN_LINES, "Hidden Lines", ""},
-                       {ID_RENDER_FLAT_LINES, "Flat Lines", ""},
-                       {ID_RENDER_FLAT, "Flat", ""}});
+    AddButtons(modes,
+               {{ID_RENDER_BOUNDING_BOX, "Bounding Box", ""},
+                {ID_RENDER_POINTS, "Points", ""},
+                {ID_RENDER_WIREFRAME, "Wireframe", ""},
+                {ID_RENDER_HIDDEN_LINES, "Hidden Lines", ""},
+                {ID_RENDER_FLAT_LINES, "Flat Lines", ""},
+                {ID_RENDER_FLAT, "Flat", ""}});
     auto* switches = new wxRibbonButtonBar(renderPanel);
-    AddButtons(switches, {{ID_RENDER_BACKFACE_CULLING, "Backface Culling", ""},
-                          {ID_RENDER_COMPASS_ICON, "Compass Icon", ""}});
+    AddButtons(switches,
+               {{ID_RENDER_BACKFACE_CULLING, "Backface Culling", ""}, {ID_RENDER_COMPASS_ICON, "Compass Icon", ""}});
     auto* renderSizer = new wxBoxSizer(wxHORIZONTAL);
     renderSizer->Add(modes, 0, wxEXPAND);
     renderSizer->Add(new wxStaticLine(renderPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
@@ -208,13 +226,14 @@ void CMainFrame::InitializeRibbon()
     renderSizer->Add(switches, 0, wxEXPAND);
     renderPanel->SetSizer(renderSizer);
 
-    AddButtons(NewButtonPanel(programPage, "Set View"), {{ID_VIEW_TOP, "Top", ""},
-                                                         {ID_VIEW_BOTTOM, "Bottom", ""},
-                                                         {ID_VIEW_LEFT, "Left", ""},
-                                                         {ID_VIEW_FRONT, "Front", ""},
-                                                         {ID_VIEW_RIGHT, "Right", ""},
-                                                         {ID_VIEW_BACK, "Back", ""},
-                                                         {ID_VIEW_PERSPECTIVE, "Perspective", ""}});
+    AddButtons(NewButtonPanel(programPage, "Set View"),
+               {{ID_VIEW_TOP, "Top", ""},
+                {ID_VIEW_BOTTOM, "Bottom", ""},
+                {ID_VIEW_LEFT, "Left", ""},
+                {ID_VIEW_FRONT, "Front", ""},
+                {ID_VIEW_RIGHT, "Right", ""},
+                {ID_VIEW_BACK, "Back", ""},
+                {ID_VIEW_PERSPECTIVE, "Perspective", ""}});
     AddButtons(NewButtonPanel(programPage, "Windows"),
                {{ID_VIEW_PROPERTIES_PANE, "Properties", "", wxRIBBON_BUTTON_TOGGLE},
                 {ID_VIEW_GROUPS_PANE, "Groups", "", wxRIBBON_BUTTON_TOGGLE}});
@@ -228,30 +247,31 @@ void CMainFrame::CreateDockingWindows()
     m_wndGroups = new COvGroupsTreeWnd(panes.GetManagedWindow());
     m_wndProperties = new CPropertiesWnd(panes.GetManagedWindow());
     const wxSize paneSize = FromDIP(wxSize(280, 320));
-    panes.AddPane(m_wndGroups, wxAuiPaneInfo()
-                                   .Name("groups")
-                                   .Caption("Groups")
-                                   .Icon(GroupsPaneIcon())
+    panes.AddPane(m_wndGroups,
+                  wxAuiPaneInfo()
+                      .Name("groups")
+                      .Caption("Groups")
+                      .Icon(GroupsPaneIcon())
+                      .Right()
+                      .Layer(0)
+                      .Row(0)
+                      .Position(0)
+                      .BestSize(paneSize)
+                      .MinSize(FromDIP(wxSize(160, 100)))
+                      .CloseButton(true)
+                      .MaximizeButton(false));
+    wxAuiPaneInfo properties = wxAuiPaneInfo()
+                                   .Name("properties")
+                                   .Caption("Properties")
+                                   .Icon(PropertiesPaneIcon())
                                    .Right()
                                    .Layer(0)
                                    .Row(0)
-                                   .Position(0)
+                                   .Position(1)
                                    .BestSize(paneSize)
                                    .MinSize(FromDIP(wxSize(160, 100)))
                                    .CloseButton(true)
-                                   .MaximizeButton(false));
-    wxAuiPaneInfo properties = wxAuiPaneInfo()
-                                       .Name("properties")
-                                       .Caption("Properties")
-                                       .Icon(PropertiesPaneIcon())
-                                       .Right()
-                                       .Layer(0)
-                                       .Row(0)
-                                       .Position(1)
-                                       .BestSize(paneSize)
-                                       .MinSize(FromDIP(wxSize(160, 100)))
-                                       .CloseButton(true)
-                                       .MaximizeButton(false);
+                                   .MaximizeButton(false);
     // The grid needs a few rows more than the tree to show every figure.
     properties.dock_proportion = 130000;
     panes.AddPane(m_wndProperties, properties);
@@ -329,10 +349,17 @@ void CMainFrame::ShowMessage(const std::string& text, OvMessageIcon icon)
 {
     long style = wxOK;
     switch (icon) {
-    case OvMessageIcon::Information: style |= wxICON_INFORMATION; break;
-    case OvMessageIcon::Exclamation: style |= wxICON_EXCLAMATION; break;
-    case OvMessageIcon::Error: style |= wxICON_ERROR; break;
-    case OvMessageIcon::None: break;
+    case OvMessageIcon::Information:
+        style |= wxICON_INFORMATION;
+        break;
+    case OvMessageIcon::Exclamation:
+        style |= wxICON_EXCLAMATION;
+        break;
+    case OvMessageIcon::Error:
+        style |= wxICON_ERROR;
+        break;
+    case OvMessageIcon::None:
+        break;
     }
     wxMessageBox(wxString::FromUTF8(text), "Velmora", style, IsShown() ? this : nullptr);
 }
@@ -384,28 +411,58 @@ void CMainFrame::OnCommand(wxCommandEvent& event)
 {
     switch (event.GetId()) {
     case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS: controller.SaveCopy(); break;
+    case ID_FILE_SAVE_AS:
+        controller.SaveCopy();
+        break;
     case ID_FILE_CLOSE:
-    case ID_APP_EXIT: Close(); break;
-    case ID_EDIT_MERGE_SHELLS: doc.OnEditMergeShells(); break;
-    case ID_EDIT_SPLIT_SHELLS: doc.OnEditSplitShells(); break;
-    case ID_EDIT_FILL_HOLES: doc.OnEditFillHoles(); break;
-    case ID_EDIT_INVERT_FACETS: doc.OnEditInvertFacets(); break;
-    case ID_EDIT_UNIFY_NORMALS: doc.OnEditUnifyNormals(); break;
-    case ID_VIEW_GROUPS_PANE: TogglePane(m_wndGroups); break;
-    case ID_VIEW_PROPERTIES_PANE: TogglePane(m_wndProperties); break;
-    default: event.Skip(); break;
+    case ID_APP_EXIT:
+        Close();
+        break;
+    case ID_EDIT_MERGE_SHELLS:
+        doc.OnEditMergeShells();
+        break;
+    case ID_EDIT_SPLIT_SHELLS:
+        doc.OnEditSplitShells();
+        break;
+    case ID_EDIT_FILL_HOLES:
+        doc.OnEditFillHoles();
+        break;
+    case ID_EDIT_INVERT_FACETS:
+        doc.OnEditInvertFacets();
+        break;
+    case ID_EDIT_UNIFY_NORMALS:
+        doc.OnEditUnifyNormals();
+        break;
+    case ID_VIEW_GROUPS_PANE:
+        TogglePane(m_wndGroups);
+        break;
+    case ID_VIEW_PROPERTIES_PANE:
+        TogglePane(m_wndProperties);
+        break;
+    default:
+        event.Skip();
+        break;
     }
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 {
     switch (event.GetId()) {
-    case ID_EDIT_MERGE_SHELLS: event.Enable(doc.CanMergeShells()); break;
-    case ID_EDIT_SPLIT_SHELLS: event.Enable(doc.CanSplitShells()); break;
-    case ID_VIEW_GROUPS_PANE: event.Check(panes.GetPane(m_wndGroups).IsShown()); break;
-    case ID_VIEW_PROPERTIES_PANE: event.Check(panes.GetPane(m_wndProperties).IsShown()); break;
-    default: event.Enable(true); break;
+    case ID_EDIT_MERGE_SHELLS:
+        event.Enable(doc.CanMergeShells());
+        break;
+    case ID_EDIT_SPLIT_SHELLS:
+        event.Enable(doc.CanSplitShells());
+        break;
+    case ID_VIEW_GROUPS_PANE:
+        event.Check(panes.GetPane(m_wndGroups).IsShown());
+        break;
+    case ID_VIEW_PROPERTIES_PANE:
+        event.Check(panes.GetPane(m_wndProperties).IsShown());
+        break;
+    default:
+        event.Enable(true);
+        break;
     }
 }
 
@@ -455,7 +512,8 @@ void CMainFrame::OnPrint(wxCommandEvent& event)
             delete preview;
             return;
         }
-        auto* previewFrame = new wxPreviewFrame(preview, this, "Print Preview", wxDefaultPosition, FromDIP(wxSize(800, 900)));
+        auto* previewFrame =
+            new wxPreviewFrame(preview, this, "Print Preview", wxDefaultPosition, FromDIP(wxSize(800, 900)));
         previewFrame->Initialize();
         previewFrame->Show();
         return;

@@ -37,7 +37,8 @@ COvPoint3dGridProperty::COvPoint3dGridProperty(wxPropertyGridManager& gridManage
     const char* const helps[3] = {"x coordinate", "y coordinate", "z coordinate"};
     const float values[3] = {p.x, p.y, p.z};
     for (int axis = 0; axis < 3; ++axis) {
-        coordinates[axis] = grid.AppendIn(item, new wxStringProperty(names[axis], wxPG_LABEL, CoordinateText(values[axis])));
+        coordinates[axis] =
+            grid.AppendIn(item, new wxStringProperty(names[axis], wxPG_LABEL, CoordinateText(values[axis])));
         grid.SetPropertyHelpString(coordinates[axis], helps[axis]);
     }
     grid.SetPropertyReadOnly(item, true);

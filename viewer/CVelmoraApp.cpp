@@ -98,11 +98,21 @@ int CVelmoraApp::OnExit()
 void CVelmoraApp::OnCommand(wxCommandEvent& event)
 {
     switch (event.GetId()) {
-    case ID_FILE_NEW: OnFileNew(); break;
-    case ID_FILE_OPEN: OnFileOpen(); break;
-    case ID_APP_ABOUT: OnAppAbout(); break;
-    case ID_FILE_PRINT_SETUP: OnFilePrintSetup(); break;
-    default: event.Skip(); break;
+    case ID_FILE_NEW:
+        OnFileNew();
+        break;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        break;
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        break;
+    case ID_FILE_PRINT_SETUP:
+        OnFilePrintSetup();
+        break;
+    default:
+        event.Skip();
+        break;
     }
 }
 

@@ -16,7 +16,8 @@ constexpr int kPulseMilliseconds = 25;
 OvExternalToolDialog::OvExternalToolDialog(wxWindow* parent, OvToolProcessWaiter& toolWaiter)
     : wxDialog(parent, wxID_ANY, "Processing file", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      waiter(toolWaiter), pulseTimer(this)
+      waiter(toolWaiter),
+      pulseTimer(this)
 {
     // The layout in dialog units: a 316 x 54 box, the bar across its top, the
     // button centred below it.

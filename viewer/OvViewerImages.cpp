@@ -93,9 +93,10 @@ void Arrow(wxGraphicsContext& gc, Pt from, Pt to, const wxColour& colour, double
     const double length = std::max(1e-6, std::hypot(dx, dy));
     const double ux = dx / length, uy = dy / length;
     const double head = 4.5;
-    Polygon(gc, {{to.x + ux * 1.5, to.y + uy * 1.5},
-                 {to.x - ux * head - uy * head * 0.7, to.y - uy * head + ux * head * 0.7},
-                 {to.x - ux * head + uy * head * 0.7, to.y - uy * head - ux * head * 0.7}},
+    Polygon(gc,
+            {{to.x + ux * 1.5, to.y + uy * 1.5},
+             {to.x - ux * head - uy * head * 0.7, to.y - uy * head + ux * head * 0.7},
+             {to.x - ux * head + uy * head * 0.7, to.y - uy * head - ux * head * 0.7}},
             colour, wxNullColour);
 }
 
@@ -116,8 +117,8 @@ struct Cube
     Pt B3() const { return P(4, 23); }
 };
 
-void ShadedCube(wxGraphicsContext& gc, const Cube& c, const wxColour& top, const wxColour& left,
-                const wxColour& right, const wxColour& edges)
+void ShadedCube(wxGraphicsContext& gc, const Cube& c, const wxColour& top, const wxColour& left, const wxColour& right,
+                const wxColour& edges)
 {
     Polygon(gc, {c.T0(), c.T1(), c.T2(), c.T3()}, top, edges, 1.2);
     Polygon(gc, {c.T3(), c.T2(), c.B2(), c.B3()}, left, edges, 1.2);
@@ -147,20 +148,34 @@ void ViewCube(wxGraphicsContext& gc, int face)
     const wxColour pick = kAccent;
     const wxColour see(kAccent.Red(), kAccent.Green(), kAccent.Blue(), 110);
     switch (face) {
-    case ID_VIEW_TOP: Polygon(gc, {c.T0(), c.T1(), c.T2(), c.T3()}, pick, kInk, 1.2); break;
-    case ID_VIEW_FRONT: Polygon(gc, {c.T3(), c.T2(), c.B2(), c.B3()}, pick, kInk, 1.2); break;
-    case ID_VIEW_RIGHT: Polygon(gc, {c.T2(), c.T1(), c.B1(), c.B2()}, pick, kInk, 1.2); break;
-    case ID_VIEW_BOTTOM: Polygon(gc, {c.B0(), c.B1(), c.B2(), c.B3()}, see, pick, 1.2, true); break;
-    case ID_VIEW_LEFT: Polygon(gc, {c.T0(), c.T3(), c.B3(), c.B0()}, see, pick, 1.2, true); break;
-    case ID_VIEW_BACK: Polygon(gc, {c.T0(), c.T1(), c.B1(), c.B0()}, see, pick, 1.2, true); break;
+    case ID_VIEW_TOP:
+        Polygon(gc, {c.T0(), c.T1(), c.T2(), c.T3()}, pick, kInk, 1.2);
+        break;
+    case ID_VIEW_FRONT:
+        Polygon(gc, {c.T3(), c.T2(), c.B2(), c.B3()}, pick, kInk, 1.2);
+        break;
+    case ID_VIEW_RIGHT:
+        Polygon(gc, {c.T2(), c.T1(), c.B1(), c.B2()}, pick, kInk, 1.2);
+        break;
+    case ID_VIEW_BOTTOM:
+        Polygon(gc, {c.B0(), c.B1(), c.B2(), c.B3()}, see, pick, 1.2, true);
+        break;
+    case ID_VIEW_LEFT:
+        Polygon(gc, {c.T0(), c.T3(), c.B3(), c.B0()}, see, pick, 1.2, true);
+        break;
+    case ID_VIEW_BACK:
+        Polygon(gc, {c.T0(), c.T1(), c.B1(), c.B0()}, see, pick, 1.2, true);
+        break;
     }
 }
 
 void Page(wxGraphicsContext& gc, double x0 = 7, double y0 = 3, double w = 18, double h = 26)
 {
     const double fold = 6;
-    Polygon(gc, {{x0, y0}, {x0 + w - fold, y0}, {x0 + w, y0 + fold}, {x0 + w, y0 + h}, {x0, y0 + h}}, kPaper, kInk, 1.4);
-    Polygon(gc, {{x0 + w - fold, y0}, {x0 + w - fold, y0 + fold}, {x0 + w, y0 + fold}}, wxColour(220, 226, 234), kInk, 1.2);
+    Polygon(gc, {{x0, y0}, {x0 + w - fold, y0}, {x0 + w, y0 + fold}, {x0 + w, y0 + h}, {x0, y0 + h}}, kPaper, kInk,
+            1.4);
+    Polygon(gc, {{x0 + w - fold, y0}, {x0 + w - fold, y0 + fold}, {x0 + w, y0 + fold}}, wxColour(220, 226, 234), kInk,
+            1.2);
 }
 
 void Printer(wxGraphicsContext& gc)
@@ -197,7 +212,8 @@ Painter PainterFor(int id)
             Line(gc, {23, 21}, {23, 29}, kGreen, 2.5);
             Line(gc, {19, 25}, {27, 25}, kGreen, 2.5);
         };
-    case ID_FILE_OPEN: return [](wxGraphicsContext& gc) { Folder(gc); };
+    case ID_FILE_OPEN:
+        return [](wxGraphicsContext& gc) { Folder(gc); };
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
         return [](wxGraphicsContext& gc) {
@@ -205,7 +221,8 @@ Painter PainterFor(int id)
             Line(gc, {14, 27}, {28, 13}, kAccent, 3.0);
             Line(gc, {13, 28}, {14, 27}, kInk, 3.0);
         };
-    case ID_FILE_PRINT: return [](wxGraphicsContext& gc) { Printer(gc); };
+    case ID_FILE_PRINT:
+        return [](wxGraphicsContext& gc) { Printer(gc); };
     case ID_FILE_PRINT_DIRECT:
         return [](wxGraphicsContext& gc) {
             Printer(gc);
@@ -259,7 +276,7 @@ Painter PainterFor(int id)
     case ID_EDIT_UNIFY_NORMALS:
         return [](wxGraphicsContext& gc) {
             Polygon(gc, {{2, 26}, {9, 20}, {16, 25}, {23, 19}, {30, 24}, {30, 30}, {2, 30}}, kTop, kInk, 1.2);
-            for (Pt base : {Pt{6, 22}, Pt{16, 23}, Pt{26, 21}})
+            for (Pt base : {Pt {6, 22}, Pt {16, 23}, Pt {26, 21}})
                 Arrow(gc, base, {base.x, base.y - 14}, kGreen, 2.2);
         };
     case ID_EDIT_INVERT_FACETS:
@@ -270,13 +287,13 @@ Painter PainterFor(int id)
         };
     case ID_EDIT_MERGE_SHELLS:
         return [](wxGraphicsContext& gc) {
-            ShadedCube(gc, Cube{0.62, -5, 4}, kTop, kLeft, kRight, kInk);
-            ShadedCube(gc, Cube{0.62, 5, -4}, kTop, kLeft, kRight, kInk);
+            ShadedCube(gc, Cube {0.62, -5, 4}, kTop, kLeft, kRight, kInk);
+            ShadedCube(gc, Cube {0.62, 5, -4}, kTop, kLeft, kRight, kInk);
         };
     case ID_EDIT_SPLIT_SHELLS:
         return [](wxGraphicsContext& gc) {
-            ShadedCube(gc, Cube{0.5, -8, 6}, kTop, kLeft, kRight, kInk);
-            ShadedCube(gc, Cube{0.5, 8, -7}, wxColour(250, 200, 140), kAccent, wxColour(190, 110, 30), kInk);
+            ShadedCube(gc, Cube {0.5, -8, 6}, kTop, kLeft, kRight, kInk);
+            ShadedCube(gc, Cube {0.5, 8, -7}, wxColour(250, 200, 140), kAccent, wxColour(190, 110, 30), kInk);
         };
     case ID_EDIT_FILL_HOLES:
         return [](wxGraphicsContext& gc) {
@@ -302,11 +319,11 @@ Painter PainterFor(int id)
             VisibleEdges(gc, c, kInk);
         };
     case ID_RENDER_HIDDEN_LINES:
-        return [](wxGraphicsContext& gc) { ShadedCube(gc, Cube{}, kPaper, kPaper, kPaper, kInk); };
+        return [](wxGraphicsContext& gc) { ShadedCube(gc, Cube {}, kPaper, kPaper, kPaper, kInk); };
     case ID_RENDER_FLAT_LINES:
-        return [](wxGraphicsContext& gc) { ShadedCube(gc, Cube{}, kTop, kLeft, kRight, kInk); };
+        return [](wxGraphicsContext& gc) { ShadedCube(gc, Cube {}, kTop, kLeft, kRight, kInk); };
     case ID_RENDER_FLAT:
-        return [](wxGraphicsContext& gc) { ShadedCube(gc, Cube{}, kTop, kLeft, kRight, wxNullColour); };
+        return [](wxGraphicsContext& gc) { ShadedCube(gc, Cube {}, kTop, kLeft, kRight, wxNullColour); };
     case ID_RENDER_BACKFACE_CULLING:
         return [](wxGraphicsContext& gc) {
             const Cube c;
@@ -317,7 +334,7 @@ Painter PainterFor(int id)
         };
     case ID_RENDER_COMPASS_ICON:
         return [](wxGraphicsContext& gc) {
-            const Pt o{12, 20};
+            const Pt o {12, 20};
             Arrow(gc, o, {28, 26}, kRed, 2.4);
             Arrow(gc, o, {12, 3}, kGreen, 2.4);
             Arrow(gc, o, {3, 27}, kLeft, 2.4);
@@ -328,7 +345,8 @@ Painter PainterFor(int id)
     case ID_VIEW_LEFT:
     case ID_VIEW_RIGHT:
     case ID_VIEW_FRONT:
-    case ID_VIEW_BACK: return [id](wxGraphicsContext& gc) { ViewCube(gc, id); };
+    case ID_VIEW_BACK:
+        return [id](wxGraphicsContext& gc) { ViewCube(gc, id); };
     case ID_VIEW_PERSPECTIVE:
         return [](wxGraphicsContext& gc) {
             Polygon(gc, {{9, 6}, {23, 6}, {28, 12}, {4, 12}}, kTop, kInk, 1.2);
@@ -350,11 +368,12 @@ Painter PainterFor(int id)
             Line(gc, {8, 9}, {8, 25}, kInk, 1.3);
             Line(gc, {8, 17}, {14, 17}, kInk, 1.3);
             Line(gc, {8, 25}, {14, 25}, kInk, 1.3);
-            ShadedCube(gc, Cube{0.38, -8, -10}, kTop, kLeft, kRight, kInk);
-            ShadedCube(gc, Cube{0.33, 4, 0}, wxColour(250, 200, 140), kAccent, wxColour(190, 110, 30), kInk);
-            ShadedCube(gc, Cube{0.33, 4, 8.5}, wxColour(180, 230, 190), kGreen, wxColour(40, 120, 70), kInk);
+            ShadedCube(gc, Cube {0.38, -8, -10}, kTop, kLeft, kRight, kInk);
+            ShadedCube(gc, Cube {0.33, 4, 0}, wxColour(250, 200, 140), kAccent, wxColour(190, 110, 30), kInk);
+            ShadedCube(gc, Cube {0.33, 4, 8.5}, wxColour(180, 230, 190), kGreen, wxColour(40, 120, 70), kInk);
         };
-    default: return [](wxGraphicsContext& gc) { ShadedCube(gc, Cube{}, kTop, kLeft, kRight, kInk); };
+    default:
+        return [](wxGraphicsContext& gc) { ShadedCube(gc, Cube {}, kTop, kLeft, kRight, kInk); };
     }
 }
 
@@ -369,9 +388,9 @@ std::unique_ptr<wxImageList> CreateGroupImages()
 {
     constexpr int kWidth = 16, kHeight = 15;
     auto images = std::make_unique<wxImageList>(kWidth, kHeight, true, 7);
-    const Painter model = [](wxGraphicsContext& gc) { ShadedCube(gc, Cube{0.95, 0, 0}, kTop, kLeft, kRight, kInk); };
+    const Painter model = [](wxGraphicsContext& gc) { ShadedCube(gc, Cube {0.95, 0, 0}, kTop, kLeft, kRight, kInk); };
     const Painter group = [](wxGraphicsContext& gc) {
-        ShadedCube(gc, Cube{0.8, 0, 0}, wxColour(250, 200, 140), kAccent, wxColour(190, 110, 30), kInk);
+        ShadedCube(gc, Cube {0.8, 0, 0}, wxColour(250, 200, 140), kAccent, wxColour(190, 110, 30), kInk);
     };
     const Painter blank = [](wxGraphicsContext&) {};
     const Painter order[7] = {blank, model, blank, group, blank, blank, blank};
@@ -387,7 +406,7 @@ wxIcon ProgramIcon(int size)
 {
     wxIcon icon;
     icon.CopyFromBitmap(Paint(size, [](wxGraphicsContext& gc) {
-        ShadedCube(gc, Cube{1.05, 0, 0}, kTop, kLeft, kRight, kInk);
+        ShadedCube(gc, Cube {1.05, 0, 0}, kTop, kLeft, kRight, kInk);
         Polygon(gc, {{16, 16}, {28, 10}, {28, 23}}, wxColour(kAccent.Red(), kAccent.Green(), kAccent.Blue(), 200),
                 wxNullColour);
     }));

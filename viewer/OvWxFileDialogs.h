@@ -35,8 +35,7 @@ class OvWxFileDialogFactory : public IOvFileDialogFactory
 public:
     OvWxFileDialogFactory(IOvFilerSource& filerSource, IOvProfileStore* profileStore)
         : filers(filerSource), store(profileStore)
-    {
-    }
+    {}
     std::unique_ptr<OvBaseFileDialog> CreateFileDialog(bool open) override;
 
 private:

@@ -13,9 +13,12 @@ namespace {
 
 uint8_t HexValue(char c)
 {
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
+    if (c >= '0' && c <= '9')
+        return static_cast<uint8_t>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<uint8_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<uint8_t>(c - 'A' + 10);
     throw std::invalid_argument("bad UUID text");
 }
 
@@ -63,7 +66,8 @@ std::vector<uint16_t> Utf16(const std::string& text)
 bool Ov3dmUuid::IsNil() const
 {
     for (uint8_t b : bytes)
-        if (b) return false;
+        if (b)
+            return false;
     return true;
 }
 
@@ -74,19 +78,22 @@ Ov3dmUuid Ov3dmUuid::Parse(const char* text)
     uint8_t textual[16];
     size_t n = 0;
     for (const char* p = text; *p && n < 16; ++p) {
-        if (*p == '-') continue;
+        if (*p == '-')
+            continue;
         textual[n++] = static_cast<uint8_t>(HexValue(p[0]) << 4 | HexValue(p[1]));
         ++p;
     }
-    if (n != 16) throw std::invalid_argument("bad UUID text");
+    if (n != 16)
+        throw std::invalid_argument("bad UUID text");
     Ov3dmUuid id;
-    for (int i = 0; i < 16; ++i) id.bytes[i] = textual[order[i]];
+    for (int i = 0; i < 16; ++i)
+        id.bytes[i] = textual[order[i]];
     return id;
 }
 
 Ov3dmUuid Ov3dmUuid::Random()
 {
-    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    static thread_local std::mt19937_64 engine {std::random_device {}()};
     Ov3dmUuid id;
     for (int i = 0; i < 16; i += 8) {
         const uint64_t v = engine();
@@ -122,19 +129,23 @@ uint16_t Ov3dmCrc16(uint16_t crc, const void* data, size_t size)
 
 Ov3dmCursor::Ov3dmCursor(const uint8_t* data, size_t size, int archiveVersion)
     : base(data), pos(0), end(size), version(archiveVersion)
-{
-}
+{}
 
 const uint8_t* Ov3dmCursor::Take(size_t n)
 {
-    if (n > end - pos) throw Ov3dmArchiveError("data runs past the end of its chunk");
+    if (n > end - pos)
+        throw Ov3dmArchiveError("data runs past the end of its chunk");
     const uint8_t* p = base + pos;
-    if (hasCrc) crc = Ov3dmCrc32(crc, p, n);
+    if (hasCrc)
+        crc = Ov3dmCrc32(crc, p, n);
     pos += n;
     return p;
 }
 
-int16_t Ov3dmCursor::I16() { return static_cast<int16_t>(U16()); }
+int16_t Ov3dmCursor::I16()
+{
+    return static_cast<int16_t>(U16());
+}
 
 uint16_t Ov3dmCursor::U16()
 {
@@ -142,20 +153,24 @@ uint16_t Ov3dmCursor::U16()
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-int32_t Ov3dmCursor::I32() { return static_cast<int32_t>(U32()); }
+int32_t Ov3dmCursor::I32()
+{
+    return static_cast<int32_t>(U32());
+}
 
 uint32_t Ov3dmCursor::U32()
 {
     const uint8_t* p = Take(4);
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+        static_cast<uint32_t>(p[3]) << 24;
 }
 
 int64_t Ov3dmCursor::I64()
 {
     const uint8_t* p = Take(8);
     uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
     return static_cast<int64_t>(v);
 }
 
@@ -175,7 +190,10 @@ double Ov3dmCursor::F64()
     return v;
 }
 
-bool Ov3dmCursor::Bool() { return U8() != 0; }
+bool Ov3dmCursor::Bool()
+{
+    return U8() != 0;
+}
 
 Ov3dmUuid Ov3dmCursor::Uuid()
 {
@@ -189,7 +207,7 @@ std::string Ov3dmCursor::WideString()
     const uint32_t count = U32();
     Require(count, 2);
     std::string out;
-    const uint8_t* p = Take(size_t{count} * 2);
+    const uint8_t* p = Take(size_t {count} * 2);
     bool ended = false;
     for (uint32_t i = 0; i < count && !ended; ++i) {
         uint32_t u = p[2 * i] | p[2 * i + 1] << 8;
@@ -215,7 +233,8 @@ std::string Ov3dmCursor::WideString()
 size_t Ov3dmCursor::Count(size_t elementSize)
 {
     const int32_t n = I32();
-    if (n < 0) throw Ov3dmArchiveError("negative count");
+    if (n < 0)
+        throw Ov3dmArchiveError("negative count");
     Require(static_cast<uint64_t>(n), elementSize);
     return static_cast<size_t>(n);
 }
@@ -243,7 +262,8 @@ Ov3dmCursor::Chunk Ov3dmCursor::NextChunk(Ov3dmCursor* body)
     c.isShort = (c.typecode & kOv3dmShortChunk) != 0 || (c.typecode == 0 && version == 1);
     if (c.isShort) {
         hasCrc = saved;
-        if (version < 50) c.value = static_cast<int32_t>(static_cast<uint32_t>(c.value));
+        if (version < 50)
+            c.value = static_cast<int32_t>(static_cast<uint32_t>(c.value));
         return c;
     }
     if (c.value < 0 || static_cast<uint64_t>(c.value) > end - pos) {
@@ -266,7 +286,7 @@ Ov3dmCursor::Chunk Ov3dmCursor::NextChunk(Ov3dmCursor* body)
         if (crcChunk) {
             const uint8_t* q = base + pos + length - 4;
             b.storedCrc = static_cast<uint32_t>(q[0]) | static_cast<uint32_t>(q[1]) << 8 |
-                          static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[3]) << 24;
+                static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[3]) << 24;
         }
         *body = b;
     }
@@ -279,24 +299,28 @@ Ov3dmCursor Ov3dmCursor::OpenChunk(uint32_t typecode)
 {
     Ov3dmCursor body;
     const Chunk c = NextChunk(&body);
-    if (c.typecode != typecode || c.isShort) throw Ov3dmArchiveError("unexpected chunk");
+    if (c.typecode != typecode || c.isShort)
+        throw Ov3dmArchiveError("unexpected chunk");
     return body;
 }
 
 void Ov3dmCursor::Finish()
 {
-    if (hasCrc && pos == end && crc != storedCrc) throw Ov3dmArchiveError("CRC mismatch");
+    if (hasCrc && pos == end && crc != storedCrc)
+        throw Ov3dmArchiveError("CRC mismatch");
 }
 
 std::vector<uint8_t> Ov3dmInflate(const uint8_t* data, size_t size, size_t expectedSize)
 {
     // Deflate cannot expand beyond 1032:1; a larger claim is not believed.
-    if (expectedSize / 1032 > size + 64) throw Ov3dmArchiveError("compressed buffer too small for its size");
+    if (expectedSize / 1032 > size + 64)
+        throw Ov3dmArchiveError("compressed buffer too small for its size");
     if (expectedSize > std::numeric_limits<uInt>::max() || size > std::numeric_limits<uInt>::max())
         throw Ov3dmArchiveError("compressed buffer too large");
     std::vector<uint8_t> out(expectedSize);
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) throw Ov3dmArchiveError("zlib failed");
+    z_stream zs {};
+    if (inflateInit(&zs) != Z_OK)
+        throw Ov3dmArchiveError("zlib failed");
     zs.next_in = const_cast<Bytef*>(data);
     zs.avail_in = static_cast<uInt>(size);
     zs.next_out = out.data();
@@ -304,7 +328,8 @@ std::vector<uint8_t> Ov3dmInflate(const uint8_t* data, size_t size, size_t expec
     const int rc = inflate(&zs, Z_FINISH);
     const size_t outLeft = zs.avail_out;
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END || outLeft != 0) throw Ov3dmArchiveError("bad compressed buffer");
+    if (rc != Z_STREAM_END || outLeft != 0)
+        throw Ov3dmArchiveError("bad compressed buffer");
     return out;
 }
 
@@ -321,7 +346,10 @@ void Ov3dmOutput::I16(int16_t v)
     Raw(b, 2);
 }
 
-void Ov3dmOutput::I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+void Ov3dmOutput::I32(int32_t v)
+{
+    U32(static_cast<uint32_t>(v));
+}
 
 void Ov3dmOutput::U32(uint32_t v)
 {
@@ -365,7 +393,8 @@ void Ov3dmOutput::ShortChunk(uint32_t typecode, int32_t value)
     const size_t begin = bytes.size();
     U32(typecode);
     I32(value);
-    if (!open.empty()) open.back().nested.emplace_back(begin, bytes.size());
+    if (!open.empty())
+        open.back().nested.emplace_back(begin, bytes.size());
 }
 
 void Ov3dmOutput::BeginChunk(uint32_t typecode)
@@ -391,16 +420,21 @@ void Ov3dmOutput::EndChunk()
         U32(crc);
     }
     const size_t length = bytes.size() - bodyBegin;
-    if (length > std::numeric_limits<uint32_t>::max()) throw Ov3dmArchiveError("chunk too long for the archive");
-    for (int i = 0; i < 4; ++i) bytes[chunk.headerPos + 4 + i] = static_cast<uint8_t>(length >> (8 * i));
-    if (!open.empty()) open.back().nested.emplace_back(chunk.headerPos, bytes.size());
+    if (length > std::numeric_limits<uint32_t>::max())
+        throw Ov3dmArchiveError("chunk too long for the archive");
+    for (int i = 0; i < 4; ++i)
+        bytes[chunk.headerPos + 4 + i] = static_cast<uint8_t>(length >> (8 * i));
+    if (!open.empty())
+        open.back().nested.emplace_back(chunk.headerPos, bytes.size());
 }
 
 void Ov3dmOutput::CompressedBuffer(const void* data, size_t size)
 {
-    if (size > std::numeric_limits<uint32_t>::max()) throw Ov3dmArchiveError("buffer too large for the archive");
+    if (size > std::numeric_limits<uint32_t>::max())
+        throw Ov3dmArchiveError("buffer too large for the archive");
     U32(static_cast<uint32_t>(size));
-    if (size == 0) return;
+    if (size == 0)
+        return;
     U32(Ov3dmCrc32(0, data, size));
     if (size <= 128) {
         U8(0);

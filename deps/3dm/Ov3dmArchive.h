@@ -108,7 +108,7 @@ private:
     Ov3dmCursor() = default;
     const uint8_t* base = nullptr;
     size_t pos = 0;
-    size_t end = 0;        // end of content (before the CRC of a CRC chunk)
+    size_t end = 0; // end of content (before the CRC of a CRC chunk)
     int version = 0;
     bool hasCrc = false;
     uint32_t crc = 0;

@@ -34,8 +34,7 @@ public:
 
 // Everything the filer does not read: points, annotations, lights, …
 class Ov3dmOtherGeometry : public Ov3dmGeometry
-{
-};
+{};
 
 struct Ov3dmMeshFace
 {
@@ -197,7 +196,7 @@ class Ov3dmPolyCurve : public Ov3dmCurve
 {
 public:
     std::vector<std::unique_ptr<Ov3dmCurve>> segments; // a null entry is a segment that failed to read
-    std::vector<double> breaks;                       // segments + 1 values
+    std::vector<double> breaks; // segments + 1 values
     int Dimension() const override;
     int Degree() const override;
     int SpanCount() const override;
@@ -295,11 +294,11 @@ class Ov3dmExtrusion : public Ov3dmSurface
 public:
     std::unique_ptr<Ov3dmCurve> profile;
     Ov3dmPoint pathFrom, pathTo;
-    Ov3dmInterval t{0, 1};
+    Ov3dmInterval t {0, 1};
     Ov3dmPoint up;
     bool hasMiter[2] = {false, false};
     Ov3dmPoint miter[2];
-    Ov3dmInterval pathDomain{0, 1};
+    Ov3dmInterval pathDomain {0, 1};
     bool transposed = false;
 
     int Degree(int dir) const override;

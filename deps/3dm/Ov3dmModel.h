@@ -17,24 +17,24 @@
 struct Ov3dmLayer
 {
     std::string name;
-    int index = 0;            // the stored index; objects refer to the table position
-    uint32_t colour = 0;      // 0xAABBGGRR, A = transparency
+    int index = 0; // the stored index; objects refer to the table position
+    uint32_t colour = 0; // 0xAABBGGRR, A = transparency
     bool visible = true;
     bool locked = false;
 };
 
 struct Ov3dmObject
 {
-    int layerIndex = 0;                       // position in the layer table, may be out of range
-    std::unique_ptr<Ov3dmGeometry> geometry;  // never null: unread kinds are Ov3dmOtherGeometry
+    int layerIndex = 0; // position in the layer table, may be out of range
+    std::unique_ptr<Ov3dmGeometry> geometry; // never null: unread kinds are Ov3dmOtherGeometry
 };
 
 struct Ov3dmProperties
 {
     std::string createdBy;
     std::string lastEditedBy;
-    std::tm created{};
-    std::tm lastEdited{};
+    std::tm created {};
+    std::tm lastEdited {};
     int revisionCount = 0;
     std::string notes;
     bool notesVisible = false;

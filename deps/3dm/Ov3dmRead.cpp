@@ -28,8 +28,21 @@ const Ov3dmUuid kLayerId = Ov3dmUuid::Parse("95809813-E985-11D3-BFE5-0010830122F
 
 enum class ClassKind
 {
-    Mesh, NurbsSurface, PlaneSurface, ClippingPlaneSurface, RevSurface, SumSurface, Extrusion, Brep, OldBrep,
-    NurbsCurve, LineCurve, ArcCurve, PolylineCurve, PolyCurve, Other
+    Mesh,
+    NurbsSurface,
+    PlaneSurface,
+    ClippingPlaneSurface,
+    RevSurface,
+    SumSurface,
+    Extrusion,
+    Brep,
+    OldBrep,
+    NurbsCurve,
+    LineCurve,
+    ArcCurve,
+    PolylineCurve,
+    PolyCurve,
+    Other
 };
 
 struct ClassName
@@ -70,21 +83,27 @@ ClassKind KindOf(const Ov3dmUuid& id)
 {
     static const std::vector<std::pair<Ov3dmUuid, ClassKind>> table = [] {
         std::vector<std::pair<Ov3dmUuid, ClassKind>> t;
-        for (const ClassName& c : kClasses) t.emplace_back(Ov3dmUuid::Parse(c.uuid), c.kind);
+        for (const ClassName& c : kClasses)
+            t.emplace_back(Ov3dmUuid::Parse(c.uuid), c.kind);
         return t;
     }();
     for (const auto& [uuid, kind] : table)
-        if (uuid == id) return kind;
+        if (uuid == id)
+            return kind;
     return ClassKind::Other;
 }
 
-[[noreturn]] void Fail(const char* reason) { throw Ov3dmArchiveError(reason); }
+[[noreturn]] void Fail(const char* reason)
+{
+    throw Ov3dmArchiveError(reason);
+}
 
 // A record of a minor version whose whole layout is known ends where that
 // layout ends; newer minors may append fields.
 void ExpectEnd(const Ov3dmCursor& c, int minor, int newestKnownMinor)
 {
-    if (minor <= newestKnownMinor && !c.AtEnd()) Fail("record longer than its layout");
+    if (minor <= newestKnownMinor && !c.AtEnd())
+        Fail("record longer than its layout");
 }
 
 Ov3dmPoint ReadPoint(Ov3dmCursor& c)
@@ -119,7 +138,8 @@ std::vector<double> ReadDoubles(Ov3dmCursor& c, size_t n)
 {
     c.Require(n, 8);
     std::vector<double> v(n);
-    for (double& x : v) x = c.F64();
+    for (double& x : v)
+        x = c.F64();
     return v;
 }
 
@@ -184,17 +204,28 @@ void ArchiveReader::ReadTables(Ov3dmCursor& top)
 {
     bool ended = false;
     while (!ended) {
-        if (top.AtEnd()) Fail("the file has no end mark");
+        if (top.AtEnd())
+            Fail("the file has no end mark");
         Ov3dmCursor body(nullptr, 0, 0);
         const Ov3dmCursor::Chunk chunk = top.NextChunk(&body);
-        if (chunk.isShort) Fail("unexpected chunk at the top level");
+        if (chunk.isShort)
+            Fail("unexpected chunk at the top level");
         switch (chunk.typecode) {
-        case kPropertiesTable: ReadProperties(body); break;
-        case kLayerTable: ReadLayerTable(body); break;
-        case kObjectTable: ReadObjectTable(body); break;
-        case kEndOfFile: ended = true; break;
+        case kPropertiesTable:
+            ReadProperties(body);
+            break;
+        case kLayerTable:
+            ReadLayerTable(body);
+            break;
+        case kObjectTable:
+            ReadObjectTable(body);
+            break;
+        case kEndOfFile:
+            ended = true;
+            break;
         default:
-            if ((chunk.typecode & 0xFFFF0000u) != 0x10000000u) Fail("unknown chunk at the top level");
+            if ((chunk.typecode & 0xFFFF0000u) != 0x10000000u)
+                Fail("unknown chunk at the top level");
         }
     }
 }
@@ -203,10 +234,11 @@ void ArchiveReader::ReadProperties(Ov3dmCursor& table)
 {
     while (!table.AtEnd()) {
         const Ov3dmCursor::Chunk chunk = table.NextChunk(nullptr);
-        if (chunk.typecode == kEndOfTable) return;
+        if (chunk.typecode == kEndOfTable)
+            return;
         if (chunk.typecode == kOpenNurbsVersion) {
-            openNurbsVersion = table.ArchiveVersion() >= 50 ? static_cast<uint64_t>(chunk.value)
-                                                             : static_cast<uint32_t>(chunk.value);
+            openNurbsVersion =
+                table.ArchiveVersion() >= 50 ? static_cast<uint64_t>(chunk.value) : static_cast<uint32_t>(chunk.value);
         }
     }
 }
@@ -216,17 +248,22 @@ void ArchiveReader::ReadLayerTable(Ov3dmCursor& table)
     while (!table.AtEnd()) {
         Ov3dmCursor record(nullptr, 0, 0);
         const Ov3dmCursor::Chunk chunk = table.NextChunk(&record);
-        if (chunk.typecode == kEndOfTable) return;
-        if (chunk.typecode != kLayerRecord || chunk.isShort) continue;
+        if (chunk.typecode == kEndOfTable)
+            return;
+        if (chunk.typecode != kLayerRecord || chunk.isShort)
+            continue;
         Ov3dmCursor cls = record.OpenChunk(kClass);
         Ov3dmCursor idChunk = cls.OpenChunk(kClassUuid);
-        if (idChunk.Remaining() != 16) Fail("class id chunk of the wrong length");
+        if (idChunk.Remaining() != 16)
+            Fail("class id chunk of the wrong length");
         const Ov3dmUuid id = idChunk.Uuid();
         idChunk.Finish();
-        if (!(id == kLayerId)) continue;
+        if (!(id == kLayerId))
+            continue;
         Ov3dmCursor data = cls.OpenChunk(kClassData);
         const uint8_t vb = data.U8();
-        if (vb >> 4 != 1) Fail("unknown layer format");
+        if (vb >> 4 != 1)
+            Fail("unknown layer format");
         Ov3dmLayer layer;
         const int32_t mode = data.I32();
         layer.index = data.I32();
@@ -246,14 +283,20 @@ void ArchiveReader::ReadLayerTable(Ov3dmCursor& table)
 
 void ArchiveReader::ReadLayerTail(Ov3dmCursor& c, int minor, Ov3dmLayer& layer)
 {
-    if (minor >= 1) layer.visible = c.Bool();
-    if (minor >= 2) c.I32(); // linetype
-    if (minor >= 3) c.Skip(4 + 8); // plot colour and weight
-    if (minor >= 4) layer.locked = c.Bool();
-    if (minor >= 5) c.Uuid();
+    if (minor >= 1)
+        layer.visible = c.Bool();
+    if (minor >= 2)
+        c.I32(); // linetype
+    if (minor >= 3)
+        c.Skip(4 + 8); // plot colour and weight
+    if (minor >= 4)
+        layer.locked = c.Bool();
+    if (minor >= 5)
+        c.Uuid();
     if (minor >= 6) {
         c.Uuid(); // parent
-        if (openNurbsVersion > 200505110) c.Bool(); // expanded
+        if (openNurbsVersion > 200505110)
+            c.Bool(); // expanded
     }
     if (minor >= 7) { // rendering attributes: anon(1, m) { material reference count, references }
         // Checked when it is the empty 1.0 list; other contents are skipped.
@@ -261,8 +304,10 @@ void ArchiveReader::ReadLayerTail(Ov3dmCursor& c, int minor, Ov3dmLayer& layer)
         if (rendering.Remaining() == 12 && rendering.I32() == 1 && rendering.I32() == 0 && rendering.I32() == 0)
             rendering.Finish();
     }
-    if (minor >= 8) c.Uuid(); // display material
-    if (minor == 9) c.Skip(2);
+    if (minor >= 8)
+        c.Uuid(); // display material
+    if (minor == 9)
+        c.Skip(2);
     ExpectEnd(c, minor, 9); // from 1.10 on a list of items follows, read no further
 }
 
@@ -271,11 +316,16 @@ void ArchiveReader::ReadAttributesTail(Ov3dmCursor& c, int minor)
     c.Skip(4 + 4 + 2 + 2 + 8 + 8 + 4 + 4); // material, colour, line style, wire density, mode and sources
     c.WideString(); // name
     c.WideString(); // URL
-    if (minor >= 1) c.Skip(c.Count(4) * 4); // groups
-    if (minor >= 2) c.Bool(); // visible
-    if (minor >= 3) c.Skip(c.Count(32) * 32); // display material references
-    if (minor >= 4) c.Skip(4 + 1 + 4 + 1 + 8); // decoration, plot colour and weight
-    if (minor >= 5) c.I32(); // linetype
+    if (minor >= 1)
+        c.Skip(c.Count(4) * 4); // groups
+    if (minor >= 2)
+        c.Bool(); // visible
+    if (minor >= 3)
+        c.Skip(c.Count(32) * 32); // display material references
+    if (minor >= 4)
+        c.Skip(4 + 1 + 4 + 1 + 8); // decoration, plot colour and weight
+    if (minor >= 5)
+        c.I32(); // linetype
     if (minor >= 6) {
         c.U8(); // space
         c.Skip(c.Count(32) * 32); // viewport ids
@@ -297,8 +347,10 @@ void ArchiveReader::ReadObjectTable(Ov3dmCursor& table)
     while (!table.AtEnd()) {
         Ov3dmCursor record(nullptr, 0, 0);
         const Ov3dmCursor::Chunk chunk = table.NextChunk(&record);
-        if (chunk.typecode == kEndOfTable) return;
-        if (chunk.typecode != kObjectRecord || chunk.isShort) continue;
+        if (chunk.typecode == kEndOfTable)
+            return;
+        if (chunk.typecode != kObjectRecord || chunk.isShort)
+            continue;
         ReadObjectRecord(record);
     }
     Fail("object table without its end");
@@ -319,47 +371,61 @@ void ArchiveReader::ReadObjectRecord(Ov3dmCursor& record)
             continue;
         }
         record.NextChunk(&body);
-        if (chunk.typecode == kObjectRecordEnd) break;
+        if (chunk.typecode == kObjectRecordEnd)
+            break;
         if (chunk.typecode == kObjectAttributes) {
             const uint8_t vb = body.U8();
             body.Skip(16);
             object.layerIndex = body.I32();
-            if (vb >> 4 == 1) ReadAttributesTail(body, vb & 15);
+            if (vb >> 4 == 1)
+                ReadAttributesTail(body, vb & 15);
             body.Finish();
         }
     }
     record.Finish();
-    if (object.geometry) model.objects.push_back(std::move(object));
+    if (object.geometry)
+        model.objects.push_back(std::move(object));
 }
 
 // ---------------------------------------------------------------- classes
 
 std::unique_ptr<Ov3dmGeometry> ArchiveReader::ReadClass(Ov3dmCursor& parent, int depth)
 {
-    if (depth > kMaxNesting) Fail("classes nested too deeply");
+    if (depth > kMaxNesting)
+        Fail("classes nested too deeply");
     Ov3dmCursor cls = parent.OpenChunk(kClass);
     Ov3dmCursor idChunk = cls.OpenChunk(kClassUuid);
-    if (idChunk.Remaining() != 16) Fail("class id chunk of the wrong length");
+    if (idChunk.Remaining() != 16)
+        Fail("class id chunk of the wrong length");
     const Ov3dmUuid id = idChunk.Uuid();
     idChunk.Finish();
-    if (id.IsNil()) return nullptr;
+    if (id.IsNil())
+        return nullptr;
     const ClassKind kind = KindOf(id);
-    if (kind == ClassKind::Other) return std::make_unique<Ov3dmOtherGeometry>();
+    if (kind == ClassKind::Other)
+        return std::make_unique<Ov3dmOtherGeometry>();
     Ov3dmCursor data = cls.OpenChunk(kClassData);
     std::unique_ptr<Ov3dmGeometry> g = ReadClassData(kind, data, depth);
     // Layouts that start with a version byte and are known to their end.
     int newestKnownMinor = -1;
     switch (kind) {
-    case ClassKind::NurbsSurface: case ClassKind::LineCurve: case ClassKind::ArcCurve:
-    case ClassKind::PolylineCurve: case ClassKind::PolyCurve: case ClassKind::SumSurface:
+    case ClassKind::NurbsSurface:
+    case ClassKind::LineCurve:
+    case ClassKind::ArcCurve:
+    case ClassKind::PolylineCurve:
+    case ClassKind::PolyCurve:
+    case ClassKind::SumSurface:
         newestKnownMinor = 0;
         break;
-    case ClassKind::PlaneSurface: case ClassKind::NurbsCurve:
+    case ClassKind::PlaneSurface:
+    case ClassKind::NurbsCurve:
         newestKnownMinor = 1;
         break;
-    default: break;
+    default:
+        break;
     }
-    if (newestKnownMinor >= 0 && data.Size() > 0) ExpectEnd(data, data.Data()[0] & 15, newestKnownMinor);
+    if (newestKnownMinor >= 0 && data.Size() > 0)
+        ExpectEnd(data, data.Data()[0] & 15, newestKnownMinor);
     data.Finish();
     return g ? std::move(g) : std::make_unique<Ov3dmOtherGeometry>();
 }
@@ -367,21 +433,36 @@ std::unique_ptr<Ov3dmGeometry> ArchiveReader::ReadClass(Ov3dmCursor& parent, int
 std::unique_ptr<Ov3dmGeometry> ArchiveReader::ReadClassData(ClassKind kind, Ov3dmCursor& data, int depth)
 {
     switch (kind) {
-    case ClassKind::Mesh: return ReadMesh(data);
-    case ClassKind::NurbsSurface: return ReadNurbsSurface(data);
-    case ClassKind::PlaneSurface: return ReadPlaneSurface(data);
-    case ClassKind::ClippingPlaneSurface: return ReadClippingPlaneSurface(data);
-    case ClassKind::RevSurface: return ReadRevSurface(data, depth);
-    case ClassKind::SumSurface: return ReadSumSurface(data, depth);
-    case ClassKind::Extrusion: return ReadExtrusion(data, depth);
-    case ClassKind::Brep: return ReadBrep(data, depth);
-    case ClassKind::OldBrep: return ReadBrep(data, depth); // format 2 under its old ids
-    case ClassKind::NurbsCurve: return ReadNurbsCurve(data);
-    case ClassKind::LineCurve: return ReadLineCurve(data);
-    case ClassKind::ArcCurve: return ReadArcCurve(data);
-    case ClassKind::PolylineCurve: return ReadPolylineCurve(data);
-    case ClassKind::PolyCurve: return ReadPolyCurve(data, depth);
-    case ClassKind::Other: break;
+    case ClassKind::Mesh:
+        return ReadMesh(data);
+    case ClassKind::NurbsSurface:
+        return ReadNurbsSurface(data);
+    case ClassKind::PlaneSurface:
+        return ReadPlaneSurface(data);
+    case ClassKind::ClippingPlaneSurface:
+        return ReadClippingPlaneSurface(data);
+    case ClassKind::RevSurface:
+        return ReadRevSurface(data, depth);
+    case ClassKind::SumSurface:
+        return ReadSumSurface(data, depth);
+    case ClassKind::Extrusion:
+        return ReadExtrusion(data, depth);
+    case ClassKind::Brep:
+        return ReadBrep(data, depth);
+    case ClassKind::OldBrep:
+        return ReadBrep(data, depth); // format 2 under its old ids
+    case ClassKind::NurbsCurve:
+        return ReadNurbsCurve(data);
+    case ClassKind::LineCurve:
+        return ReadLineCurve(data);
+    case ClassKind::ArcCurve:
+        return ReadArcCurve(data);
+    case ClassKind::PolylineCurve:
+        return ReadPolylineCurve(data);
+    case ClassKind::PolyCurve:
+        return ReadPolyCurve(data, depth);
+    case ClassKind::Other:
+        break;
     }
     return nullptr;
 }
@@ -402,15 +483,18 @@ namespace {
 std::vector<uint8_t> ReadCompressedBuffer(Ov3dmCursor& c, uint64_t expectedSize)
 {
     const uint32_t size = c.U32();
-    if (size == 0) return {};
-    if (size != expectedSize) Fail("compressed buffer of the wrong size");
+    if (size == 0)
+        return {};
+    if (size != expectedSize)
+        Fail("compressed buffer of the wrong size");
     c.U32(); // CRC of the uncompressed bytes: a mismatch is tolerated, as by other readers
     const uint8_t method = c.U8();
     if (method == 0) {
         const uint8_t* p = c.Take(size);
         return {p, p + size};
     }
-    if (method != 1) Fail("unknown compression method");
+    if (method != 1)
+        Fail("unknown compression method");
     Ov3dmCursor stream = c.OpenChunk(kAnonymous);
     const size_t n = stream.Remaining();
     const uint8_t* p = stream.Take(n);
@@ -424,8 +508,10 @@ std::vector<uint8_t> ReadCompressedBuffer(Ov3dmCursor& c, uint64_t expectedSize)
 void SkipCompressedBuffer(Ov3dmCursor& c, uint64_t expectedSize)
 {
     const uint32_t size = c.U32();
-    if (size == 0) return;
-    if (size != expectedSize) Fail("compressed buffer of the wrong size");
+    if (size == 0)
+        return;
+    if (size != expectedSize)
+        Fail("compressed buffer of the wrong size");
     c.U32();
     const uint8_t method = c.U8();
     if (method == 0) {
@@ -444,9 +530,11 @@ void SkipMappingTag(Ov3dmCursor& c)
 {
     Ov3dmCursor tag = c.OpenChunk(kAnonymous);
     const int32_t major = tag.I32(), minor = tag.I32();
-    if (major != 1 || minor < 0) Fail("unknown format version");
+    if (major != 1 || minor < 0)
+        Fail("unknown format version");
     tag.Skip(16 + 4 + 128);
-    if (minor >= 1) tag.U32();
+    if (minor >= 1)
+        tag.U32();
     ExpectEnd(tag, minor, 1);
     tag.Finish();
 }
@@ -464,24 +552,32 @@ std::unique_ptr<Ov3dmMesh> ArchiveReader::ReadMesh(Ov3dmCursor& c)
 {
     const uint8_t vb = c.U8();
     const int major = vb >> 4, minor = vb & 15;
-    if (major != 1 && major != 3) Fail("unknown format version");
+    if (major != 1 && major != 3)
+        Fail("unknown format version");
     const int32_t vertexCount = c.I32();
     const int32_t faceCount = c.I32();
-    if (vertexCount < 0 || faceCount < 0) Fail("negative mesh count");
+    if (vertexCount < 0 || faceCount < 0)
+        Fail("negative mesh count");
     auto mesh = std::make_unique<Ov3dmMesh>();
-    for (Ov3dmInterval& d : mesh->packedTextureDomain) d = ReadInterval(c);
-    for (Ov3dmInterval& d : mesh->surfaceDomain) d = ReadInterval(c);
+    for (Ov3dmInterval& d : mesh->packedTextureDomain)
+        d = ReadInterval(c);
+    for (Ov3dmInterval& d : mesh->surfaceDomain)
+        d = ReadInterval(c);
     c.Skip(16 + 24 + 24 + 16); // surface scale, vertex, normal and texture boxes
-    c.I32();                   // closed flag
-    if (c.U8()) c.NextChunk(nullptr); // mesh parameters
+    c.I32(); // closed flag
+    if (c.U8())
+        c.NextChunk(nullptr); // mesh parameters
     for (int i = 0; i < 4; ++i)
-        if (c.U8()) c.NextChunk(nullptr); // curvature statistics
+        if (c.U8())
+            c.NextChunk(nullptr); // curvature statistics
     const int32_t width = c.I32();
-    if (width != 1 && width != 2 && width != 4) Fail("bad mesh face index width");
+    if (width != 1 && width != 2 && width != 4)
+        Fail("bad mesh face index width");
     c.Require(static_cast<uint64_t>(faceCount), 4u * static_cast<unsigned>(width));
     mesh->faces.resize(static_cast<size_t>(faceCount));
     for (Ov3dmMeshFace& f : mesh->faces)
-        for (int32_t& v : f.vi) v = width == 1 ? c.U8() : width == 2 ? c.U16() : c.I32();
+        for (int32_t& v : f.vi)
+            v = width == 1 ? c.U8() : width == 2 ? c.U16() : c.I32();
     const auto v = static_cast<uint64_t>(vertexCount);
     if (major == 3) {
         if (vertexCount > 0) {
@@ -507,17 +603,25 @@ std::unique_ptr<Ov3dmMesh> ArchiveReader::ReadMesh(Ov3dmCursor& c)
     }
     // The rest is read only so that the record's CRC can be checked; the
     // filer needs none of it.
-    if (minor >= 2) c.I32();
+    if (minor >= 2)
+        c.I32();
     if (major == 3 && minor >= 3) {
         c.Uuid();
-        if (vertexCount > 0) SkipCompressedBuffer(c, v * 16); // surface parameters
+        if (vertexCount > 0)
+            SkipCompressedBuffer(c, v * 16); // surface parameters
     }
-    if (minor >= 4 && openNurbsVersion >= 200606010) SkipMappingTag(c);
-    if (minor >= 5) c.Skip(3);
-    if (minor >= 6 && c.U8()) c.NextChunk(nullptr);
-    if (minor >= 7 && c.U8()) c.NextChunk(nullptr);
-    if (minor >= 8) c.Skip(48);
-    if (major == 3) ExpectEnd(c, minor, 8);
+    if (minor >= 4 && openNurbsVersion >= 200606010)
+        SkipMappingTag(c);
+    if (minor >= 5)
+        c.Skip(3);
+    if (minor >= 6 && c.U8())
+        c.NextChunk(nullptr);
+    if (minor >= 7 && c.U8())
+        c.NextChunk(nullptr);
+    if (minor >= 8)
+        c.Skip(48);
+    if (major == 3)
+        ExpectEnd(c, minor, 8);
     return mesh;
 }
 
@@ -533,14 +637,16 @@ void ReadNurbsSurfaceBody(Ov3dmCursor& c, Ov3dmNurbsSurface& s)
     s.knots[0].count = c.I32();
     s.knots[1].count = c.I32();
     c.Skip(8 + 48);
-    if (s.dimension < 1 || s.dimension > 3) Fail("bad surface dimension");
+    if (s.dimension < 1 || s.dimension > 3)
+        Fail("bad surface dimension");
     for (Ov3dmKnots& k : s.knots) {
         const size_t n = c.Count(8);
         k.knots = ReadDoubles(c, n);
     }
     if (c.I32() > 0) {
         const int32_t n0 = s.knots[0].count, n1 = s.knots[1].count;
-        if (n0 < 0 || n1 < 0) Fail("negative control point count");
+        if (n0 < 0 || n1 < 0)
+            Fail("negative control point count");
         const uint64_t n = static_cast<uint64_t>(n0) * static_cast<uint64_t>(n1) * static_cast<uint64_t>(s.Stride());
         c.Require(n, 8);
         s.cvs = ReadDoubles(c, static_cast<size_t>(n));
@@ -551,7 +657,8 @@ void ReadNurbsSurfaceBody(Ov3dmCursor& c, Ov3dmNurbsSurface& s)
 
 std::unique_ptr<Ov3dmNurbsSurface> ArchiveReader::ReadNurbsSurface(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) Fail("unknown format version");
+    if (c.U8() >> 4 != 1)
+        Fail("unknown format version");
     auto s = std::make_unique<Ov3dmNurbsSurface>();
     ReadNurbsSurfaceBody(c, *s);
     return s;
@@ -560,7 +667,8 @@ std::unique_ptr<Ov3dmNurbsSurface> ArchiveReader::ReadNurbsSurface(Ov3dmCursor& 
 std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadPlaneSurface(Ov3dmCursor& c)
 {
     const uint8_t vb = c.U8();
-    if (vb >> 4 != 1) Fail("unknown format version");
+    if (vb >> 4 != 1)
+        Fail("unknown format version");
     auto s = std::make_unique<Ov3dmPlaneSurface>();
     s->plane = ReadPlane(c);
     s->domain[0] = ReadInterval(c);
@@ -578,7 +686,8 @@ std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadPlaneSurface(Ov3dmCursor& 
 std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadClippingPlaneSurface(Ov3dmCursor& c)
 {
     Ov3dmCursor outer = c.OpenChunk(kAnonymous);
-    if (outer.I32() != 1) Fail("unknown format version");
+    if (outer.I32() != 1)
+        Fail("unknown format version");
     outer.I32();
     Ov3dmCursor plane = outer.OpenChunk(kAnonymous);
     std::unique_ptr<Ov3dmPlaneSurface> s = ReadPlaneSurface(plane);
@@ -589,7 +698,8 @@ std::unique_ptr<Ov3dmPlaneSurface> ArchiveReader::ReadClippingPlaneSurface(Ov3dm
 std::unique_ptr<Ov3dmRevSurface> ArchiveReader::ReadRevSurface(Ov3dmCursor& c, int depth)
 {
     const int major = c.U8() >> 4;
-    if (major != 1 && major != 2) Fail("unknown format version");
+    if (major != 1 && major != 2)
+        Fail("unknown format version");
     auto s = std::make_unique<Ov3dmRevSurface>();
     s->axisFrom = ReadPoint(c);
     s->axisTo = ReadPoint(c);
@@ -600,13 +710,15 @@ std::unique_ptr<Ov3dmRevSurface> ArchiveReader::ReadRevSurface(Ov3dmCursor& c, i
         s->t = {std::min(s->angle.t0, s->angle.t1), std::max(s->angle.t0, s->angle.t1)};
     c.Skip(48);
     s->transposed = c.I32() != 0;
-    if (c.U8()) s->curve = ReadCurveClass(c, depth);
+    if (c.U8())
+        s->curve = ReadCurveClass(c, depth);
     return s;
 }
 
 std::unique_ptr<Ov3dmSumSurface> ArchiveReader::ReadSumSurface(Ov3dmCursor& c, int depth)
 {
-    if (c.U8() >> 4 != 1) Fail("unknown format version");
+    if (c.U8() >> 4 != 1)
+        Fail("unknown format version");
     auto s = std::make_unique<Ov3dmSumSurface>();
     s->basepoint = ReadPoint(c);
     c.Skip(48);
@@ -618,7 +730,8 @@ std::unique_ptr<Ov3dmSumSurface> ArchiveReader::ReadSumSurface(Ov3dmCursor& c, i
 std::unique_ptr<Ov3dmExtrusion> ArchiveReader::ReadExtrusion(Ov3dmCursor& c, int depth)
 {
     Ov3dmCursor body = c.OpenChunk(kAnonymous);
-    if (body.I32() != 1) Fail("unknown format version");
+    if (body.I32() != 1)
+        Fail("unknown format version");
     const int32_t minor = body.I32();
     auto s = std::make_unique<Ov3dmExtrusion>();
     s->profile = ReadCurveClass(body, depth);
@@ -632,9 +745,12 @@ std::unique_ptr<Ov3dmExtrusion> ArchiveReader::ReadExtrusion(Ov3dmCursor& c, int
     s->miter[1] = ReadPoint(body);
     s->pathDomain = ReadInterval(body);
     s->transposed = body.Bool();
-    if (minor >= 1) body.I32();
-    if (minor >= 2) body.Skip(2);
-    if (minor >= 3 && body.U8()) body.NextChunk(nullptr); // mesh cache
+    if (minor >= 1)
+        body.I32();
+    if (minor >= 2)
+        body.Skip(2);
+    if (minor >= 3 && body.U8())
+        body.NextChunk(nullptr); // mesh cache
     body.Finish();
     return s;
 }
@@ -642,12 +758,15 @@ std::unique_ptr<Ov3dmExtrusion> ArchiveReader::ReadExtrusion(Ov3dmCursor& c, int
 std::unique_ptr<Ov3dmBrep> ArchiveReader::ReadBrep(Ov3dmCursor& c, int depth)
 {
     const int major = c.U8() >> 4;
-    if (major == 2) return ReadOldBrep(c, depth);
+    if (major == 2)
+        return ReadOldBrep(c, depth);
     auto brep = std::make_unique<Ov3dmBrep>();
-    if (major == 1) return brep; // format 1 reads as an empty b-rep
-    if (major != 3) Fail("unknown format version");
-    c.OpenChunk(kAnonymous);     // trim curves
-    c.OpenChunk(kAnonymous);     // edge curves
+    if (major == 1)
+        return brep; // format 1 reads as an empty b-rep
+    if (major != 3)
+        Fail("unknown format version");
+    c.OpenChunk(kAnonymous); // trim curves
+    c.OpenChunk(kAnonymous); // edge curves
     {
         Ov3dmCursor list = c.OpenChunk(kAnonymous);
         list.U8();
@@ -666,7 +785,8 @@ std::unique_ptr<Ov3dmBrep> ArchiveReader::ReadBrep(Ov3dmCursor& c, int depth)
         }
         list.Finish();
     }
-    for (int i = 0; i < 4; ++i) c.OpenChunk(kAnonymous); // vertices, edges, trims, loops
+    for (int i = 0; i < 4; ++i)
+        c.OpenChunk(kAnonymous); // vertices, edges, trims, loops
     Ov3dmCursor faces = c.OpenChunk(kAnonymous);
     faces.U8();
     const size_t n = faces.Count(20);
@@ -684,12 +804,14 @@ std::unique_ptr<Ov3dmBrep> ArchiveReader::ReadOldBrep(Ov3dmCursor& c, int depth)
 {
     // Follows the version byte (major 2).
     const int32_t faceCount = c.I32(), edgeCount = c.I32(), loopCount = c.I32(), trimCount = c.I32();
-    if (faceCount < 1 || edgeCount < 1 || loopCount < 1 || trimCount < 1) Fail("bad old b-rep counts");
+    if (faceCount < 1 || edgeCount < 1 || loopCount < 1 || trimCount < 1)
+        Fail("bad old b-rep counts");
     c.I32();
     c.Skip(48);
     // Trim and edge curves are stored inline in the poly-curve layout.
     c.Require(static_cast<uint64_t>(trimCount) + static_cast<uint64_t>(edgeCount), 65);
-    for (int32_t i = 0; i < trimCount + edgeCount; ++i) ReadPolyCurve(c, depth);
+    for (int32_t i = 0; i < trimCount + edgeCount; ++i)
+        ReadPolyCurve(c, depth);
     c.Require(static_cast<uint64_t>(faceCount), 1 + 32 + 48 + 12);
     auto brep = std::make_unique<Ov3dmBrep>();
     for (int32_t i = 0; i < faceCount; ++i) {
@@ -703,29 +825,34 @@ std::unique_ptr<Ov3dmBrep> ArchiveReader::ReadOldBrep(Ov3dmCursor& c, int depth)
 std::unique_ptr<Ov3dmNurbsCurve> ArchiveReader::ReadNurbsCurve(Ov3dmCursor& c)
 {
     const uint8_t vb = c.U8();
-    if (vb >> 4 != 1) Fail("unknown format version");
+    if (vb >> 4 != 1)
+        Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmNurbsCurve>();
     curve->dimension = c.I32();
     curve->rational = c.I32() != 0;
     curve->knots.order = c.I32();
     curve->knots.count = c.I32();
     c.Skip(8 + 48);
-    if (curve->dimension < 1 || curve->dimension > 3) Fail("bad curve dimension");
+    if (curve->dimension < 1 || curve->dimension > 3)
+        Fail("bad curve dimension");
     curve->knots.knots = ReadDoubles(c, c.Count(8));
     if (c.I32() > 0) {
-        if (curve->knots.count < 0) Fail("negative control point count");
+        if (curve->knots.count < 0)
+            Fail("negative control point count");
         const uint64_t n = static_cast<uint64_t>(curve->knots.count) *
-                           static_cast<uint64_t>(curve->dimension + (curve->rational ? 1 : 0));
+            static_cast<uint64_t>(curve->dimension + (curve->rational ? 1 : 0));
         c.Require(n, 8);
         curve->cvs = ReadDoubles(c, static_cast<size_t>(n));
     }
-    if ((vb & 15) >= 1) c.U8();
+    if ((vb & 15) >= 1)
+        c.U8();
     return curve;
 }
 
 std::unique_ptr<Ov3dmLineCurve> ArchiveReader::ReadLineCurve(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) Fail("unknown format version");
+    if (c.U8() >> 4 != 1)
+        Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmLineCurve>();
     curve->from = ReadPoint(c);
     curve->to = ReadPoint(c);
@@ -736,7 +863,8 @@ std::unique_ptr<Ov3dmLineCurve> ArchiveReader::ReadLineCurve(Ov3dmCursor& c)
 
 std::unique_ptr<Ov3dmArcCurve> ArchiveReader::ReadArcCurve(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) Fail("unknown format version");
+    if (c.U8() >> 4 != 1)
+        Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmArcCurve>();
     curve->plane = ReadPlane(c);
     curve->radius = c.F64();
@@ -749,10 +877,12 @@ std::unique_ptr<Ov3dmArcCurve> ArchiveReader::ReadArcCurve(Ov3dmCursor& c)
 
 std::unique_ptr<Ov3dmPolylineCurve> ArchiveReader::ReadPolylineCurve(Ov3dmCursor& c)
 {
-    if (c.U8() >> 4 != 1) Fail("unknown format version");
+    if (c.U8() >> 4 != 1)
+        Fail("unknown format version");
     auto curve = std::make_unique<Ov3dmPolylineCurve>();
     curve->points.resize(c.Count(24));
-    for (Ov3dmPoint& p : curve->points) p = ReadPoint(c);
+    for (Ov3dmPoint& p : curve->points)
+        p = ReadPoint(c);
     curve->parameters = ReadDoubles(c, c.Count(8));
     curve->dimension = c.I32() == 2 ? 2 : 3;
     return curve;
@@ -760,14 +890,17 @@ std::unique_ptr<Ov3dmPolylineCurve> ArchiveReader::ReadPolylineCurve(Ov3dmCursor
 
 std::unique_ptr<Ov3dmPolyCurve> ArchiveReader::ReadPolyCurve(Ov3dmCursor& c, int depth)
 {
-    if (depth > kMaxNesting) Fail("curves nested too deeply");
-    if (c.U8() >> 4 != 1) Fail("unknown poly-curve format");
+    if (depth > kMaxNesting)
+        Fail("curves nested too deeply");
+    if (c.U8() >> 4 != 1)
+        Fail("unknown poly-curve format");
     auto curve = std::make_unique<Ov3dmPolyCurve>();
     const size_t segments = c.Count(8);
     c.Skip(8 + 48);
     curve->breaks = ReadDoubles(c, c.Count(8));
     curve->segments.reserve(segments);
-    for (size_t i = 0; i < segments; ++i) curve->segments.push_back(ReadCurveClass(c, depth + 1));
+    for (size_t i = 0; i < segments; ++i)
+        curve->segments.push_back(ReadCurveClass(c, depth + 1));
     curve->RemoveFuzz();
     return curve;
 }
@@ -779,7 +912,8 @@ std::unique_ptr<Ov3dmPolyCurve> ArchiveReader::ReadPolyCurve(Ov3dmCursor& c, int
 std::string EightBitText(const uint8_t* p, size_t n)
 {
     size_t len = 0;
-    while (len < n && p[len] != 0) ++len;
+    while (len < n && p[len] != 0)
+        ++len;
     return EightBitToUtf8(std::string_view(reinterpret_cast<const char*>(p), len));
 }
 
@@ -796,7 +930,8 @@ void ArchiveReader::ReadVersion1(Ov3dmCursor& top)
         const Ov3dmCursor before = top;
         Ov3dmCursor body(nullptr, 0, 0);
         const Ov3dmCursor::Chunk chunk = top.NextChunk(&body);
-        if (chunk.isShort) continue;
+        if (chunk.isShort)
+            continue;
         if ((chunk.typecode & 0xFFFF0000u) == 0x10000000u) {
             // Tables after a version-1 header: a version-2 file with a wrong header.
             Ov3dmCursor rest = before.AsVersion(2);
@@ -805,16 +940,30 @@ void ArchiveReader::ReadVersion1(Ov3dmCursor& top)
             return;
         }
         switch (chunk.typecode) {
-        case kV1Layer: ReadV1Layer(body); break;
-        case kV1Mesh: ReadV1Mesh(body); break;
-        case kV1Face: ReadV1Face(body); break;
-        case kV1Polysurface: ReadV1Polysurface(body); break;
-        case kV1Curve: ReadV1OtherObject(body, 0); break;
-        case kV1Point: ReadV1OtherObject(body, 24); break;
-        default: break;
+        case kV1Layer:
+            ReadV1Layer(body);
+            break;
+        case kV1Mesh:
+            ReadV1Mesh(body);
+            break;
+        case kV1Face:
+            ReadV1Face(body);
+            break;
+        case kV1Polysurface:
+            ReadV1Polysurface(body);
+            break;
+        case kV1Curve:
+            ReadV1OtherObject(body, 0);
+            break;
+        case kV1Point:
+            ReadV1OtherObject(body, 24);
+            break;
+        default:
+            break;
         }
     }
-    if (!top.AtEnd()) Fail("truncated chunk at the end of the file");
+    if (!top.AtEnd())
+        Fail("truncated chunk at the end of the file");
 }
 
 void ArchiveReader::ReadV1Layer(Ov3dmCursor& c)
@@ -824,7 +973,8 @@ void ArchiveReader::ReadV1Layer(Ov3dmCursor& c)
     while (c.Remaining() >= 8) {
         Ov3dmCursor body(nullptr, 0, 0);
         const Ov3dmCursor::Chunk chunk = c.NextChunk(&body);
-        if (chunk.typecode == kEndOfTable) break;
+        if (chunk.typecode == kEndOfTable)
+            break;
         if (chunk.typecode == kV1LayerName) {
             const size_t n = body.Count(1);
             layer.name = EightBitText(body.Take(n), n);
@@ -845,10 +995,13 @@ bool ArchiveReader::ReadV1Attributes(Ov3dmCursor& c, int& layer, uint32_t stopAt
     while (c.Remaining() >= 8) {
         Ov3dmCursor peek = c;
         const Ov3dmCursor::Chunk chunk = peek.NextChunk(nullptr);
-        if (stopAt != 0 && chunk.typecode == stopAt) return true;
+        if (stopAt != 0 && chunk.typecode == stopAt)
+            return true;
         c = peek;
-        if (chunk.typecode == kEndOfTable) return false;
-        if (chunk.typecode == kV1LayerReference) layer = static_cast<int>(chunk.value);
+        if (chunk.typecode == kEndOfTable)
+            return false;
+        if (chunk.typecode == kV1LayerReference)
+            layer = static_cast<int>(chunk.value);
     }
     return false;
 }
@@ -857,27 +1010,33 @@ void ArchiveReader::ReadV1Mesh(Ov3dmCursor& c)
 {
     Ov3dmCursor g = c.OpenChunk(kV1MeshGeometry);
     const int32_t pointCount = g.I32(), faceCount = g.I32();
-    if (pointCount <= 0 || faceCount <= 0) Fail("empty version-1 mesh");
+    if (pointCount <= 0 || faceCount <= 0)
+        Fail("empty version-1 mesh");
     const bool hasNormals = g.I32() != 0;
     const bool hasTexture = g.I32() != 0;
     double box[6];
-    for (double& b : box) b = g.F64();
+    for (double& b : box)
+        b = g.F64();
     const auto p = static_cast<size_t>(pointCount), f = static_cast<size_t>(faceCount);
     g.Require(p, 6);
     auto mesh = std::make_unique<Ov3dmMesh>();
     mesh->vertices.resize(p);
     for (Ov3dmFloatPoint& v : mesh->vertices) {
         double q[3];
-        for (int k = 0; k < 3; ++k) q[k] = (box[3 + k] - box[k]) / 65535.0 * g.U16() + box[k];
+        for (int k = 0; k < 3; ++k)
+            q[k] = (box[3 + k] - box[k]) / 65535.0 * g.U16() + box[k];
         v = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2])};
     }
     const bool wide = pointCount >= 65535;
     g.Require(f, wide ? 16 : 8);
     mesh->faces.resize(f);
     for (Ov3dmMeshFace& face : mesh->faces)
-        for (int32_t& v : face.vi) v = wide ? g.I32() : g.U16();
-    if (hasNormals) g.Skip(p * 3);
-    if (hasTexture) g.Skip(p * 4);
+        for (int32_t& v : face.vi)
+            v = wide ? g.I32() : g.U16();
+    if (hasNormals)
+        g.Skip(p * 3);
+    if (hasTexture)
+        g.Skip(p * 4);
     Ov3dmObject object;
     ReadV1Attributes(c, object.layerIndex, 0);
     object.geometry = std::move(mesh);
@@ -902,9 +1061,11 @@ std::unique_ptr<Ov3dmNurbsSurface> ReadV1SurfaceStuff(Ov3dmCursor& c)
     const int spans0 = c.U16(), spans1 = c.U16();
     const int rationalU = c.U8(), rationalV = c.U8();
     c.Skip(4); // closed and singular flags, recomputed from the surface itself
-    if (dim != 2 && dim != 3) Fail("bad version-1 surface dimension");
+    if (dim != 2 && dim != 3)
+        Fail("bad version-1 surface dimension");
     int rationalKind = rationalV ? rationalV : rationalU;
-    if (rationalKind != 1 && rationalKind != 2) rationalKind = 0;
+    if (rationalKind != 1 && rationalKind != 2)
+        rationalKind = 0;
     c.Skip(static_cast<size_t>(dim) * 16);
     auto s = std::make_unique<Ov3dmNurbsSurface>();
     s->dimension = dim;
@@ -915,7 +1076,8 @@ std::unique_ptr<Ov3dmNurbsSurface> ReadV1SurfaceStuff(Ov3dmCursor& c)
         k.order = degree[d] + 1;
         k.count = degree[d] + spans[d];
         const int knotCount = k.order + k.count - 2;
-        if (knotCount < 0) Fail("bad version-1 knot count");
+        if (knotCount < 0)
+            Fail("bad version-1 knot count");
         k.knots = ReadDoubles(c, static_cast<size_t>(knotCount));
     }
     const uint64_t n = static_cast<uint64_t>(s->knots[0].count) * static_cast<uint64_t>(s->knots[1].count);
@@ -925,9 +1087,11 @@ std::unique_ptr<Ov3dmNurbsSurface> ReadV1SurfaceStuff(Ov3dmCursor& c)
     if (rationalKind == 1) // stored as (x, y, z, w): make it homogeneous
         for (size_t i = 0; i < n; ++i) {
             double* cv = &s->cvs[i * static_cast<size_t>(stride)];
-            for (int k = 0; k < dim; ++k) cv[k] *= cv[dim];
+            for (int k = 0; k < dim; ++k)
+                cv[k] *= cv[dim];
         }
-    if (c.Remaining() == 2 && Ov3dmCrc16(0x1021, c.Data(), c.Size()) != 0) Fail("CRC mismatch");
+    if (c.Remaining() == 2 && Ov3dmCrc16(0x1021, c.Data(), c.Size()) != 0)
+        Fail("CRC mismatch");
     return s;
 }
 
@@ -935,16 +1099,19 @@ std::shared_ptr<Ov3dmSurface> ArchiveReader::ReadV1FaceStuff(Ov3dmCursor& c)
 {
     c.Skip(12 + 48);
     const int32_t twins = c.I32();
-    if (twins < 0) Fail("negative count");
+    if (twins < 0)
+        Fail("negative count");
     c.Skip(static_cast<size_t>(twins) * 2);
     while (c.Remaining() >= 8) {
         Ov3dmCursor body(nullptr, 0, 0);
         const Ov3dmCursor::Chunk chunk = c.NextChunk(&body);
-        if (chunk.typecode != kV1Surface || chunk.isShort) continue;
+        if (chunk.typecode != kV1Surface || chunk.isShort)
+            continue;
         while (body.Remaining() >= 8) {
             Ov3dmCursor stuff(nullptr, 0, 0);
             const Ov3dmCursor::Chunk inner = body.NextChunk(&stuff);
-            if (inner.typecode == kV1SurfaceStuff && !inner.isShort) return ReadV1SurfaceStuff(stuff);
+            if (inner.typecode == kV1SurfaceStuff && !inner.isShort)
+                return ReadV1SurfaceStuff(stuff);
         }
     }
     return nullptr;
@@ -971,12 +1138,14 @@ void ArchiveReader::ReadV1Polysurface(Ov3dmCursor& c)
         Ov3dmCursor body = c.OpenChunk(kV1PolysurfaceStuff);
         body.Skip(8 + 48);
         const int32_t twins = body.I32();
-        if (twins < 0) Fail("negative count");
+        if (twins < 0)
+            Fail("negative count");
         body.Skip(static_cast<size_t>(twins) * 2);
         while (body.Remaining() >= 8) {
             Ov3dmCursor face(nullptr, 0, 0);
             const Ov3dmCursor::Chunk fc = body.NextChunk(&face);
-            if (fc.typecode != kV1Face || fc.isShort) continue;
+            if (fc.typecode != kV1Face || fc.isShort)
+                continue;
             while (face.Remaining() >= 8) {
                 Ov3dmCursor stuff(nullptr, 0, 0);
                 const Ov3dmCursor::Chunk sc = face.NextChunk(&stuff);
@@ -1003,19 +1172,25 @@ void Ov3dmModel::Read(const uint8_t* data, size_t size)
     size_t start = 0;
     const size_t tag = sizeof kHeader - 1;
     while (true) {
-        if (size - start < kHeaderSize || start > kMaxPrefix) throw Ov3dmArchiveError("not a 3DM file");
-        if (std::memcmp(data + start, kHeader, tag) == 0) break;
+        if (size - start < kHeaderSize || start > kMaxPrefix)
+            throw Ov3dmArchiveError("not a 3DM file");
+        if (std::memcmp(data + start, kHeader, tag) == 0)
+            break;
         ++start;
     }
     const uint8_t* digits = data + start + tag;
     int version = 0;
     size_t i = 0;
-    while (i < 8 && digits[i] == ' ') ++i;
-    if (i == 8) throw Ov3dmArchiveError("no archive version");
+    while (i < 8 && digits[i] == ' ')
+        ++i;
+    if (i == 8)
+        throw Ov3dmArchiveError("no archive version");
     for (; i < 8; ++i) {
         char ch = static_cast<char>(digits[i]);
-        if (i == 7 && ch == 'X') ch = '2';
-        if (ch < '0' || ch > '9') throw Ov3dmArchiveError("bad archive version");
+        if (i == 7 && ch == 'X')
+            ch = '2';
+        if (ch < '0' || ch > '9')
+            throw Ov3dmArchiveError("bad archive version");
         version = version * 10 + (ch - '0');
     }
     if (version < 1 || (version > 5 && (version < 50 || version % 10 != 0)))
@@ -1023,7 +1198,8 @@ void Ov3dmModel::Read(const uint8_t* data, size_t size)
     try {
         Ov3dmCursor top(data + start + kHeaderSize, size - start - kHeaderSize, version);
         Ov3dmCursor comment(nullptr, 0, 0);
-        if (top.NextChunk(&comment).typecode != kComment) throw Ov3dmArchiveError("no comment block");
+        if (top.NextChunk(&comment).typecode != kComment)
+            throw Ov3dmArchiveError("no comment block");
         ArchiveReader reader(*this);
         archiveVersion = version;
         if (version == 1)
@@ -1041,7 +1217,8 @@ void Ov3dmModel::Read(const uint8_t* data, size_t size)
 void Ov3dmModel::ReadFile(const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw Ov3dmArchiveError("cannot open the file");
+    if (!file)
+        throw Ov3dmArchiveError("cannot open the file");
     std::vector<uint8_t> bytes;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(file) : -1;
@@ -1051,6 +1228,7 @@ void Ov3dmModel::ReadFile(const std::string& path)
         ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
     std::fclose(file);
-    if (!ok) throw Ov3dmArchiveError("cannot read the file");
+    if (!ok)
+        throw Ov3dmArchiveError("cannot read the file");
     Read(bytes.data(), bytes.size());
 }

@@ -17,7 +17,8 @@ const Ov3dmUuid kMeshClass = Ov3dmUuid::Parse("4ED7D4E4-E947-11D3-BFE5-001083012
 
 void WriteTime(Ov3dmOutput& out, const std::tm& t)
 {
-    for (int v : {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday}) out.I32(v);
+    for (int v : {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday})
+        out.I32(v);
 }
 
 void EmptyTable(Ov3dmOutput& out, uint32_t typecode)
@@ -48,19 +49,19 @@ void WriteLayer(Ov3dmOutput& out, const Ov3dmLayer& layer, int position)
     out.F64(1.0);
     out.WideString(layer.name);
     out.Bool(layer.visible);
-    out.I32(-1);          // linetype
-    out.U32(0xFFFFFFFF);  // plot colour: unset
-    out.F64(0.0);         // plot weight
+    out.I32(-1); // linetype
+    out.U32(0xFFFFFFFF); // plot colour: unset
+    out.F64(0.0); // plot weight
     out.Bool(layer.locked);
     out.Uuid(Ov3dmUuid::Random());
-    out.Uuid(Ov3dmUuid{}); // parent
-    out.Bool(true);        // expanded
+    out.Uuid(Ov3dmUuid {}); // parent
+    out.Bool(true); // expanded
     out.BeginChunk(0x40008000);
     out.I32(1);
     out.I32(0);
     out.I32(0); // no material references
     out.EndChunk();
-    out.Uuid(Ov3dmUuid{}); // display material
+    out.Uuid(Ov3dmUuid {}); // display material
     out.EndChunk();
     out.ShortChunk(0x80027FFF, 0);
     out.EndChunk();
@@ -77,7 +78,8 @@ void WriteMesh(Ov3dmOutput& out, const Ov3dmMesh& mesh)
     out.U8(0x35); // version 3.5
     out.I32(v);
     out.I32(f);
-    for (double d : {0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 0.0}) out.F64(d);
+    for (double d : {0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 0.0})
+        out.F64(d);
     float lo[3] = {1, 1, 1}, hi[3] = {-1, -1, -1};
     if (v > 0) {
         lo[0] = lo[1] = lo[2] = FLT_MAX;
@@ -90,12 +92,16 @@ void WriteMesh(Ov3dmOutput& out, const Ov3dmMesh& mesh)
             }
         }
     }
-    for (float x : lo) out.F32(x);
-    for (float x : hi) out.F32(x);
-    for (int i = 0; i < 10; ++i) out.F32(0); // normal and texture boxes
-    out.I32(-1);                             // closed: unknown
-    out.U8(0);                               // no mesh parameters
-    for (int i = 0; i < 4; ++i) out.U8(0);   // no curvature statistics
+    for (float x : lo)
+        out.F32(x);
+    for (float x : hi)
+        out.F32(x);
+    for (int i = 0; i < 10; ++i)
+        out.F32(0); // normal and texture boxes
+    out.I32(-1); // closed: unknown
+    out.U8(0); // no mesh parameters
+    for (int i = 0; i < 4; ++i)
+        out.U8(0); // no curvature statistics
     const int width = v < 256 ? 1 : v < 65536 ? 2 : 4;
     out.I32(width);
     const size_t at = out.bytes.size();
@@ -104,7 +110,8 @@ void WriteMesh(Ov3dmOutput& out, const Ov3dmMesh& mesh)
     for (const Ov3dmMeshFace& face : mesh.faces)
         for (int32_t index : face.vi) {
             const auto u = static_cast<uint32_t>(index);
-            for (int b = 0; b < width; ++b) *p++ = static_cast<uint8_t>(u >> (8 * b));
+            for (int b = 0; b < width; ++b)
+                *p++ = static_cast<uint8_t>(u >> (8 * b));
         }
     if (v > 0) {
         std::vector<uint8_t> packed(mesh.vertices.size() * 12);
@@ -114,18 +121,21 @@ void WriteMesh(Ov3dmOutput& out, const Ov3dmMesh& mesh)
             std::memcpy(&packed[12 * i + 8], &mesh.vertices[i].z, 4);
         }
         out.CompressedBuffer(packed.data(), packed.size());
-        for (int i = 0; i < 4; ++i) out.U32(0); // no normals, texture, curvatures, colours
+        for (int i = 0; i < 4; ++i)
+            out.U32(0); // no normals, texture, curvatures, colours
     }
-    out.I32(0);            // packed texture not rotated
-    out.Uuid(Ov3dmUuid{}); // texture mapping id
-    if (v > 0) out.U32(0); // no surface parameters
+    out.I32(0); // packed texture not rotated
+    out.Uuid(Ov3dmUuid {}); // texture mapping id
+    if (v > 0)
+        out.U32(0); // no surface parameters
     out.BeginChunk(0x40008000); // mapping tag
     out.I32(1);
     out.I32(1);
-    out.Uuid(Ov3dmUuid{});
+    out.Uuid(Ov3dmUuid {});
     out.U32(0);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out.F64(r == c ? 1.0 : 0.0);
+        for (int c = 0; c < 4; ++c)
+            out.F64(r == c ? 1.0 : 0.0);
     out.U32(0);
     out.EndChunk();
     out.U8(0); // manifold, oriented, solid: unknown
@@ -140,26 +150,27 @@ void WriteAttributes(Ov3dmOutput& out, int layerIndex)
     out.Uuid(Ov3dmUuid::Random());
     out.I32(layerIndex);
     out.I32(-1); // material
-    out.U32(0);  // colour
+    out.U32(0); // colour
     out.I16(0);
     out.I16(0);
     out.F64(0.0);
     out.F64(1.0);
     out.I32(1); // wire density
-    for (int i = 0; i < 4; ++i) out.U8(0); // mode; colour, linetype, material from layer
+    for (int i = 0; i < 4; ++i)
+        out.U8(0); // mode; colour, linetype, material from layer
     out.WideString("");
     out.WideString("");
-    out.I32(0);     // groups
+    out.I32(0); // groups
     out.Bool(true); // visible
-    out.I32(0);     // display material references
-    out.I32(0);     // decoration
-    out.U8(0);      // plot colour source
+    out.I32(0); // display material references
+    out.I32(0); // decoration
+    out.U8(0); // plot colour source
     out.U32(0);
     out.U8(0); // plot weight source
     out.F64(0.0);
     out.I32(-1); // linetype
-    out.U8(0);   // model space
-    out.I32(0);  // viewport ids
+    out.U8(0); // model space
+    out.I32(0); // viewport ids
     out.BeginChunk(0x40008000); // rendering attributes
     out.I32(1);
     out.I32(3);
@@ -177,7 +188,7 @@ void WriteAttributes(Ov3dmOutput& out, int layerIndex)
 void Ov3dmProperties::NewRevision()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
+    std::tm utc {};
     gmtime_r(&now, &utc);
     if (revisionCount == 0) {
         created = utc;
@@ -213,7 +224,8 @@ std::vector<uint8_t> Ov3dmModel::Serialize() const
     out.I32(0); // not HTML
     out.WideString(properties.notes);
     out.I32(properties.notesVisible ? 1 : 0);
-    for (int i = 0; i < 4; ++i) out.I32(0); // window rectangle
+    for (int i = 0; i < 4; ++i)
+        out.I32(0); // window rectangle
     out.EndChunk();
     out.BeginChunk(0x20008024);
     out.U8(0x10);
@@ -239,9 +251,11 @@ std::vector<uint8_t> Ov3dmModel::Serialize() const
     out.ShortChunk(0xFFFFFFFF, 0);
     out.EndChunk();
 
-    for (uint32_t t : {0x10000016u, 0x10000025u, 0x10000010u, 0x10000023u}) EmptyTable(out, t);
+    for (uint32_t t : {0x10000016u, 0x10000025u, 0x10000010u, 0x10000023u})
+        EmptyTable(out, t);
     out.BeginChunk(0x10000011);
-    for (size_t i = 0; i < layers.size(); ++i) WriteLayer(out, layers[i], static_cast<int>(i));
+    for (size_t i = 0; i < layers.size(); ++i)
+        WriteLayer(out, layers[i], static_cast<int>(i));
     out.ShortChunk(0xFFFFFFFF, 0);
     out.EndChunk();
     for (uint32_t t : {0x10000018u, 0x10000019u, 0x10000020u, 0x10000012u, 0x10000022u, 0x10000021u})
@@ -249,7 +263,8 @@ std::vector<uint8_t> Ov3dmModel::Serialize() const
     out.BeginChunk(0x10000013);
     for (const Ov3dmObject& object : objects) {
         const auto* mesh = dynamic_cast<const Ov3dmMesh*>(object.geometry.get());
-        if (!mesh) continue;
+        if (!mesh)
+            continue;
         out.BeginChunk(0x20008070);
         out.ShortChunk(0x82000071, 0x20);
         out.BeginChunk(0x00027FFA);
@@ -271,7 +286,8 @@ std::vector<uint8_t> Ov3dmModel::Serialize() const
 
     out.BeginChunk(0x00007FFF);
     const size_t total = out.bytes.size() + 4;
-    if (total > std::numeric_limits<uint32_t>::max()) throw Ov3dmArchiveError("model too large for the archive");
+    if (total > std::numeric_limits<uint32_t>::max())
+        throw Ov3dmArchiveError("model too large for the archive");
     out.U32(static_cast<uint32_t>(total));
     out.EndChunk();
     return std::move(out.bytes);

@@ -78,19 +78,28 @@ struct PlyFailure
 
 [[noreturn]] void Fail(std::string message)
 {
-    throw PlyFailure{std::move(message)};
+    throw PlyFailure {std::move(message)};
 }
 
 constexpr size_t kBufferSize = size_t(1) << 16;
-constexpr size_t kWordLimit = 256;  // words must be shorter
+constexpr size_t kWordLimit = 256; // words must be shorter
 constexpr size_t kLineLimit = 1024; // comment and obj_info texts must be shorter
 
-const char* const kTypeNames[] = {"int8",  "uint8", "int16",  "uint16", "int32", "uint32",
-                                  "float32", "float64", "char", "uchar", "short", "ushort",
-                                  "int", "uint", "float", "double", "list"};
+const char* const kTypeNames[] = {"int8",  "uint8", "int16",  "uint16", "int32", "uint32", "float32", "float64", "char",
+                                  "uchar", "short", "ushort", "int",    "uint",  "float",  "double",  "list"};
 
 // The eight storage kinds; the types 8 to 15 are other spellings of 0 to 7.
-enum class Kind { Int8, Uint8, Int16, Uint16, Int32, Uint32, Float32, Float64 };
+enum class Kind
+{
+    Int8,
+    Uint8,
+    Int16,
+    Uint16,
+    Int32,
+    Uint32,
+    Float32,
+    Float64
+};
 
 Kind KindOf(e_ply_type type)
 {
@@ -113,14 +122,22 @@ size_t SizeOf(Kind kind)
 bool InRange(Kind kind, double value)
 {
     switch (kind) {
-    case Kind::Int8: return value >= -128.0 && value <= 127.0;
-    case Kind::Uint8: return value >= 0.0 && value <= 255.0;
-    case Kind::Int16: return value >= -32768.0 && value <= 32767.0;
-    case Kind::Uint16: return value >= 0.0 && value <= 65535.0;
-    case Kind::Int32: return value >= -2147483648.0 && value <= 2147483647.0;
-    case Kind::Uint32: return value >= 0.0 && value <= 4294967295.0;
-    case Kind::Float32: return !(value < -FLT_MAX || value > FLT_MAX);
-    case Kind::Float64: return !(value < -DBL_MAX || value > DBL_MAX);
+    case Kind::Int8:
+        return value >= -128.0 && value <= 127.0;
+    case Kind::Uint8:
+        return value >= 0.0 && value <= 255.0;
+    case Kind::Int16:
+        return value >= -32768.0 && value <= 32767.0;
+    case Kind::Uint16:
+        return value >= 0.0 && value <= 65535.0;
+    case Kind::Int32:
+        return value >= -2147483648.0 && value <= 2147483647.0;
+    case Kind::Uint32:
+        return value >= 0.0 && value <= 4294967295.0;
+    case Kind::Float32:
+        return !(value < -FLT_MAX || value > FLT_MAX);
+    case Kind::Float64:
+        return !(value < -DBL_MAX || value > DBL_MAX);
     }
     return false;
 }
@@ -130,8 +147,7 @@ bool IsFloatKind(Kind kind)
     return kind == Kind::Float32 || kind == Kind::Float64;
 }
 
-template <typename T>
-T ByteSwap(T value)
+template <typename T> T ByteSwap(T value)
 {
     unsigned char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
@@ -141,8 +157,7 @@ T ByteSwap(T value)
     return value;
 }
 
-template <typename T>
-double DecodeAs(const unsigned char* bytes, bool reverse)
+template <typename T> double DecodeAs(const unsigned char* bytes, bool reverse)
 {
     T value;
     std::memcpy(&value, bytes, sizeof(T));
@@ -154,20 +169,27 @@ double DecodeAs(const unsigned char* bytes, bool reverse)
 double Decode(Kind kind, const unsigned char* bytes, bool reverse)
 {
     switch (kind) {
-    case Kind::Int8: return DecodeAs<int8_t>(bytes, reverse);
-    case Kind::Uint8: return DecodeAs<uint8_t>(bytes, reverse);
-    case Kind::Int16: return DecodeAs<int16_t>(bytes, reverse);
-    case Kind::Uint16: return DecodeAs<uint16_t>(bytes, reverse);
-    case Kind::Int32: return DecodeAs<int32_t>(bytes, reverse);
-    case Kind::Uint32: return DecodeAs<uint32_t>(bytes, reverse);
-    case Kind::Float32: return DecodeAs<float>(bytes, reverse);
-    case Kind::Float64: return DecodeAs<double>(bytes, reverse);
+    case Kind::Int8:
+        return DecodeAs<int8_t>(bytes, reverse);
+    case Kind::Uint8:
+        return DecodeAs<uint8_t>(bytes, reverse);
+    case Kind::Int16:
+        return DecodeAs<int16_t>(bytes, reverse);
+    case Kind::Uint16:
+        return DecodeAs<uint16_t>(bytes, reverse);
+    case Kind::Int32:
+        return DecodeAs<int32_t>(bytes, reverse);
+    case Kind::Uint32:
+        return DecodeAs<uint32_t>(bytes, reverse);
+    case Kind::Float32:
+        return DecodeAs<float>(bytes, reverse);
+    case Kind::Float64:
+        return DecodeAs<double>(bytes, reverse);
     }
     return 0.0;
 }
 
-template <typename T>
-void EncodeAs(std::string& out, T value, bool reverse)
+template <typename T> void EncodeAs(std::string& out, T value, bool reverse)
 {
     if (reverse)
         value = ByteSwap(value);
@@ -180,14 +202,30 @@ void EncodeAs(std::string& out, T value, bool reverse)
 void EncodeBinary(std::string& out, Kind kind, double value, bool reverse)
 {
     switch (kind) {
-    case Kind::Int8: EncodeAs(out, static_cast<int8_t>(value), reverse); break;
-    case Kind::Uint8: EncodeAs(out, static_cast<uint8_t>(value), reverse); break;
-    case Kind::Int16: EncodeAs(out, static_cast<int16_t>(value), reverse); break;
-    case Kind::Uint16: EncodeAs(out, static_cast<uint16_t>(value), reverse); break;
-    case Kind::Int32: EncodeAs(out, static_cast<int32_t>(value), reverse); break;
-    case Kind::Uint32: EncodeAs(out, static_cast<uint32_t>(value), reverse); break;
-    case Kind::Float32: EncodeAs(out, static_cast<float>(value), reverse); break;
-    case Kind::Float64: EncodeAs(out, value, reverse); break;
+    case Kind::Int8:
+        EncodeAs(out, static_cast<int8_t>(value), reverse);
+        break;
+    case Kind::Uint8:
+        EncodeAs(out, static_cast<uint8_t>(value), reverse);
+        break;
+    case Kind::Int16:
+        EncodeAs(out, static_cast<int16_t>(value), reverse);
+        break;
+    case Kind::Uint16:
+        EncodeAs(out, static_cast<uint16_t>(value), reverse);
+        break;
+    case Kind::Int32:
+        EncodeAs(out, static_cast<int32_t>(value), reverse);
+        break;
+    case Kind::Uint32:
+        EncodeAs(out, static_cast<uint32_t>(value), reverse);
+        break;
+    case Kind::Float32:
+        EncodeAs(out, static_cast<float>(value), reverse);
+        break;
+    case Kind::Float64:
+        EncodeAs(out, value, reverse);
+        break;
     }
 }
 
@@ -196,7 +234,7 @@ void EncodeBinary(std::string& out, Kind kind, double value, bool reverse)
 void EncodeAscii(std::string& out, Kind kind, double value)
 {
     char text[64];
-    std::to_chars_result result{};
+    std::to_chars_result result {};
     switch (kind) {
     case Kind::Float32:
         result = std::to_chars(text, text + sizeof text, static_cast<float>(value), std::chars_format::general, 6);
@@ -243,7 +281,11 @@ void DefaultErrorCallback(p_ply, const char* message)
     std::fprintf(stderr, "ply: %s\n", message);
 }
 
-enum class Access { Read, Write };
+enum class Access
+{
+    Read,
+    Write
+};
 
 } // namespace
 
@@ -251,7 +293,7 @@ struct t_ply_
 {
     Access access = Access::Read;
     e_ply_storage_mode storage = PLY_ASCII; // never PLY_DEFAULT once the mode is known
-    bool reverse = false;                   // the file's byte order differs from the host's
+    bool reverse = false; // the file's byte order differs from the host's
     p_ply_error_cb error_cb = DefaultErrorCallback;
     long idata = 0;
     void* pdata = nullptr;
@@ -599,7 +641,7 @@ struct t_ply_
             for (const t_ply_property_& property : element.properties) {
                 if (property.type == PLY_LIST)
                     header += std::string("property list ") + kTypeNames[property.length_type] + " " +
-                              kTypeNames[property.value_type] + " " + property.name + "\n";
+                        kTypeNames[property.value_type] + " " + property.name + "\n";
                 else
                     header += std::string("property ") + kTypeNames[property.type] + " " + property.name + "\n";
             }
@@ -638,8 +680,9 @@ struct t_ply_
                 EncodeBinary(out, kind, value, reverse);
         }
         if (!valid || (out.size() >= kBufferSize && !FlushOut())) {
-            const char* driver = storage == PLY_ASCII ? "ascii output" : reverse ? "reverse binary output"
-                                                                                 : "binary output";
+            const char* driver = storage == PLY_ASCII ? "ascii output"
+                : reverse                             ? "reverse binary output"
+                                                      : "binary output";
             Fail("Failed writing " + property.name + " of " + element.name + " " + std::to_string(writeInstance) +
                  " (" + driver + ": " + kTypeNames[type] + ")");
         }
@@ -684,7 +727,7 @@ int Report(p_ply ply, const std::string& message)
             if (!closed)
                 ply->closedDuringReport = nullptr;
         }
-    } disarm{ply, closed};
+    } disarm {ply, closed};
     ply->closedDuringReport = &closed;
     ply->error_cb(ply, message.c_str());
     return 0;
@@ -693,8 +736,7 @@ int Report(p_ply ply, const std::string& message)
 // Runs one public operation; a PlyFailure, or memory running out (also inside a
 // read callback), becomes one report and the result 0. Anything else a callback
 // throws passes through unchanged.
-template <typename Fn>
-int Guarded(p_ply ply, Fn&& operation)
+template <typename Fn> int Guarded(p_ply ply, Fn&& operation)
 {
     if (ply == nullptr)
         return 0;
@@ -747,8 +789,8 @@ int ply_read_header(p_ply ply)
     return Guarded(ply, [&] { ply->ReadHeader(); });
 }
 
-long ply_set_read_cb(p_ply ply, const char* element_name, const char* property_name, p_ply_read_cb read_cb,
-                     void* pdata, long idata)
+long ply_set_read_cb(p_ply ply, const char* element_name, const char* property_name, p_ply_read_cb read_cb, void* pdata,
+                     long idata)
 {
     if (ply == nullptr || element_name == nullptr || property_name == nullptr)
         return 0;
@@ -827,8 +869,7 @@ int ply_get_ply_user_data(p_ply ply, void** pdata, long* idata)
 namespace {
 
 // The item after `last` in a deque (the first when last is null), or null.
-template <typename T>
-T* NextIn(std::deque<T>& items, const T* last)
+template <typename T> T* NextIn(std::deque<T>& items, const T* last)
 {
     if (last == nullptr)
         return items.empty() ? nullptr : &items.front();
@@ -921,8 +962,8 @@ p_ply CreateWriter(FilePtr file, e_ply_storage_mode storage_mode, p_ply_error_cb
     if (storage_mode == PLY_DEFAULT)
         storage_mode = std::endian::native == std::endian::big ? PLY_BIG_ENDIAN : PLY_LITTLE_ENDIAN;
     ply->storage = storage_mode;
-    ply->reverse = storage_mode != PLY_ASCII &&
-                   (storage_mode == PLY_BIG_ENDIAN) != (std::endian::native == std::endian::big);
+    ply->reverse =
+        storage_mode != PLY_ASCII && (storage_mode == PLY_BIG_ENDIAN) != (std::endian::native == std::endian::big);
     ply->file = std::move(file);
     if (ply->file == nullptr) {
         ply.reset();
@@ -934,8 +975,7 @@ p_ply CreateWriter(FilePtr file, e_ply_storage_mode storage_mode, p_ply_error_cb
 
 } // namespace
 
-p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata,
-                 void* pdata)
+p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata, void* pdata)
 {
     if (storage_mode < PLY_BIG_ENDIAN || storage_mode > PLY_DEFAULT) {
         CallbackOrDefault(error_cb)(nullptr, "Invalid arguments");
@@ -945,10 +985,9 @@ p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_
     return CreateWriter(std::move(file), storage_mode, error_cb, idata, pdata);
 }
 
-p_ply ply_create_to_file(FILE* file, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata,
-                         void* pdata)
+p_ply ply_create_to_file(FILE* file, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata, void* pdata)
 {
-    return CreateWriter(FilePtr(file, FileCloser{false}), storage_mode, error_cb, idata, pdata);
+    return CreateWriter(FilePtr(file, FileCloser {false}), storage_mode, error_cb, idata, pdata);
 }
 
 namespace {

@@ -24,7 +24,8 @@ typedef struct t_ply_element_* p_ply_element;
 typedef struct t_ply_property_* p_ply_property;
 typedef struct t_ply_argument_* p_ply_argument;
 
-typedef enum e_ply_storage_mode_ {
+typedef enum e_ply_storage_mode_
+{
     PLY_BIG_ENDIAN,
     PLY_LITTLE_ENDIAN,
     PLY_ASCII,
@@ -32,11 +33,24 @@ typedef enum e_ply_storage_mode_ {
 } e_ply_storage_mode;
 
 // The 32-bit unsigned type keeps its historic spelling PLY_UIN32; PLY_UINT32 is an alias.
-typedef enum e_ply_type_ {
-    PLY_INT8, PLY_UINT8, PLY_INT16, PLY_UINT16,
-    PLY_INT32, PLY_UIN32, PLY_FLOAT32, PLY_FLOAT64,
-    PLY_CHAR, PLY_UCHAR, PLY_SHORT, PLY_USHORT,
-    PLY_INT, PLY_UINT, PLY_FLOAT, PLY_DOUBLE,
+typedef enum e_ply_type_
+{
+    PLY_INT8,
+    PLY_UINT8,
+    PLY_INT16,
+    PLY_UINT16,
+    PLY_INT32,
+    PLY_UIN32,
+    PLY_FLOAT32,
+    PLY_FLOAT64,
+    PLY_CHAR,
+    PLY_UCHAR,
+    PLY_SHORT,
+    PLY_USHORT,
+    PLY_INT,
+    PLY_UINT,
+    PLY_FLOAT,
+    PLY_DOUBLE,
     PLY_LIST,
     PLY_UINT32 = PLY_UIN32
 } e_ply_type;
@@ -49,8 +63,8 @@ p_ply ply_open(const char* name, p_ply_error_cb error_cb, long idata, void* pdat
 int ply_read_header(p_ply ply);
 // Binds a callback (with its pdata and idata) to a property; returns the element's
 // instance count, or 0 without a message when the element or property is missing.
-long ply_set_read_cb(p_ply ply, const char* element_name, const char* property_name, p_ply_read_cb read_cb,
-                     void* pdata, long idata);
+long ply_set_read_cb(p_ply ply, const char* element_name, const char* property_name, p_ply_read_cb read_cb, void* pdata,
+                     long idata);
 int ply_read(p_ply ply);
 
 // Inside a read callback only. Every output pointer may be null. For a list the
@@ -73,13 +87,11 @@ const char* ply_get_next_comment(p_ply ply, const char* last);
 const char* ply_get_next_obj_info(p_ply ply, const char* last);
 
 // Writing. ply_create creates (truncates) the file at once.
-p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata,
-                 void* pdata);
+p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata, void* pdata);
 // The same on a stream the caller opened for writing and keeps: ply_close writes
 // out and flushes the stream (a failure is "Error closing up") but leaves closing
 // it, and checking that close, to the caller.
-p_ply ply_create_to_file(FILE* file, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata,
-                         void* pdata);
+p_ply ply_create_to_file(FILE* file, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata, void* pdata);
 int ply_add_element(p_ply ply, const char* name, long ninstances);
 int ply_add_property(p_ply ply, const char* name, e_ply_type type, e_ply_type length_type, e_ply_type value_type);
 int ply_add_scalar_property(p_ply ply, const char* name, e_ply_type type);

@@ -34,8 +34,7 @@ struct OvSkpPoint
 
 // ---- reading ----------------------------------------------------------------
 
-template <typename T>
-class IOvSkpCollection
+template <typename T> class IOvSkpCollection
 {
 public:
     virtual ~IOvSkpCollection() = default;

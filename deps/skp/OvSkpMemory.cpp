@@ -27,14 +27,12 @@ private:
     std::string name;
 };
 
-template <typename Interface, typename Element>
-class MemoryCollection : public IOvSkpCollection<Interface>
+template <typename Interface, typename Element> class MemoryCollection : public IOvSkpCollection<Interface>
 {
 public:
     MemoryCollection(Plan failPlan, std::string callName, std::vector<std::shared_ptr<Element>> collectionItems)
         : plan(std::move(failPlan)), name(std::move(callName)), items(std::move(collectionItems))
-    {
-    }
+    {}
     OvSkpResult Count(int32_t& count) const override
     {
         if (plan->Fails(name + ".Count"))
@@ -61,8 +59,7 @@ class MemoryAttributes : public IOvSkpElementAttributes
 public:
     MemoryAttributes(Plan failPlan, std::string owner, std::shared_ptr<IOvSkpLayer> elementLayer, bool material)
         : plan(std::move(failPlan)), name(std::move(owner)), layer(std::move(elementLayer)), hasMaterial(material)
-    {
-    }
+    {}
     OvSkpResult HasMaterial(int32_t& flag) const override
     {
         if (plan->Fails(name + ".HasMaterial"))
@@ -124,7 +121,9 @@ private:
 class MemoryLoop : public IOvSkpLoop
 {
 public:
-    MemoryLoop(Plan failPlan, std::vector<OvSkpPoint> loopPoints) : plan(std::move(failPlan)), points(std::move(loopPoints)) {}
+    MemoryLoop(Plan failPlan, std::vector<OvSkpPoint> loopPoints)
+        : plan(std::move(failPlan)), points(std::move(loopPoints))
+    {}
     OvSkpResult Vertices(std::shared_ptr<IOvSkpCollection<IOvSkpVertex>>& out) const override
     {
         if (plan->Fails("Loop.Vertices"))
@@ -146,8 +145,7 @@ class MemoryPolygonMesh : public IOvSkpPolygonMesh
 public:
     MemoryPolygonMesh(Plan failPlan, std::vector<std::vector<OvSkpPoint>> meshPolygons)
         : plan(std::move(failPlan)), polygons(std::move(meshPolygons))
-    {
-    }
+    {}
     OvSkpResult PolygonCount(int32_t& count) const override
     {
         if (plan->Fails("PolygonMesh.PolygonCount"))
@@ -240,7 +238,9 @@ private:
 class MemoryInstance : public IOvSkpInstance
 {
 public:
-    MemoryInstance(Plan failPlan, const OvSkpMemoryInstance& instanceData) : plan(std::move(failPlan)), instance(instanceData) {}
+    MemoryInstance(Plan failPlan, const OvSkpMemoryInstance& instanceData)
+        : plan(std::move(failPlan)), instance(instanceData)
+    {}
     OvSkpResult Attributes(std::shared_ptr<IOvSkpElementAttributes>& out) const override
     {
         return GetAttributes(plan, "Instance", instance.layer, instance.hasMaterial, out);
@@ -261,8 +261,7 @@ class MemoryProvider : public IOvSkpEntityProvider
 public:
     MemoryProvider(Plan failPlan, std::shared_ptr<OvSkpMemoryEntities> levelEntities)
         : plan(std::move(failPlan)), entities(std::move(levelEntities))
-    {
-    }
+    {}
     OvSkpResult Faces(std::shared_ptr<IOvSkpCollection<IOvSkpFace>>& out) const override
     {
         if (plan->Fails("Provider.Faces"))
@@ -303,7 +302,8 @@ OvSkpResult MemoryGroup::Contents(std::shared_ptr<IOvSkpEntityProvider>& out) co
 {
     if (plan->Fails("Group.Contents"))
         return kOvSkpFail;
-    out = std::make_shared<MemoryProvider>(plan, group.contents ? group.contents : std::make_shared<OvSkpMemoryEntities>());
+    out = std::make_shared<MemoryProvider>(plan,
+                                           group.contents ? group.contents : std::make_shared<OvSkpMemoryEntities>());
     return kOvSkpOk;
 }
 
@@ -319,7 +319,9 @@ OvSkpResult MemoryInstance::Definition(std::shared_ptr<IOvSkpEntityProvider>& ou
 class MemoryDocument : public IOvSkpDocument
 {
 public:
-    MemoryDocument(Plan failPlan, std::shared_ptr<OvSkpMemoryEntities> top) : plan(std::move(failPlan)), topLevel(std::move(top)) {}
+    MemoryDocument(Plan failPlan, std::shared_ptr<OvSkpMemoryEntities> top)
+        : plan(std::move(failPlan)), topLevel(std::move(top))
+    {}
     OvSkpResult EntityProvider(std::shared_ptr<IOvSkpEntityProvider>& out) const override
     {
         if (plan->Fails("Document.EntityProvider"))
@@ -357,7 +359,9 @@ std::string LayerName(const std::shared_ptr<IOvSkpWriterLayer>& layer)
 class WrittenLayers : public IOvSkpWriterLayers
 {
 public:
-    WrittenLayers(Plan failPlan, std::shared_ptr<OvSkpMemoryWrittenDocument> doc) : plan(std::move(failPlan)), document(std::move(doc)) {}
+    WrittenLayers(Plan failPlan, std::shared_ptr<OvSkpMemoryWrittenDocument> doc)
+        : plan(std::move(failPlan)), document(std::move(doc))
+    {}
     std::shared_ptr<IOvSkpWriterLayer> Find(const std::string& name) override
     {
         Check(plan, "Layers.Find");
@@ -383,8 +387,7 @@ class WrittenContainer : public IOvSkpEntityContainer
 public:
     WrittenContainer(Plan failPlan, std::shared_ptr<OvSkpMemoryWrittenDocument> doc, long groupIndex)
         : plan(std::move(failPlan)), document(std::move(doc)), group(groupIndex)
-    {
-    }
+    {}
     std::shared_ptr<IOvSkpWriterGroup> AddGroup() override;
     void AddFaces(const std::vector<double>& vertices, const std::vector<OvSkpFaceDescriptor>& faces) override
     {
@@ -417,8 +420,7 @@ class WrittenGroup : public IOvSkpWriterGroup
 public:
     WrittenGroup(Plan failPlan, std::shared_ptr<OvSkpMemoryWrittenDocument> doc, long groupIndex)
         : plan(std::move(failPlan)), document(std::move(doc)), group(groupIndex)
-    {
-    }
+    {}
     void SetLayer(const std::shared_ptr<IOvSkpWriterLayer>& layer) override
     {
         Check(plan, "Group.SetLayer");
@@ -451,7 +453,9 @@ std::shared_ptr<IOvSkpWriterGroup> WrittenContainer::AddGroup()
 class WrittenModel : public IOvSkpWriterModel
 {
 public:
-    WrittenModel(Plan failPlan, std::shared_ptr<OvSkpMemoryWrittenDocument> doc) : plan(std::move(failPlan)), document(std::move(doc)) {}
+    WrittenModel(Plan failPlan, std::shared_ptr<OvSkpMemoryWrittenDocument> doc)
+        : plan(std::move(failPlan)), document(std::move(doc))
+    {}
     std::shared_ptr<IOvSkpWriterLayers> Layers() override
     {
         Check(plan, "Model.Layers");
@@ -471,7 +475,9 @@ private:
 class WrittenDocument : public IOvSkpWriterDocument
 {
 public:
-    WrittenDocument(Plan failPlan, std::shared_ptr<OvSkpMemoryWrittenDocument> doc) : plan(std::move(failPlan)), document(std::move(doc)) {}
+    WrittenDocument(Plan failPlan, std::shared_ptr<OvSkpMemoryWrittenDocument> doc)
+        : plan(std::move(failPlan)), document(std::move(doc))
+    {}
     std::shared_ptr<IOvSkpWriterModel> Model() override
     {
         Check(plan, "Document.Model");

@@ -31,7 +31,7 @@ struct OvSkpMemoryLayer
 
 struct OvSkpMemoryFace
 {
-    std::vector<std::vector<OvSkpPoint>> loops;    // outer loop first
+    std::vector<std::vector<OvSkpPoint>> loops; // outer loop first
     std::vector<std::vector<OvSkpPoint>> polygons; // the polygon mesh of the face
     int32_t flag = 0;
     std::shared_ptr<IOvSkpLayer> layer; // null: no layer

@@ -8,19 +8,19 @@
 struct OvShotIntrinsics
 {
     float focalMm = 0.0f;
-    glm::ivec2 viewportPx{0, 0};
-    glm::vec2 pixelSizeMm{0.0f, 0.0f};
-    glm::vec2 centerPx{0.0f, 0.0f};
-    glm::vec2 distortionCenterPx{0.0f, 0.0f};
+    glm::ivec2 viewportPx {0, 0};
+    glm::vec2 pixelSizeMm {0.0f, 0.0f};
+    glm::vec2 centerPx {0.0f, 0.0f};
+    glm::vec2 distortionCenterPx {0.0f, 0.0f};
     float distortion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int cameraType = 0;
 };
 
 struct OvShotExtrinsics
 {
-    glm::mat4 rot{1.0f};
+    glm::mat4 rot {1.0f};
     // The viewpoint in world coordinates.
-    glm::vec3 tra{0.0f};
+    glm::vec3 tra {0.0f};
 };
 
 struct OvShot

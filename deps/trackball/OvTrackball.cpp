@@ -145,7 +145,7 @@ void OvTrackball::MouseWheel(float notch)
 
 void OvTrackball::Reset()
 {
-    track = OvSimilarity{};
+    track = OvSimilarity {};
     undoTrack = track;
     // A drag that goes on after a reset continues from the reset state, not from
     // the state it was anchored on.
@@ -177,8 +177,7 @@ glm::mat4 OvTrackball::Matrix() const
 
 glm::mat4 OvTrackball::InverseMatrix() const
 {
-    return glm::translate(glm::mat4(1.0f), center) * track.InverseMatrix() *
-           glm::translate(glm::mat4(1.0f), -center);
+    return glm::translate(glm::mat4(1.0f), center) * track.InverseMatrix() * glm::translate(glm::mat4(1.0f), -center);
 }
 
 std::optional<glm::vec3> OvTrackball::ViewPlanePoint(const glm::vec2& window) const

@@ -14,8 +14,8 @@
 // Uniform scale, rotation and translation: p -> sca * R(rot) * (p + tra).
 struct OvSimilarity
 {
-    glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 tra{0.0f};
+    glm::quat rot {1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 tra {0.0f};
     float sca = 1.0f;
 
     glm::mat4 Matrix() const;
@@ -40,11 +40,11 @@ public:
     void ViewLine(const glm::vec2& window, glm::vec3& origin, glm::vec3& direction) const;
 
 private:
-    glm::mat4 projection{1.0f};
-    glm::mat4 modelview{1.0f};
-    glm::ivec4 viewport{0, 0, 0, 0};
-    glm::mat4 inverse{1.0f};
-    glm::vec3 viewPoint{0.0f};
+    glm::mat4 projection {1.0f};
+    glm::mat4 modelview {1.0f};
+    glm::ivec4 viewport {0, 0, 0, 0};
+    glm::mat4 inverse {1.0f};
+    glm::vec3 viewPoint {0.0f};
     bool usable = false;
 };
 
@@ -76,7 +76,7 @@ public:
     static constexpr float kMinScale = 1e-6f;
     static constexpr float kMaxScale = 1e6f;
 
-    glm::vec3 center{0.0f};
+    glm::vec3 center {0.0f};
     float radius = 1.0f;
     OvSimilarity track;
     // The bits of held buttons and modifiers; the mode is looked up with exactly these.
@@ -118,7 +118,7 @@ public:
 private:
     OvSimilarity lastTrack;
     OvSimilarity undoTrack;
-    glm::ivec2 lastPoint{0, 0};
+    glm::ivec2 lastPoint {0, 0};
     bool hasAnchor = false;
 
     void ApplyDrag(const glm::vec2& a, const glm::vec2& b);

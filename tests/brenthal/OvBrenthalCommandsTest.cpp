@@ -28,10 +28,17 @@ TEST(OvBrenthalCommands, ExtensionsChooseFilersIgnoringCase)
         const char* extension;
         const std::type_info* filer; // null: none
     } cases[] = {
-        {"obj", &typeid(OvObjFiler)},   {"OBJ", &typeid(OvObjFiler)},   {"step", &typeid(OvStepFiler)},
-        {"Stp", &typeid(OvStepFiler)},  {"BREP", &typeid(OvBrepFiler)}, {"iges", &typeid(OvIgesFiler)},
-        {"IgS", &typeid(OvIgesFiler)},  {"stl", nullptr},               {"", nullptr},
-        {"st", nullptr},                {"objx", nullptr},
+        {"obj", &typeid(OvObjFiler)},
+        {"OBJ", &typeid(OvObjFiler)},
+        {"step", &typeid(OvStepFiler)},
+        {"Stp", &typeid(OvStepFiler)},
+        {"BREP", &typeid(OvBrepFiler)},
+        {"iges", &typeid(OvIgesFiler)},
+        {"IgS", &typeid(OvIgesFiler)},
+        {"stl", nullptr},
+        {"", nullptr},
+        {"st", nullptr},
+        {"objx", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension);
@@ -65,7 +72,7 @@ TEST(OvBrenthalCommands, ModeWordsChooseCommands)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.inputPath) + " " + c.outputPath + " " + c.modeWord);
-        const OvCommandLineInfo info{c.inputPath, c.outputPath, c.modeWord};
+        const OvCommandLineInfo info {c.inputPath, c.outputPath, c.modeWord};
         const std::unique_ptr<OvCommand> command = CreateCommand(info);
         if (c.command == nullptr) {
             EXPECT_EQ(command, nullptr);
@@ -92,7 +99,7 @@ TEST(OvBrenthalCommands, RepairReplacesOnlyShapesThatWereFixed)
     OvShapeList list;
     list.Add(box, "sound");
     list.Add(inverted, "inverted");
-    OvFixMeshCommand command(OvCommandLineInfo{"a.obj", "b.obj", "abc"});
+    OvFixMeshCommand command(OvCommandLineInfo {"a.obj", "b.obj", "abc"});
     EXPECT_TRUE(command.Process(list));
     ASSERT_EQ(list.Count(), 2u);
     EXPECT_EQ(list.NameAt(0), "sound");
@@ -104,7 +111,7 @@ TEST(OvBrenthalCommands, RepairReplacesOnlyShapesThatWereFixed)
 
     OvShapeList empty;
     EXPECT_TRUE(command.Process(empty));
-    OvReadWriteMeshCommand plain(OvCommandLineInfo{"a.obj", "b.obj", "xyz"});
+    OvReadWriteMeshCommand plain(OvCommandLineInfo {"a.obj", "b.obj", "xyz"});
     EXPECT_TRUE(plain.Process(list));
 }
 

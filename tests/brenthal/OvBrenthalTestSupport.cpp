@@ -92,8 +92,10 @@ double SignedVolume(const IOvMesh3d& mesh)
         const OvPoint3d& a = t.p[0];
         const OvPoint3d& b = t.p[1];
         const OvPoint3d& c = t.p[2];
-        volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
-                   double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) / 6.0;
+        volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
+                   double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+                   double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
+            6.0;
     }
     return volume;
 }
@@ -152,7 +154,7 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& out
             _exit(127);
         if (fileSizeLimit > 0) {
             signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            const rlimit limit {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         execv(argv[0], argv.data());

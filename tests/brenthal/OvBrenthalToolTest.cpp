@@ -29,7 +29,7 @@ class OvBrenthalToolTest : public ::testing::Test
 protected:
     ToolRun Run(const std::vector<std::string>& switches, long fileSizeLimit = 0)
     {
-        std::vector<std::string> arguments{BRENTHAL_PROGRAM};
+        std::vector<std::string> arguments {BRENTHAL_PROGRAM};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         ToolRun run;
         run.exitCode = RunProgram(arguments, logs / "out.txt", logs / "err.txt", fileSizeLimit);
@@ -109,8 +109,9 @@ TEST_F(OvBrenthalToolTest, MeshRoundTripsThroughEverySolidFormat)
             EXPECT_NEAR(groups.at(name).second, expected.second, 1e-3);
         }
     }
-    EXPECT_EQ(work.Entries(), (std::vector<std::string>{"back.obj", "model.obj", "solids.STP", "solids.brep",
-                                                        "solids.iges", "solids.igs", "solids.step"}));
+    EXPECT_EQ(work.Entries(),
+              (std::vector<std::string> {"back.obj", "model.obj", "solids.STP", "solids.brep", "solids.iges",
+                                         "solids.igs", "solids.step"}));
 }
 
 TEST_F(OvBrenthalToolTest, RepairModeConvertsObjToObj)
@@ -184,10 +185,11 @@ TEST_F(OvBrenthalToolTest, WriteThatFailsPartWayLeavesNoFile)
     for (const char* extension : {"step", "igs", "brep", "obj"}) {
         SCOPED_TRACE(extension);
         // Every write beyond 200 bytes fails with "file too large".
-        const ToolRun run = Run({"/ovi:" + source, "/ovo:" + work / (std::string("out.") + extension), "/ovx:abc"}, 200);
+        const ToolRun run =
+            Run({"/ovi:" + source, "/ovo:" + work / (std::string("out.") + extension), "/ovx:abc"}, 200);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.printed, "");
-        EXPECT_EQ(work.Entries(), std::vector<std::string>{"model.obj"});
+        EXPECT_EQ(work.Entries(), std::vector<std::string> {"model.obj"});
     }
 }
 
@@ -221,7 +223,7 @@ TEST_F(OvBrenthalToolTest, TerminationWhileWritingLeavesNoFile)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(work.Entries(), std::vector<std::string>{"torus.obj"});
+    EXPECT_EQ(work.Entries(), std::vector<std::string> {"torus.obj"});
 }
 
 TEST_F(OvBrenthalToolTest, ExistingTargetIsReplacedOnlyBySuccess)

@@ -8,7 +8,6 @@
 #include "OvShapeList.h"
 #include "OvStepFiler.h"
 
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,8 +27,7 @@ void PrintTo(const DrawCase& c, std::ostream* os)
 }
 
 class OvIndependentCheckTest : public ::testing::TestWithParam<DrawCase>
-{
-};
+{};
 
 int SumOf(const std::string& text, const std::string& label)
 {
@@ -79,8 +77,8 @@ TEST_P(OvIndependentCheckTest, WrittenShapesAreValid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, OvIndependentCheckTest,
-                         ::testing::Values(DrawCase{"step", "stepread %s r *"}, DrawCase{"igs", "igesread %s r *"},
-                                           DrawCase{"brep", "restore %s r"}),
+                         ::testing::Values(DrawCase {"step", "stepread %s r *"}, DrawCase {"igs", "igesread %s r *"},
+                                           DrawCase {"brep", "restore %s r"}),
                          [](const auto& info) { return std::string(info.param.extension); });
 
 } // namespace

@@ -149,8 +149,11 @@ TEST(OvIgesFiler, LabelsAreCutToTheFieldWidth)
     {
         const char* name;
         const char* label;
-    } cases[] = {{"short", "short"}, {"exactly8", "exactly8"}, {"a_name_of_nineteen_", "a_name_o"},
-                 {"abcdefgä", "abcdefg"}, {"", ""}};
+    } cases[] = {{"short", "short"},
+                 {"exactly8", "exactly8"},
+                 {"a_name_of_nineteen_", "a_name_o"},
+                 {"abcdefgä", "abcdefg"},
+                 {"", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IgesLabel(c.name), c.label);

@@ -31,8 +31,8 @@ protected:
 TEST_F(OvExternalToolCommandTest, PathsTravelAsTheirOwnArgumentsAndParseBackUnchanged)
 {
     const std::string paths[] = {
-        "/data/my model.stp", "/data/\"quoted\" name.stp", "/data/$HOME and `id`.step",
-        "/-leading/-dash.igs", "/données/Grüße ☃.brep", "/data/semi;colon & pipe|.skp",
+        "/data/my model.stp",  "/data/\"quoted\" name.stp", "/data/$HOME and `id`.step",
+        "/-leading/-dash.igs", "/données/Grüße ☃.brep",     "/data/semi;colon & pipe|.skp",
     };
     for (const std::string& path : paths)
         for (int direction : {0, 1}) {
@@ -43,8 +43,9 @@ TEST_F(OvExternalToolCommandTest, PathsTravelAsTheirOwnArgumentsAndParseBackUnch
             command.outputPath = path + ".obj";
             const std::vector<std::string> arguments = command.Arguments("/opt/velmora/Brenthal");
             const std::string mode = direction == 0 ? "xyz" : "zyx";
-            EXPECT_EQ(arguments, (std::vector<std::string>{"/opt/velmora/Brenthal", "/ovi:" + path,
-                                                            "/ovo:" + path + ".obj", "/ovx:" + mode}));
+            EXPECT_EQ(arguments,
+                      (std::vector<std::string> {"/opt/velmora/Brenthal", "/ovi:" + path, "/ovo:" + path + ".obj",
+                                                 "/ovx:" + mode}));
             // The tools' own parser reads back exactly what was meant.
             std::vector<const char*> argv;
             for (const std::string& argument : arguments)
@@ -64,8 +65,8 @@ TEST_F(OvExternalToolCommandTest, RelativePathsAreMadeAbsoluteForTheToolsFolder)
     command.outputPath = "sub/out.obj";
     const std::string cwd = fs::current_path().string();
     EXPECT_EQ(command.Arguments("/t/Brenthal"),
-              (std::vector<std::string>{"/t/Brenthal", "/ovi:" + cwd + "/model.stp", "/ovo:" + cwd + "/sub/out.obj",
-                                        "/ovx:xyz"}));
+              (std::vector<std::string> {"/t/Brenthal", "/ovi:" + cwd + "/model.stp", "/ovo:" + cwd + "/sub/out.obj",
+                                         "/ovx:xyz"}));
 }
 
 TEST_F(OvExternalToolCommandTest, TheToolRunsInItsFolderWithTheThreeSwitches)
@@ -76,8 +77,9 @@ TEST_F(OvExternalToolCommandTest, TheToolRunsInItsFolderWithTheThreeSwitches)
     command.outputPath = PathOf("-out ☃.igs");
     OvMeshExternalToolAsyncReactor waitingReactor; // no view: it simply waits
     EXPECT_TRUE(command.Execute(waitingReactor));
-    EXPECT_EQ(ReadFileText(command.outputPath), tool + "\n/ovi:" + command.inputPath + "\n/ovo:" + command.outputPath +
-                                                    "\n/ovx:zyx\n" + fs::canonical(folder / "tools").string() + "\n");
+    EXPECT_EQ(ReadFileText(command.outputPath),
+              tool + "\n/ovi:" + command.inputPath + "\n/ovo:" + command.outputPath + "\n/ovx:zyx\n" +
+                  fs::canonical(folder / "tools").string() + "\n");
     ExpectCleanAfterRun();
 }
 

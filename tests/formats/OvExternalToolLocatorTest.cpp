@@ -37,7 +37,7 @@ TEST_F(OvExternalToolLocatorTest, SearchesTheProgramFolderThenSiblingsAndOneLeve
     const struct
     {
         std::vector<std::string> placed; // tool copies, relative to the root
-        std::string found;               // relative to the root, or the message
+        std::string found; // relative to the root, or the message
     } cases[] = {
         {{"app/FakeTool"}, "app/FakeTool"},
         {{"app/inner/FakeTool"}, "app/inner/FakeTool"},

@@ -76,7 +76,7 @@ inline bool ToolExists(const std::string& tool)
 // A closed tetrahedron with outward-facing facets: 4 vertices, 4 facets, 6 edges.
 inline void AddTetrahedron(OvMesh3d& mesh, float offset = 0.0f)
 {
-    const OvPoint3d a{offset, 0, 0}, b{offset + 1, 0, 0}, c{offset, 1, 0}, d{offset, 0, 1};
+    const OvPoint3d a {offset, 0, 0}, b {offset + 1, 0, 0}, c {offset, 1, 0}, d {offset, 0, 1};
     mesh.AddTriangle({{a, c, b}});
     mesh.AddTriangle({{a, b, d}});
     mesh.AddTriangle({{a, d, c}});

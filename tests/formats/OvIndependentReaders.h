@@ -10,7 +10,7 @@
 struct OvAdmeshReport
 {
     bool ran = false;
-    long facets = -1;         // as read from the file
+    long facets = -1; // as read from the file
     long backwardsEdges = -1; // neighbours that run a shared edge the same way
     double volume = 0.0;
 };

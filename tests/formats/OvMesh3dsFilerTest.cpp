@@ -19,8 +19,7 @@ namespace {
 
 // --- crafting 3DS bytes ------------------------------------------------------
 
-template <typename T>
-std::string Le(T value)
+template <typename T> std::string Le(T value)
 {
     std::string bytes(sizeof(T), '\0');
     std::memcpy(bytes.data(), &value, sizeof(T));
@@ -49,7 +48,7 @@ std::string Faces(const std::vector<std::vector<uint16_t>>& faces, const std::st
 {
     std::string data = Le(static_cast<uint16_t>(faces.size()));
     for (const auto& f : faces)
-        data += Le(f[0]) + Le(f[1]) + Le(f[2]) + Le(uint16_t{7});
+        data += Le(f[0]) + Le(f[1]) + Le(f[2]) + Le(uint16_t {7});
     return Chunk(0x4120, data + subchunks);
 }
 
@@ -78,15 +77,16 @@ std::string Object(const std::string& name, const std::string& triObject)
 // An object node of the keyframer with a pivot.
 std::string ObjectNode(const std::string& name, uint16_t id, OvPoint3d pivot, uint16_t parent = 0xFFFF)
 {
-    return Chunk(0xB002, Chunk(0xB030, Le(id)) +
-                             Chunk(0xB010, Name(name) + Le(uint16_t{0}) + Le(uint16_t{0}) + Le(parent)) +
-                             Chunk(0xB013, Le(pivot.x) + Le(pivot.y) + Le(pivot.z)));
+    return Chunk(0xB002,
+                 Chunk(0xB030, Le(id)) + Chunk(0xB010, Name(name) + Le(uint16_t {0}) + Le(uint16_t {0}) + Le(parent)) +
+                     Chunk(0xB013, Le(pivot.x) + Le(pivot.y) + Le(pivot.z)));
 }
 
 std::string File3ds(const std::string& objects, const std::string& keyframer = "")
 {
-    return Chunk(0x4D4D, Chunk(0x0002, Le(uint32_t{3})) + Chunk(0x3D3D, Chunk(0x3D3E, Le(uint32_t{3})) + objects) +
-                             (keyframer.empty() ? "" : Chunk(0xB000, keyframer)));
+    return Chunk(0x4D4D,
+                 Chunk(0x0002, Le(uint32_t {3})) + Chunk(0x3D3D, Chunk(0x3D3E, Le(uint32_t {3})) + objects) +
+                     (keyframer.empty() ? "" : Chunk(0xB000, keyframer)));
 }
 
 const std::vector<OvPoint3d> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -117,7 +117,7 @@ std::string ReadError(OvMesh3dsFiler& filer, const std::string& path, OvMeshMode
 TEST_F(OvMesh3dsFilerTest, Description)
 {
     EXPECT_EQ(filer.description, "3D-Studio File Format");
-    EXPECT_EQ(filer.extensions, std::vector<std::string>{"3ds"});
+    EXPECT_EQ(filer.extensions, std::vector<std::string> {"3ds"});
     EXPECT_TRUE(filer.canRead && filer.canWrite && filer.supportsGroups);
 }
 
@@ -126,7 +126,8 @@ TEST_F(OvMesh3dsFilerTest, Description)
 TEST_F(OvMesh3dsFilerTest, MalformedFilesFailBeforeLib3dsSeesThem)
 {
     const std::string tri = Points(kTriangle);
-    const std::string track = Chunk(0xB020, Le(uint16_t{0}) + Le(uint32_t{0}) + Le(uint32_t{0}) + Le(int32_t{1000000}));
+    const std::string track =
+        Chunk(0xB020, Le(uint16_t {0}) + Le(uint32_t {0}) + Le(uint32_t {0}) + Le(int32_t {1000000}));
     struct Case
     {
         const char* label;
@@ -138,9 +139,10 @@ TEST_F(OvMesh3dsFilerTest, MalformedFilesFailBeforeLib3dsSeesThem)
         {"faces without points", File3ds(Object("Bad", Faces({{0, 1, 2}})))},
         {"material face beyond the faces", File3ds(Object("Bad", tri + Faces({{0, 1, 2}}, MaterialGroup({0, 1}))))},
         {"more points than the chunk holds",
-         File3ds(Object("Bad", Chunk(0x4110, Le(uint16_t{50}) + std::string(12, '\0')) + Faces({})))},
-        {"chunk longer than its parent", good.substr(0, 6) + Chunk(0x3D3D, Le(uint32_t{0x4000}) + Le(uint32_t{1000}))},
-        {"chunk length below six", Chunk(0x4D4D, Le(uint16_t{0x3D3D}) + Le(uint32_t{0}))},
+         File3ds(Object("Bad", Chunk(0x4110, Le(uint16_t {50}) + std::string(12, '\0')) + Faces({})))},
+        {"chunk longer than its parent",
+         good.substr(0, 6) + Chunk(0x3D3D, Le(uint32_t {0x4000}) + Le(uint32_t {1000}))},
+        {"chunk length below six", Chunk(0x4D4D, Le(uint16_t {0x3D3D}) + Le(uint32_t {0}))},
         {"truncated file", good.substr(0, good.size() - 5)},
         {"object name without its end", Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0x4000, "NoEnd")))},
         {"a million keys in a short track", File3ds("", Chunk(0xB002, track))},
@@ -205,13 +207,13 @@ TEST_F(OvMesh3dsFilerTest, GroupsPlacementAndNames)
             ObjectNode("Loop", 3, {0, 0, 0}, 3)); // names itself as its parent: lib3ds would recurse without end
     OvMeshModel model;
     ASSERT_TRUE(filer.ReadGroups(WriteFile("g.3ds", bytes), model));
-    EXPECT_EQ(model.GroupNames(), (std::vector<std::string>{"Café", "Flat", "Moved", "Pivoted"}));
+    EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"Café", "Flat", "Moved", "Pivoted"}));
     const auto corner = [&](const std::string& group, size_t facet, size_t c) {
         return model.GroupMesh(group)->Vertex(model.GroupMesh(group)->Facet(facet).v[c]);
     };
-    EXPECT_EQ(corner("Moved", 0, 1), (OvPoint3d{1, 0, 0}));
-    EXPECT_EQ(corner("Pivoted", 0, 0), (OvPoint3d{3, 5, 5}));
-    EXPECT_EQ(corner("Flat", 0, 0), (OvPoint3d{7, 7, 7}));
+    EXPECT_EQ(corner("Moved", 0, 1), (OvPoint3d {1, 0, 0}));
+    EXPECT_EQ(corner("Pivoted", 0, 0), (OvPoint3d {3, 5, 5}));
+    EXPECT_EQ(corner("Flat", 0, 0), (OvPoint3d {7, 7, 7}));
     EXPECT_EQ(model.GroupMesh("Café")->FacetCount(), 1u); // (0, 0, 1) welds together
     // 3 + 3 + 3 + 4 points; (0,0,0) and (1,0,0) are shared by Moved and Café.
     EXPECT_EQ(model.mesh.VertexCount(), 11u);
@@ -237,7 +239,7 @@ TEST_F(OvMesh3dsFilerTest, RealFiles)
     };
     // Facet counts agree with assimp's face counts.
     const Case cases[] = {
-        {"3DS/test1.3ds", 9, 108},          {"3DS/fels.3ds", 1, 768},
+        {"3DS/test1.3ds", 9, 108},           {"3DS/fels.3ds", 1, 768},
         {"3DS/cubes_with_alpha.3DS", 5, 60}, {"3DS/CameraRollAnimWithChildObject.3ds", 2, 24},
         {"3DS/RotatingCube.3DS", 1, 12},
     };
@@ -303,9 +305,9 @@ std::vector<NodeFacts> TopNodes(Lib3dsFile* file)
 
 void AddGroup(OvMeshModel& model, const std::string& name, float offset)
 {
-    const OvPoint3d a{offset, 0, 0}, b{offset + 1, 0, 0}, c{offset, 1, 0}, d{offset, 0, 1};
-    for (const OvTriangle3d& t : {OvTriangle3d{{a, c, b}}, OvTriangle3d{{a, b, d}}, OvTriangle3d{{a, d, c}},
-                                  OvTriangle3d{{b, c, d}}}) {
+    const OvPoint3d a {offset, 0, 0}, b {offset + 1, 0, 0}, c {offset, 1, 0}, d {offset, 0, 1};
+    for (const OvTriangle3d& t :
+         {OvTriangle3d {{a, c, b}}, OvTriangle3d {{a, b, d}}, OvTriangle3d {{a, d, c}}, OvTriangle3d {{b, c, d}}}) {
         const size_t k = model.mesh.AddTriangle(t);
         model.Group(name)->AddParentFacet(k);
     }
@@ -349,14 +351,12 @@ TEST_F(OvMesh3dsFilerTest, GroupsBecomeNamedObjectsWithNumberedNodes)
     EXPECT_EQ(AssimpCount(path, "Nodes"), 5);
     const std::string dump = RunCommand("3dsdump -t '" + path + "'");
     const std::regex meshLine("vertices=4 faces=4");
-    EXPECT_EQ(std::distance(std::sregex_iterator(dump.begin(), dump.end(), meshLine),
-                            std::sregex_iterator()),
-              4)
+    EXPECT_EQ(std::distance(std::sregex_iterator(dump.begin(), dump.end(), meshLine), std::sregex_iterator()), 4)
         << dump;
 
     OvMeshModel back;
     ASSERT_TRUE(filer.ReadGroups(path, back));
-    EXPECT_EQ(back.GroupNames(), (std::vector<std::string>{"", "body", "FrontDoo"}));
+    EXPECT_EQ(back.GroupNames(), (std::vector<std::string> {"", "body", "FrontDoo"}));
     EXPECT_EQ(back.GroupMesh("FrontDoo")->FacetCount(), 8u);
     EXPECT_EQ(back.mesh.FacetCount(), 16u);
 }
@@ -367,7 +367,7 @@ void AddStrip(OvMesh3d& mesh, size_t vertices)
     for (size_t i = 0; i < vertices; ++i)
         mesh.AddVertex({static_cast<float>(i / 2), static_cast<float>(i % 2), 0.0f});
     for (size_t i = 0; i + 2 < vertices; ++i)
-        mesh.AddFacet(i % 2 == 0 ? OvFacet{{i, i + 1, i + 2}} : OvFacet{{i + 1, i, i + 2}});
+        mesh.AddFacet(i % 2 == 0 ? OvFacet {{i, i + 1, i + 2}} : OvFacet {{i + 1, i, i + 2}});
 }
 
 TEST_F(OvMesh3dsFilerTest, LargeObjectsAreSplitIntoShells)
@@ -376,12 +376,12 @@ TEST_F(OvMesh3dsFilerTest, LargeObjectsAreSplitIntoShells)
     {
         size_t vertices;
         size_t extraFacets; // facets added across the strip's far corners
-        size_t meshes;      // 0: one object without parts
+        size_t meshes; // 0: one object without parts
     };
     const Case cases[] = {
-        {32767, 2, 0},     // exactly 32767 facets and 32767 vertices
-        {32767, 3, 2},     // 32768 facets
-        {32768, 0, 2},     // 32768 vertices
+        {32767, 2, 0}, // exactly 32767 facets and 32767 vertices
+        {32767, 3, 2}, // 32768 facets
+        {32768, 0, 2}, // 32768 vertices
         {70000, 0, 3},
     };
     for (const Case& c : cases) {

@@ -40,18 +40,18 @@ const std::vector<FilerRow> kFormatTable = {
 
 // The formats this branch builds; each must be registered.
 const char* const kBuiltHere[] = {"Standard ACIS Text",
-                                   "Lithography",
-                                   "Inventor",
-                                   "Object File Format",
-                                   "3D-Studio File Format",
-                                   "Stanford Polygon",
-                                   "Virtual Reality",
-                                   "Rhinoceros 3D",
-                                   "Google SketchUp",
-                                   "STandardized Exchange of Product",
-                                   "Boundary Representation",
-                                   "Initial Graphics Exchange Specification",
-                                   "Alias Wavefront Object"};
+                                  "Lithography",
+                                  "Inventor",
+                                  "Object File Format",
+                                  "3D-Studio File Format",
+                                  "Stanford Polygon",
+                                  "Virtual Reality",
+                                  "Rhinoceros 3D",
+                                  "Google SketchUp",
+                                  "STandardized Exchange of Product",
+                                  "Boundary Representation",
+                                  "Initial Graphics Exchange Specification",
+                                  "Alias Wavefront Object"};
 
 TEST(OvMeshFilerRegistry, ListFollowsTheFormatTable)
 {
@@ -91,7 +91,7 @@ TEST(OvMeshFilerRegistry, FindByExtensionIgnoresCaseAndNeedsTheWholeExtension)
         const OvMeshFiler* filer;
     };
     const Case cases[] = {
-        {"STL", stl}, {"Stl", stl}, {"stl", stl}, {"WRL", vrml}, {"vrml", vrml}, {"VrMl", vrml},
+        {"STL", stl},     {"Stl", stl},  {"stl", stl},      {"WRL", vrml},   {"vrml", vrml},    {"VrMl", vrml},
         {"txt", nullptr}, {"", nullptr}, {"obj ", nullptr}, {"st", nullptr}, {"stl.", nullptr}, {".stl", nullptr},
     };
     for (const Case& c : cases) {
@@ -157,8 +157,7 @@ public:
 };
 
 class OvMeshFilerRegistryWriteTest : public OvTempFolderTest
-{
-};
+{};
 
 TEST_F(OvMeshFilerRegistryWriteTest, AFailedWriteLeavesTheEarlierFile)
 {
@@ -190,8 +189,7 @@ TEST_F(OvMeshFilerRegistryWriteTest, AFailedWriteLeavesTheEarlierFile)
 }
 
 class OvMeshFilerRegistryQuestionTest : public OvTempFolderTest
-{
-};
+{};
 
 TEST_F(OvMeshFilerRegistryQuestionTest, StlWriteAsksTheRegistrysHandler)
 {
@@ -211,7 +209,7 @@ TEST_F(OvMeshFilerRegistryQuestionTest, StlWriteAsksTheRegistrysHandler)
         return false;
     });
     ASSERT_TRUE(stl->WriteMesh(mesh, PathOf("text.stl")));
-    EXPECT_EQ(asked, std::vector<std::string>{"Create a binary STL file?"});
+    EXPECT_EQ(asked, std::vector<std::string> {"Create a binary STL file?"});
     EXPECT_EQ(ReadFileText(PathOf("text.stl")).rfind("solid\r\n", 0), 0u);
 }
 

@@ -14,10 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTwoGroupsObj =
-    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
-    "g left\nf 1 3 2\nf 1 2 4\n"
-    "g right\nf 1 4 3\nf 2 3 4\n";
+const char* const kTwoGroupsObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                  "g left\nf 1 3 2\nf 1 2 4\n"
+                                  "g right\nf 1 4 3\nf 2 3 4\n";
 
 // The fake tools: each reads its three switches (in, out, mode) first.
 const struct
@@ -63,8 +62,7 @@ struct Outcome
     std::string message;
 };
 
-template <typename Fn>
-Outcome Capture(Fn&& operation)
+template <typename Fn> Outcome Capture(Fn&& operation)
 {
     Outcome outcome;
     try {
@@ -105,22 +103,21 @@ TEST_F(OvMeshFilerWithToolTest, ReadingConvertsThroughATemporaryObjThatIsAlwaysR
             OvMeshFilerWithTool filer(modulePath, &objFiler, c.tool, reactor.get());
             OvMeshModel model;
             OvMesh3d mesh;
-            const Outcome outcome = Capture([&] {
-                return intoModel ? filer.ReadGroups(userFile, model) : filer.ReadMesh(userFile, mesh);
-            });
+            const Outcome outcome =
+                Capture([&] { return intoModel ? filer.ReadGroups(userFile, model) : filer.ReadMesh(userFile, mesh); });
             EXPECT_EQ(outcome.result, c.result);
             EXPECT_EQ(outcome.message, c.message);
             if (outcome.result == true) {
-                const std::vector<std::string> groups = intoModel ? model.GroupNames() : std::vector<std::string>{};
+                const std::vector<std::string> groups = intoModel ? model.GroupNames() : std::vector<std::string> {};
                 const std::vector<std::string> expectedGroups =
-                    intoModel ? std::vector<std::string>{"left", "right"} : std::vector<std::string>{};
+                    intoModel ? std::vector<std::string> {"left", "right"} : std::vector<std::string> {};
                 EXPECT_EQ(groups, expectedGroups);
                 EXPECT_EQ(intoModel ? model.mesh.facets.count : mesh.facets.count, 4u);
             }
             // The marker of the cancelled tool is its own leftover; the OBJ is gone.
             view.RemoveMarkers();
             ExpectCleanAfterRun();
-            EXPECT_EQ(WorkFiles(), std::vector<std::string>{"part.stp"});
+            EXPECT_EQ(WorkFiles(), std::vector<std::string> {"part.stp"});
         }
 }
 
@@ -166,9 +163,8 @@ TEST_F(OvMeshFilerWithToolTest, WritingReplacesTheTargetOnlyWhenTheRunCounts)
                                         (folder / "work").string());
                 auto reactor = MakeReactor(view);
                 OvMeshFilerWithTool filer(modulePath, &objFiler, c.tool, reactor.get());
-                const Outcome outcome = Capture([&] {
-                    return fromModel ? filer.WriteGroups(model, target) : filer.WriteMesh(model.mesh, target);
-                });
+                const Outcome outcome = Capture(
+                    [&] { return fromModel ? filer.WriteGroups(model, target) : filer.WriteMesh(model.mesh, target); });
                 EXPECT_EQ(outcome.result, c.result);
                 EXPECT_EQ(outcome.message, c.message);
                 view.RemoveMarkers();
@@ -182,8 +178,9 @@ TEST_F(OvMeshFilerWithToolTest, WritingReplacesTheTargetOnlyWhenTheRunCounts)
                     EXPECT_EQ(ReadFileText(target), "earlier");
                 }
                 // Nothing beside the target: the tool's file was renamed or removed.
-                EXPECT_EQ(WorkFiles(), earlierFile || outcome.result == true ? std::vector<std::string>{"part.igs"}
-                                                                             : std::vector<std::string>{});
+                EXPECT_EQ(WorkFiles(),
+                          earlierFile || outcome.result == true ? std::vector<std::string> {"part.igs"}
+                                                                : std::vector<std::string> {});
                 ExpectCleanAfterRun();
             }
 }
@@ -199,7 +196,7 @@ TEST_F(OvMeshFilerWithToolTest, WritingThroughALinkReplacesTheFileItPointsAt)
     ASSERT_TRUE(filer.WriteMesh(mesh, PathOf("work/link.brep")));
     EXPECT_TRUE(fs::is_symlink(folder / "work/link.brep"));
     EXPECT_NE(ReadFileText(PathOf("work/real.brep")), "earlier");
-    EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"link.brep", "real.brep"}));
+    EXPECT_EQ(WorkFiles(), (std::vector<std::string> {"link.brep", "real.brep"}));
 }
 
 TEST(OvToolFilersTest, TheFourFilersDescribeThemselves)
@@ -268,9 +265,10 @@ TEST(OvToolFilersTest, TheRegistryLendsTheToolFilersItsObjFilerAndReactor)
     std::vector<std::string> lastFive;
     for (size_t i = registry.filers.size() - 5; i < registry.filers.size(); ++i)
         lastFive.push_back(registry.filers[i]->description);
-    EXPECT_EQ(lastFive, (std::vector<std::string>{"Google SketchUp", "STandardized Exchange of Product",
-                                                   "Boundary Representation",
-                                                   "Initial Graphics Exchange Specification", "Alias Wavefront Object"}));
+    EXPECT_EQ(
+        lastFive,
+        (std::vector<std::string> {"Google SketchUp", "STandardized Exchange of Product", "Boundary Representation",
+                                   "Initial Graphics Exchange Specification", "Alias Wavefront Object"}));
 }
 
 } // namespace

@@ -25,17 +25,20 @@ std::string Block(const std::string& points, const std::string& indices)
            "    ]\r\n"
            "  }\r\n"
            "  Coordinate3 { \r\n "
-           "    point [  " + points + "    ] \r\n"
-           "  } \r\n"
-           "  IndexedFaceSet { \r\n"
-           "    coordIndex [ " + indices + "    ] \r\n"
-           "  } \r\n"
-           "} \r\n";
+           "    point [  " +
+        points +
+        "    ] \r\n"
+        "  } \r\n"
+        "  IndexedFaceSet { \r\n"
+        "    coordIndex [ " +
+        indices +
+        "    ] \r\n"
+        "  } \r\n"
+        "} \r\n";
 }
 
 class OvMeshIvFilerTest : public OvTempFolderTest
-{
-};
+{};
 
 TEST_F(OvMeshIvFilerTest, MeshLayout)
 {
@@ -48,12 +51,14 @@ TEST_F(OvMeshIvFilerTest, MeshLayout)
     mesh.AddTriangle({{{0, 0, 0}, {1.5f, 0, 0}, {0, -2, 0.25f}}});
     mesh.AddTriangle({{{0, 0, 0}, {0, -2, 0.25f}, {-1, 0, 0}}});
     ASSERT_TRUE(OvMeshIvFiler().WriteMesh(mesh, path));
-    EXPECT_EQ(ReadFileText(path), kHeader + Block("      0.000000 0.000000 0.000000,\r\n"
-                                                  "      1.500000 0.000000 0.000000,\r\n"
-                                                  "      0.000000 -2.000000 0.250000,\r\n"
-                                                  "      -1.000000 0.000000 0.000000,\r\n",
-                                                  "      0, 1, 2, -1, \r\n"
-                                                  "      0, 2, 3, -1, \r\n"));
+    EXPECT_EQ(ReadFileText(path),
+              kHeader +
+                  Block("      0.000000 0.000000 0.000000,\r\n"
+                        "      1.500000 0.000000 0.000000,\r\n"
+                        "      0.000000 -2.000000 0.250000,\r\n"
+                        "      -1.000000 0.000000 0.000000,\r\n",
+                        "      0, 1, 2, -1, \r\n"
+                        "      0, 2, 3, -1, \r\n"));
 }
 
 TEST_F(OvMeshIvFilerTest, GroupsInNameOrderWithLocalNumbering)

@@ -43,10 +43,10 @@ TEST_F(OvMeshOffFilerTest, Reading)
         {"quad fans into two", "OFF\n4 1 0\n" + kSquare + "4 0 1 2 3\n", "", 4, 2},
         {"pentagon fans into three", "OFF\n5 1 0\n" + kSquare + "0.5 2 0\n5 0 1 2 4 3\n", "", 5, 3},
         {"faces of two, one and none count", "OFF\n4 4 0\n" + kSquare + "2 0 1\n1 3\n0\n3 0 1 2\n", "", 4, 1},
-        {"comments, blanks and tabs", "OFF\n# made by hand\n\n 4\t2 0 # counts\n" + kSquare +
-                                          "\n# faces\n3\t0 1 2 # one\n  3 0 2 3\n", "", 4, 2},
-        {"colours after the numbers", "OFF\n3 1 0\n0 0 0 255 0 0\n1 0 0 0.5\n0 1 0 1 1 1 1\n3 0 1 2 0.1 0.2 0.3\n",
-         "", 3, 1},
+        {"comments, blanks and tabs",
+         "OFF\n# made by hand\n\n 4\t2 0 # counts\n" + kSquare + "\n# faces\n3\t0 1 2 # one\n  3 0 2 3\n", "", 4, 2},
+        {"colours after the numbers", "OFF\n3 1 0\n0 0 0 255 0 0\n1 0 0 0.5\n0 1 0 1 1 1 1\n3 0 1 2 0.1 0.2 0.3\n", "",
+         3, 1},
         {"lines after the last face are never read", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\ngarbage\n3 9 9 9\n", "",
          3, 1},
         {"welded vertices refuse their triangle", "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1 0.0000001 0\n3 0 1 2\n3 1 3 2\n",
@@ -70,8 +70,8 @@ TEST_F(OvMeshOffFilerTest, Reading)
          0},
         {"face index not a number", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 x 2\n", "Invalid file format. (Line:6)", 3,
          0},
-        {"face count not a number", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\nthree 0 1 2\n",
-         "Invalid file format. (Line:6)", 3, 0},
+        {"face count not a number", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\nthree 0 1 2\n", "Invalid file format. (Line:6)",
+         3, 0},
         {"index equal to the vertex count", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n",
          "Vertex index is out of range. (Line:6)", 3, 0},
         {"negative index", "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n\n3 0 -1 2\n",
@@ -82,8 +82,8 @@ TEST_F(OvMeshOffFilerTest, Reading)
          3, 1},
         {"fewer vertices than announced", "OFF\n4 1 0\n0 0 0\n", "Unexpected end of file reached.", 1, 0},
         {"no faces but vertices missing", "OFF\n2 0 0\n0 0 0\n", "Unexpected end of file reached.", 1, 0},
-        {"billions announced in a tiny file", "OFF\n2000000000 2000000000 0\n0 0 0\n", "Unexpected end of file reached.",
-         1, 0},
+        {"billions announced in a tiny file", "OFF\n2000000000 2000000000 0\n0 0 0\n",
+         "Unexpected end of file reached.", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +99,8 @@ TEST_F(OvMeshOffFilerTest, QuadCornersAndUtf16)
     OvMesh3d mesh;
     ASSERT_EQ(ReadText("OFF\n4 1 0\n" + kSquare + "4 3 0 1 2\n", mesh), "");
     ASSERT_EQ(mesh.FacetCount(), 2u);
-    EXPECT_EQ(mesh.Facet(0), (OvFacet{{3, 0, 1}}));
-    EXPECT_EQ(mesh.Facet(1), (OvFacet{{3, 1, 2}}));
+    EXPECT_EQ(mesh.Facet(0), (OvFacet {{3, 0, 1}}));
+    EXPECT_EQ(mesh.Facet(1), (OvFacet {{3, 1, 2}}));
 
     std::string utf16 = "\xFF\xFE";
     for (char c : std::string("OFF\r\n3 1 0\r\n0 0 0\r\n1 0 0\r\n0 1 0\r\n3 0 1 2\r\n"))
@@ -150,8 +150,7 @@ TEST_F(OvMeshOffFilerTest, FileFailures)
     OvMesh3d mesh;
     EXPECT_THROW(OvMeshOffFiler().ReadMesh(PathOf("missing.off"), mesh), OvFileException);
     EXPECT_THROW(OvMeshOffFiler().WriteMesh(mesh, PathOf("no/such/folder.off")), OvFileException);
-    EXPECT_THROW(OvMeshOffFiler().ReadGroups(PathOf("x.off"), *std::make_unique<OvMeshModel>()),
-                 OvMeshFilerException);
+    EXPECT_THROW(OvMeshOffFiler().ReadGroups(PathOf("x.off"), *std::make_unique<OvMeshModel>()), OvMeshFilerException);
 }
 
 TEST_F(OvMeshOffFilerTest, RealFiles)

@@ -22,8 +22,8 @@ protected:
     }
     size_t EntryCount() const
     {
-        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder),
-                                                 std::filesystem::directory_iterator()));
+        return static_cast<size_t>(
+            std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
     }
 
     OvMeshPlyFiler filer;
@@ -48,7 +48,7 @@ std::string AsciiFile(const std::string& items, const std::string& body)
 TEST_F(OvMeshPlyFilerTest, Description)
 {
     EXPECT_EQ(filer.description, "Stanford Polygon");
-    EXPECT_EQ(filer.extensions, std::vector<std::string>{"ply"});
+    EXPECT_EQ(filer.extensions, std::vector<std::string> {"ply"});
     EXPECT_TRUE(filer.canRead);
     EXPECT_TRUE(filer.canWrite);
     EXPECT_FALSE(filer.supportsGroups);
@@ -73,37 +73,63 @@ TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
         const char* message; // empty: the read succeeds
     };
     const Case cases[] = {
-        {"quad", AsciiFile(kSquareVertices + face, kSquareBody + std::string("4 0 1 2 3\n")), 5,
-         {{{0, 1, 2}}, {{0, 2, 3}}}, ""},
-        {"pentagon fan", AsciiFile(kSquareVertices + face, kSquareBody + std::string("5 0 1 2 4 3\n")), 5,
-         {{{0, 1, 2}}, {{0, 2, 4}}, {{0, 4, 3}}}, ""},
+        {"quad",
+         AsciiFile(kSquareVertices + face, kSquareBody + std::string("4 0 1 2 3\n")),
+         5,
+         {{{0, 1, 2}}, {{0, 2, 3}}},
+         ""},
+        {"pentagon fan",
+         AsciiFile(kSquareVertices + face, kSquareBody + std::string("5 0 1 2 4 3\n")),
+         5,
+         {{{0, 1, 2}}, {{0, 2, 4}}, {{0, 4, 3}}},
+         ""},
         {"two indices", AsciiFile(kSquareVertices + face, kSquareBody + std::string("2 0 1\n")), 5, {}, ""},
         {"welded corners", AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 0 0 1\n")), 5, {}, ""},
         {"list named vertex_index",
          AsciiFile(kSquareVertices + std::string("element face 1\nproperty list uchar int vertex_index\n"),
                    kSquareBody + std::string("3 0 1 2\n")),
-         5, {}, ""},
+         5,
+         {},
+         ""},
         {"no face element", AsciiFile(kSquareVertices, kSquareBody), 5, {}, ""},
-        {"index V", AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 0 1 5\n")), 5, {}, "Aborted by user"},
-        {"negative index", AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 -1 1 2\n")), 5, {},
+        {"index V",
+         AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 0 1 5\n")),
+         5,
+         {},
+         "Aborted by user"},
+        {"negative index",
+         AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 -1 1 2\n")),
+         5,
+         {},
          "Aborted by user"},
         {"face before vertex",
-         AsciiFile(face + kSquareVertices, std::string("3 0 1 2\n") + kSquareBody), 0, {}, "Aborted by user"},
+         AsciiFile(face + kSquareVertices, std::string("3 0 1 2\n") + kSquareBody),
+         0,
+         {},
+         "Aborted by user"},
         {"no x property",
-         AsciiFile("element vertex 1\nproperty float y\nproperty float z\n" + face, "0 0\n3 0 0 0\n"), 0, {},
+         AsciiFile("element vertex 1\nproperty float y\nproperty float z\n" + face, "0 0\n3 0 0 0\n"),
+         0,
+         {},
          "Aborted by user"},
         {"second face fails after the first",
          AsciiFile(kSquareVertices + "element face 2\nproperty list uchar int vertex_indices\n",
                    kSquareBody + std::string("3 0 1 2\n3 0 1 9\n")),
-         5, {{{0, 1, 2}}}, "Aborted by user"},
+         5,
+         {{{0, 1, 2}}},
+         "Aborted by user"},
         {"NaN index",
          AsciiFile(kSquareVertices + "element face 1\nproperty list uchar float vertex_indices\n",
                    kSquareBody + std::string("3 0 1 nan\n")),
-         5, {}, "Aborted by user"},
+         5,
+         {},
+         "Aborted by user"},
         {"huge index",
          AsciiFile(kSquareVertices + "element face 1\nproperty list uchar double vertex_indices\n",
                    kSquareBody + std::string("3 0 1 1e300\n")),
-         5, {}, "Aborted by user"},
+         5,
+         {},
+         "Aborted by user"},
         {"bad header", "ply\nformat ascii 1.0\nelemnt vertex 1\n", 0, {}, "Unexpected token 'elemnt'"},
     };
     for (const Case& c : cases) {
@@ -145,8 +171,7 @@ TEST_F(OvMeshPlyFilerTest, PointsWhateverThePropertyOrder)
         {"property float y\nproperty float x\nproperty uchar red\nproperty float z\n", "2 1 255 3\n5 4 0 6\n"},
         {"property float x\nproperty float y\n", "1 2\n4 5\n"},
     };
-    const OvPoint3d expected[3][2] = {
-        {{1, 2, 3}, {4, 5, 6}}, {{1, 2, 3}, {4, 5, 6}}, {{1, 2, 0}, {4, 5, 0}}};
+    const OvPoint3d expected[3][2] = {{{1, 2, 3}, {4, 5, 6}}, {{1, 2, 3}, {4, 5, 6}}, {{1, 2, 0}, {4, 5, 0}}};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(orders[i][0]);
         OvMesh3d mesh;
@@ -162,22 +187,24 @@ TEST_F(OvMeshPlyFilerTest, DuplicatePointsWeldAndNonFiniteCornersRefuseTheirFace
 {
     OvMesh3d mesh;
     const std::string face = "element face 3\nproperty list uchar int vertex_indices\n";
-    EXPECT_TRUE(filer.ReadMesh(WriteFile("w.ply", AsciiFile(kSquareVertices + face,
-                                                            "0 0 0\n1 0 0\n1 1 0\n0 0 0\nnan 1 0\n"
-                                                            "3 3 1 2\n3 0 1 4\n4 0 2 4 1\n")),
+    EXPECT_TRUE(filer.ReadMesh(WriteFile("w.ply",
+                                         AsciiFile(kSquareVertices + face,
+                                                   "0 0 0\n1 0 0\n1 1 0\n0 0 0\nnan 1 0\n"
+                                                   "3 3 1 2\n3 0 1 4\n4 0 2 4 1\n")),
                                mesh));
     EXPECT_EQ(mesh.VertexCount(), 4u); // file vertices 0 and 3 are one mesh vertex
     // (3,1,2) is (0,1,2); facets at the NaN corner are refused, the fan's last one is not.
-    EXPECT_EQ(FacetsOf(mesh), (std::vector<OvFacet>{{{0, 1, 2}}}));
+    EXPECT_EQ(FacetsOf(mesh), (std::vector<OvFacet> {{{0, 1, 2}}}));
 }
 
 TEST_F(OvMeshPlyFilerTest, HeaderCountsReserveNoMoreThanTheFileHolds)
 {
     OvMesh3d mesh;
-    const std::string path = WriteFile(
-        "lie.ply", AsciiFile("element vertex 4000000000\nproperty float x\nproperty float y\nproperty float z\n"
-                             "element face 4000000000\nproperty list uchar int vertex_indices\n",
-                             "0 0 0\n"));
+    const std::string path =
+        WriteFile("lie.ply",
+                  AsciiFile("element vertex 4000000000\nproperty float x\nproperty float y\nproperty float z\n"
+                            "element face 4000000000\nproperty list uchar int vertex_indices\n",
+                            "0 0 0\n"));
     EXPECT_THROW(filer.ReadMesh(path, mesh), OvMeshFilerException);
     EXPECT_LE(mesh.vertices.ChunkCount(), 1u);
     EXPECT_LE(mesh.facets.ChunkCount(), 1u);
@@ -195,11 +222,11 @@ TEST_F(OvMeshPlyFilerTest, RealFiles)
         const char* message;
     };
     const Case cases[] = {
-        {"PLY/cube.ply", 8, 0, ""},           // its list is named vertex_index
-        {"PLY/cube_binary.ply", 8, 12, ""},   // binary little endian
-        {"PLY/cube_uv.ply", 8, 12, ""},       // 24 file vertices weld into 8; six quads
+        {"PLY/cube.ply", 8, 0, ""}, // its list is named vertex_index
+        {"PLY/cube_binary.ply", 8, 12, ""}, // binary little endian
+        {"PLY/cube_uv.ply", 8, 12, ""}, // 24 file vertices weld into 8; six quads
         {"PLY/float-color.ply", 3, 1, ""},
-        {"PLY/points.ply", 4, 0, ""},         // points only
+        {"PLY/points.ply", 4, 0, ""}, // points only
         // A face list inside the vertex element, no face element, and no list values in the body.
         {"PLY/issue623.ply", 1, 0, "Error reading 'vertex_indices' of 'vertex' number 0"},
         // A binary point cloud whose body ends 69 bytes early, inside vertex 70048; the

@@ -66,8 +66,8 @@ void CheckSatStructure(const SatFile& sat)
             ASSERT_EQ(ref.size(), 7u);
             EXPECT_EQ(type(ref[1]), "coedge");
             EXPECT_EQ(sat.records[ref[1]].refs[2], r); // next's previous is this one
-            EXPECT_EQ(sat.records[ref[1]].refs[1], ref[2]);                        // a ring of three:
-            EXPECT_EQ(sat.records[sat.records[ref[1]].refs[1]].refs[1], r);        // next thrice is itself
+            EXPECT_EQ(sat.records[ref[1]].refs[1], ref[2]); // a ring of three:
+            EXPECT_EQ(sat.records[sat.records[ref[1]].refs[1]].refs[1], r); // next thrice is itself
             EXPECT_EQ(type(ref[4]), "edge");
             EXPECT_EQ(type(ref[5]), "loop");
             if (ref[3] != -1) {
@@ -141,7 +141,8 @@ TEST_F(OvMeshSatFilerTest, EmptyMesh)
     const std::vector<std::string> lines = SplitLines(text);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "400 0 1 0");
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(7 Velmora 8 ACIS 4\.0 24 \w{3} \w{3} [ 0-9]\d \d\d:\d\d:\d\d \d{4})")))
+    EXPECT_TRUE(
+        std::regex_match(lines[1], std::regex(R"(7 Velmora 8 ACIS 4\.0 24 \w{3} \w{3} [ 0-9]\d \d\d:\d\d:\d\d \d{4})")))
         << lines[1];
     EXPECT_EQ(lines[2], "1 9.9999999999999995e-007 1e-010");
     EXPECT_EQ(lines[3], "body $1 $-1 $-1 $-1 #");
@@ -216,7 +217,7 @@ TEST_F(OvMeshSatFilerTest, EdgeOfThreeFacets)
 {
     // A, B and C all use the side 0-1; C repeats A's corners, so all three are one shell.
     OvMesh3d mesh;
-    for (const OvPoint3d& p : {OvPoint3d{0, 0, 0}, OvPoint3d{1, 0, 0}, OvPoint3d{0, 1, 0}, OvPoint3d{0, -1, 0}})
+    for (const OvPoint3d& p : {OvPoint3d {0, 0, 0}, OvPoint3d {1, 0, 0}, OvPoint3d {0, 1, 0}, OvPoint3d {0, -1, 0}})
         mesh.AddVertex(p);
     ASSERT_NE(mesh.AddFacet({{0, 1, 2}}), OvNoIndex);
     ASSERT_NE(mesh.AddFacet({{1, 0, 3}}), OvNoIndex);

@@ -84,7 +84,7 @@ TEST_F(OvMeshStlFilerTest, BinaryLayoutIsDecidedByTheLength)
         {"one byte more", BinaryStl(kTwoTriangles) + "x", "Invalid file format.", 0},
         {"one byte less", BinaryStl(kTwoTriangles).substr(0, good.size() - 1), "Invalid file format.", 0},
         {"count 2^31 in 84 bytes", BinaryStl({}, "", 2147483648u), "Invalid file format.", 0},
-        {"count 2^32-1 in 84 bytes", BinaryStl({}, "", 0xFFFFFFFEu) , "Invalid file format.", 0},
+        {"count 2^32-1 in 84 bytes", BinaryStl({}, "", 0xFFFFFFFEu), "Invalid file format.", 0},
         {"count wraps a 32-bit sum", BinaryStl(kTwoTriangles, "", 85899347u), "Invalid file format.", 0},
         {"83 bytes", std::string(83, '\0'), "Invalid file format.", 0},
         {"empty file", "", "Invalid file format.", 0},
@@ -126,18 +126,18 @@ TEST_F(OvMeshStlFilerTest, AsciiLayout)
         {"solid and one more line", "solid\nendsolid\n", "", 0},
         {"a second solid is not read", "solid a\n" + first + "endsolid a\nsolid b\n" + first + "endsolid b\n", "", 1},
         {"a blank line inside a facet stops reading",
-         "solid\n" + first + "  facet normal 0 0 1\n\n    outer loop\n" + first.substr(first.find("      vertex")) + first,
+         "solid\n" + first + "  facet normal 0 0 1\n\n    outer loop\n" + first.substr(first.find("      vertex")) +
+             first,
          "", 1},
         {"a vertex line with two numbers stops reading", "solid\n" + first + "facet\nouter\nvertex 1 2\n", "", 1},
-        {"nan is no number", "solid\n" + first + "facet\nouter\nvertex nan 0 0\nvertex 1 0 0\nvertex 0 1 0\n", "",
-         1},
+        {"nan is no number", "solid\n" + first + "facet\nouter\nvertex nan 0 0\nvertex 1 0 0\nvertex 0 1 0\n", "", 1},
         {"cut inside the last facet", "solid\n" + two.substr(0, two.size() - 20), "", 1},
         {"solidmodel", "solidmodel\n" + two, "Invalid file format.", 0},
         {"long first word", "solid" + std::string(10000, 'x') + "\n" + two, "Invalid file format.", 0},
         {"facet first", two, "Invalid file format.", 0},
         {"blank first line", "\nsolid\n" + two, "Invalid file format.", 0},
-        {"solid in a binary-sized file", "solid" + std::string(79, ' ') + std::string("\x01\0\0\0", 4) +
-                                             std::string(50, '\n'), "", 0},
+        {"solid in a binary-sized file",
+         "solid" + std::string(79, ' ') + std::string("\x01\0\0\0", 4) + std::string(50, '\n'), "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +157,7 @@ TEST_F(OvMeshStlFilerTest, AsciiMismatchedBinaryLengthFallsBackToText)
     OvMesh3d mesh;
     EXPECT_EQ(ReadBytes(bytes, mesh), "");
     ASSERT_EQ(mesh.FacetCount(), 1u);
-    EXPECT_EQ(mesh.Vertex(mesh.Facet(0).v[1]), (OvPoint3d{1, 1, 0}));
+    EXPECT_EQ(mesh.Vertex(mesh.Facet(0).v[1]), (OvPoint3d {1, 1, 0}));
 }
 
 TEST_F(OvMeshStlFilerTest, AsciiUtf16AndAsciiRoundTrip)
@@ -219,16 +219,16 @@ TEST_F(OvMeshStlFilerTest, LargeFilesKeepTheFacetOrder)
 TEST_F(OvMeshStlFilerTest, BinaryCornersWeldAndDegenerateFacetsAreDropped)
 {
     std::vector<OvTriangle3d> triangles = kTwoTriangles;
-    triangles.push_back({{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}});            // collinear
-    triangles.push_back({{{5, 5, 5}, {5, 5, 5.0000001f}, {6, 5, 5}}});  // two corners weld
-    triangles.push_back({{{0, 0, NAN}, {1, 0, 0}, {0, 1, 0}}});          // not finite
+    triangles.push_back({{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}}); // collinear
+    triangles.push_back({{{5, 5, 5}, {5, 5, 5.0000001f}, {6, 5, 5}}}); // two corners weld
+    triangles.push_back({{{0, 0, NAN}, {1, 0, 0}, {0, 1, 0}}}); // not finite
     OvMesh3d mesh;
     mesh.AddTriangle({{{9, 9, 9}, {10, 9, 9}, {9, 10, 9}}}); // reading appends to what is there
     ASSERT_EQ(ReadBytes(BinaryStl(triangles), mesh), "");
     ASSERT_EQ(mesh.FacetCount(), 3u);
-    EXPECT_EQ(mesh.Facet(1), (OvFacet{{3, 4, 5}}));
-    EXPECT_EQ(mesh.Facet(2), (OvFacet{{4, 6, 5}}));
-    EXPECT_EQ(mesh.Vertex(6), (OvPoint3d{1, 1, 0}));
+    EXPECT_EQ(mesh.Facet(1), (OvFacet {{3, 4, 5}}));
+    EXPECT_EQ(mesh.Facet(2), (OvFacet {{4, 6, 5}}));
+    EXPECT_EQ(mesh.Vertex(6), (OvPoint3d {1, 1, 0}));
 }
 
 TEST_F(OvMeshStlFilerTest, AFileThatCannotBeOpenedIsNoFormatError)
@@ -236,8 +236,7 @@ TEST_F(OvMeshStlFilerTest, AFileThatCannotBeOpenedIsNoFormatError)
     OvMesh3d mesh;
     EXPECT_THROW(OvMeshStlFiler().ReadMesh(PathOf("missing.stl"), mesh), OvFileException);
     EXPECT_THROW(OvMeshStlFiler().ReadMesh(folder.string(), mesh), OvFileException);
-    EXPECT_THROW(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, PathOf("no/such/folder.stl")),
-                 OvFileException);
+    EXPECT_THROW(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, PathOf("no/such/folder.stl")), OvFileException);
 }
 
 // A facet OvMesh3d::AddTriangle would refuse: its cross product is 2e-13 long.
@@ -260,9 +259,8 @@ TEST_F(OvMeshStlFilerTest, BinaryWriterLayout)
     ASSERT_EQ(bytes.size(), 84u + 2 * 50u);
     EXPECT_EQ(bytes.substr(0, 80), std::string(80, '\0'));
     EXPECT_EQ(bytes.substr(80, 4), Le32(2));
-    const std::string first = LeFloat(0) + LeFloat(0) + LeFloat(1) + LeFloat(0) + LeFloat(0) + LeFloat(0) +
-                              LeFloat(2) + LeFloat(0) + LeFloat(0) + LeFloat(0) + LeFloat(2) + LeFloat(0) +
-                              std::string(2, '\0');
+    const std::string first = LeFloat(0) + LeFloat(0) + LeFloat(1) + LeFloat(0) + LeFloat(0) + LeFloat(0) + LeFloat(2) +
+        LeFloat(0) + LeFloat(0) + LeFloat(0) + LeFloat(2) + LeFloat(0) + std::string(2, '\0');
     EXPECT_EQ(bytes.substr(84, 50), first);
     // The degenerate facet is written with the normal 0, 0, 0.
     EXPECT_EQ(bytes.substr(134, 12), std::string(12, '\0'));
@@ -282,21 +280,23 @@ TEST_F(OvMeshStlFilerTest, AsciiWriterLayout)
     const std::string n1 = "-0.000000e+00 3.713907e-01 9.284767e-01"; // (0, 2, 5) normalised
     EXPECT_EQ(ReadFileText(path),
               "solid\r\n"
-              "   facet normal " + n1 + "\r\n"
-              "      outer loop\r\n"
-              "         vertex 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
-              "         vertex 2.000000e+00 0.000000e+00 0.000000e+00\r\n"
-              "         vertex 0.000000e+00 2.500000e+00 -1.000000e+00\r\n"
-              "      endloop\r\n"
-              "   endfacet\r\n"
-              "   facet normal 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
-              "      outer loop\r\n"
-              "         vertex 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
-              "         vertex 2.000000e+00 0.000000e+00 0.000000e+00\r\n"
-              "         vertex 1.000000e+00 1.000000e-13 0.000000e+00\r\n"
-              "      endloop\r\n"
-              "   endfacet\r\n"
-              "endsolid\r\n");
+              "   facet normal " +
+                  n1 +
+                  "\r\n"
+                  "      outer loop\r\n"
+                  "         vertex 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
+                  "         vertex 2.000000e+00 0.000000e+00 0.000000e+00\r\n"
+                  "         vertex 0.000000e+00 2.500000e+00 -1.000000e+00\r\n"
+                  "      endloop\r\n"
+                  "   endfacet\r\n"
+                  "   facet normal 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
+                  "      outer loop\r\n"
+                  "         vertex 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
+                  "         vertex 2.000000e+00 0.000000e+00 0.000000e+00\r\n"
+                  "         vertex 1.000000e+00 1.000000e-13 0.000000e+00\r\n"
+                  "      endloop\r\n"
+                  "   endfacet\r\n"
+                  "endsolid\r\n");
 
     OvMesh3d empty;
     ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(empty, path));

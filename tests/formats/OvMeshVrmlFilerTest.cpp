@@ -24,16 +24,15 @@ std::string Shape(const std::string& points, const std::string& indices)
 {
     return "    Shape\r\n    {\r\n      geometry IndexedFaceSet\r\n      {\r\n        creaseAngle .5\r\n"
            "        solid FALSE\r\n        coord Coordinate\r\n        {\r\n          point\r\n          [" +
-           points + "\r\n          ]\r\n        }\r\n        coordIndex\r\n        [" + indices +
-           "\r\n        ]\r\n      }\r\n"
-           "      appearance Appearance\r\n      {\r\n        material Material\r\n        {\r\n"
-           "\t       ambientIntensity 0.2\r\n\t       diffuseColor 0.9 0.9 0.9\r\n"
-           "\t       specularColor .1 .1 .1\r\n\t       shininess .5\r\n        }\r\n      }\r\n    }\r\n";
+        points + "\r\n          ]\r\n        }\r\n        coordIndex\r\n        [" + indices +
+        "\r\n        ]\r\n      }\r\n"
+        "      appearance Appearance\r\n      {\r\n        material Material\r\n        {\r\n"
+        "\t       ambientIntensity 0.2\r\n\t       diffuseColor 0.9 0.9 0.9\r\n"
+        "\t       specularColor .1 .1 .1\r\n\t       shininess .5\r\n        }\r\n      }\r\n    }\r\n";
 }
 
 class OvMeshVrmlFilerTest : public OvTempFolderTest
-{
-};
+{};
 
 TEST_F(OvMeshVrmlFilerTest, EmptyMesh)
 {
@@ -79,10 +78,9 @@ TEST_F(OvMeshVrmlFilerTest, GroupsAreShapesInNameOrder)
     model.Group("alpha")->AddParentFacet(1);
     const std::string path = PathOf("groups.vrml");
     ASSERT_TRUE(OvMeshVrmlFiler().WriteGroups(model, path));
-    EXPECT_EQ(ReadFileText(path), kHeader +
-                                      Shape("\r\n            5 0 0, 6 0 0, 5 1 0", "\r\n          0, 1, 2, -1") +
-                                      Shape("\r\n            0 0 0, 1 0 0, 0 1 0", "\r\n          0, 1, 2, -1") +
-                                      kFooter);
+    EXPECT_EQ(ReadFileText(path),
+              kHeader + Shape("\r\n            5 0 0, 6 0 0, 5 1 0", "\r\n          0, 1, 2, -1") +
+                  Shape("\r\n            0 0 0, 1 0 0, 0 1 0", "\r\n          0, 1, 2, -1") + kFooter);
 }
 
 TEST_F(OvMeshVrmlFilerTest, UncreatableFile)

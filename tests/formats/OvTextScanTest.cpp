@@ -25,28 +25,19 @@ TEST(OvTextScan, Floats)
         size_t consumed; // characters the scan moves past
     };
     const Case cases[] = {
-        {"1.5", true, 1.5f, 3},
-        {"  \t-2.25e+01 rest", true, -22.5f, 12},
-        {"+3", true, 3.0f, 2},
-        {".5", true, 0.5f, 2},
-        {"5.", true, 5.0f, 2},
-        {"1.500000e+001", true, 15.0f, 13}, // three exponent digits, as some runtimes write
-        {"1e", true, 1.0f, 1},            // no exponent digits: the number ends before "e"
-        {"1.0abc", true, 1.0f, 3},        // the rest is left for the next scan
-        {"1e-50", true, 0.0f, 5},         // too small for a float: 0
-        {"0.1", true, 0.1f, 3},
-        {"3.4028235e38", true, FLT_MAX, 12},
-        {"1e39", false, 0, 0},            // overflows a float
-        {"-1e400", false, 0, 0},
-        {"nan", false, 0, 0},
-        {"-inf", false, 0, 0},
-        {"infinity", false, 0, 0},
-        {"0x1p3", false, 0, 0},
-        {"", false, 0, 0},
-        {"   ", false, 0, 0},
-        {"+-1", false, 0, 0},
-        {".", false, 0, 0},
-        {"vertex", false, 0, 0},
+        {"1.5", true, 1.5f, 3},    {"  \t-2.25e+01 rest", true, -22.5f, 12},
+        {"+3", true, 3.0f, 2},     {".5", true, 0.5f, 2},
+        {"5.", true, 5.0f, 2},     {"1.500000e+001", true, 15.0f, 13}, // three exponent digits, as some runtimes write
+        {"1e", true, 1.0f, 1}, // no exponent digits: the number ends before "e"
+        {"1.0abc", true, 1.0f, 3}, // the rest is left for the next scan
+        {"1e-50", true, 0.0f, 5}, // too small for a float: 0
+        {"0.1", true, 0.1f, 3},    {"3.4028235e38", true, FLT_MAX, 12},
+        {"1e39", false, 0, 0}, // overflows a float
+        {"-1e400", false, 0, 0},   {"nan", false, 0, 0},
+        {"-inf", false, 0, 0},     {"infinity", false, 0, 0},
+        {"0x1p3", false, 0, 0},    {"", false, 0, 0},
+        {"   ", false, 0, 0},      {"+-1", false, 0, 0},
+        {".", false, 0, 0},        {"vertex", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -64,11 +55,18 @@ TEST(OvTextScan, Floats)
 TEST(OvTextScan, FloatsAreCorrectlyRounded)
 {
     std::vector<std::string> texts = {
-        "16777217",              // halfway between two floats: ties to even, 16777216
-        "16777217.00000000001",  // just above halfway: 16777218
-        "16777216.99999999999",  // just below: 16777216
-        "0.1", "3.4028234e38", "1e-22", "1e22", "9007199254740993", "-0", "1234567890123456789",
-        "12345678901234567890", "0.000000000000000000000000000000000000001",
+        "16777217", // halfway between two floats: ties to even, 16777216
+        "16777217.00000000001", // just above halfway: 16777218
+        "16777216.99999999999", // just below: 16777216
+        "0.1",
+        "3.4028234e38",
+        "1e-22",
+        "1e22",
+        "9007199254740993",
+        "-0",
+        "1234567890123456789",
+        "12345678901234567890",
+        "0.000000000000000000000000000000000000001",
     };
     std::mt19937_64 random(12345);
     char buffer[64];
@@ -113,10 +111,17 @@ TEST(OvTextScan, IntsAndWords)
         int value;
     };
     const Case cases[] = {
-        {"42", true, 42},         {" -7 8", true, -7},       {"+5", true, 5},
-        {"3.9", true, 3},         {"2147483647", true, 2147483647},
-        {"2147483648", false, 0}, {"353535235358", false, 0}, {"-2147483649", false, 0},
-        {"x1", false, 0},         {"", false, 0},            {"-", false, 0},
+        {"42", true, 42},
+        {" -7 8", true, -7},
+        {"+5", true, 5},
+        {"3.9", true, 3},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"353535235358", false, 0},
+        {"-2147483649", false, 0},
+        {"x1", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

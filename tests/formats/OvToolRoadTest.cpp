@@ -73,7 +73,7 @@ TEST_F(OvToolRoadTest, SolidFormatsRoundTripThroughBrenthal)
         if (entry.is_regular_file())
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"part.brep", "part.igs", "part.stp"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"part.brep", "part.igs", "part.stp"}));
 }
 
 TEST_F(OvToolRoadTest, SketchUpFailsCleanlyThroughQuillet)

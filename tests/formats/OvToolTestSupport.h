@@ -72,16 +72,16 @@ class OvTestProgressView
 public:
     enum class Action
     {
-        LetEnd,             // wait for the posted end, then Finish
-        CancelWhenMarked,   // Cancel once the tool has made a "*.started" file in the watched folder
-        CancelAfterEnd,     // wait until the end was posted, then Cancel anyway
-        ReturnAtOnce,       // return without starting the waiter (a dialog that failed)
-        ThrowAfterStart,    // start the waiter, then throw
+        LetEnd, // wait for the posted end, then Finish
+        CancelWhenMarked, // Cancel once the tool has made a "*.started" file in the watched folder
+        CancelAfterEnd, // wait until the end was posted, then Cancel anyway
+        ReturnAtOnce, // return without starting the waiter (a dialog that failed)
+        ThrowAfterStart, // start the waiter, then throw
     };
 
-    OvTestProgressView(Action viewAction, std::string watched = {}) : action(viewAction), watchedFolder(std::move(watched))
-    {
-    }
+    OvTestProgressView(Action viewAction, std::string watched = {})
+        : action(viewAction), watchedFolder(std::move(watched))
+    {}
 
     void operator()(OvToolProcessWaiter& waiter)
     {

@@ -56,7 +56,11 @@ TEST(CStdioFileEx, ReadsLinesOfEveryEncoding)
         {"long line whole", longLine + "\n" + "z", {longLine, "z"}, false},
         {"huge line whole", hugeLine + "\r\n", {hugeLine}, false},
         {"empty file", "", {}, false},
-        {"single byte after mark", "\xFF\xFE" "a", {}, true},
+        {"single byte after mark",
+         "\xFF\xFE"
+         "a",
+         {},
+         true},
     };
     OvTestFolder folder;
     for (const Case& c : cases) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-const OvTriangle3d kUnitTriangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+const OvTriangle3d kUnitTriangle {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
 
 TEST(OvMesh3d, AddTriangleWeldsAndGrowsTheBox)
 {
@@ -17,9 +17,9 @@ TEST(OvMesh3d, AddTriangleWeldsAndGrowsTheBox)
     EXPECT_TRUE(mesh.BoundingBox().IsEmpty());
     EXPECT_EQ(mesh.AddTriangle(kUnitTriangle), 0u);
     EXPECT_EQ(mesh.VertexCount(), 3u);
-    EXPECT_EQ(mesh.BoundingBox().min, (OvPoint3d{0, 0, 0}));
-    EXPECT_EQ(mesh.BoundingBox().max, (OvPoint3d{1, 1, 0}));
-    EXPECT_EQ(mesh.Facet(0), (OvFacet{{0, 1, 2}}));
+    EXPECT_EQ(mesh.BoundingBox().min, (OvPoint3d {0, 0, 0}));
+    EXPECT_EQ(mesh.BoundingBox().max, (OvPoint3d {1, 1, 0}));
+    EXPECT_EQ(mesh.Facet(0), (OvFacet {{0, 1, 2}}));
 
     // The same triangle again: a second, equal facet and no new vertex.
     EXPECT_EQ(mesh.AddTriangle(kUnitTriangle), 1u);
@@ -27,9 +27,9 @@ TEST(OvMesh3d, AddTriangleWeldsAndGrowsTheBox)
 
     // A point within the tolerance of a vertex returns it; the stored point stays.
     EXPECT_EQ(mesh.AddVertex({1, 5e-7f, 0}), 1u);
-    EXPECT_EQ(mesh.Vertex(1), (OvPoint3d{1, 0, 0}));
+    EXPECT_EQ(mesh.Vertex(1), (OvPoint3d {1, 0, 0}));
     const OvTriangle3d t = mesh.Triangle(1);
-    EXPECT_EQ(t.p[2], (OvPoint3d{0, 1, 0}));
+    EXPECT_EQ(t.p[2], (OvPoint3d {0, 1, 0}));
 }
 
 TEST(OvMesh3d, RefusedTriangles)
@@ -91,7 +91,7 @@ TEST(OvSubmesh3d, LocalNumberingAndParentView)
 {
     OvMesh3d mesh;
     mesh.AddTriangle({{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}}); // facet 0, not in the submesh
-    mesh.AddTriangle(kUnitTriangle);                      // facet 1
+    mesh.AddTriangle(kUnitTriangle); // facet 1
     mesh.AddTriangle({{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}); // facet 2 shares an edge with 1
     OvSubmesh3d sub(&mesh);
     EXPECT_TRUE(sub.BoundingBox().IsEmpty());
@@ -99,13 +99,13 @@ TEST(OvSubmesh3d, LocalNumberingAndParentView)
     EXPECT_EQ(sub.VertexCount(), 3u);
     EXPECT_EQ(sub.AddParentFacet(2), 1u);
     EXPECT_EQ(sub.VertexCount(), 4u);
-    EXPECT_EQ(sub.Facet(0), (OvFacet{{0, 1, 2}}));
-    EXPECT_EQ(sub.Facet(1), (OvFacet{{1, 3, 2}}));
+    EXPECT_EQ(sub.Facet(0), (OvFacet {{0, 1, 2}}));
+    EXPECT_EQ(sub.Facet(1), (OvFacet {{1, 3, 2}}));
     EXPECT_EQ(sub.parentFacets.At(0), 1u);
     EXPECT_EQ(sub.parentFacets.At(1), 2u);
     EXPECT_EQ(sub.localToParentVertex.At(3), 6u);
-    EXPECT_EQ(sub.BoundingBox().min, (OvPoint3d{0, 0, 0}));
-    EXPECT_EQ(sub.BoundingBox().max, (OvPoint3d{1, 1, 0}));
+    EXPECT_EQ(sub.BoundingBox().min, (OvPoint3d {0, 0, 0}));
+    EXPECT_EQ(sub.BoundingBox().max, (OvPoint3d {1, 1, 0}));
 
     // The submesh shows the parent's stored points.
     mesh.Vertex(6).z = 7;
@@ -121,7 +121,7 @@ TEST(OvSubmesh3d, LocalNumberingAndParentView)
     EXPECT_EQ(copy.FacetCount(), 3u);
     OvSubmesh3d shell(&copy);
     shell.AddParentFacet(2);
-    EXPECT_EQ(shell.Triangle(0).p[0], (OvPoint3d{5, 5, 5}));
+    EXPECT_EQ(shell.Triangle(0).p[0], (OvPoint3d {5, 5, 5}));
 }
 
 } // namespace

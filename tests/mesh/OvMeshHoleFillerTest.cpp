@@ -45,13 +45,13 @@ TEST(SegmentsOverlap, Cases)
         bool collinear, overlap;
     };
     const Case cases[] = {
-        {{{0, 0, 0}, {2, 0, 0}}, {{1, 0, 0}, {3, 0, 0}}, true, true},       // half of each overlaps
-        {{{1, 0, 0}, {3, 0, 0}}, {{0, 0, 0}, {2, 0, 0}}, true, true},       // the same, swapped
+        {{{0, 0, 0}, {2, 0, 0}}, {{1, 0, 0}, {3, 0, 0}}, true, true}, // half of each overlaps
+        {{{1, 0, 0}, {3, 0, 0}}, {{0, 0, 0}, {2, 0, 0}}, true, true}, // the same, swapped
         {{{0, 0, 0}, {0.5f, 0, 0}}, {{0.5f, 0, 0}, {1, 0, 0}}, true, false}, // they only touch
         {{{0, 0, 0}, {2, 0, 0}}, {{2, 0, 0}, {4, 0, 0}}, true, false},
-        {{{0, 0, 0}, {2, 0, 0}}, {{2.5f, 0, 0}, {3, 0, 0}}, true, false},   // beyond the end
-        {{{0, 0, 0}, {2, 0, 0}}, {{-1, 0, 0}, {5, 0, 0}}, true, true},      // o covers s
-        {{{0, 0, 0}, {2, 0, 0}}, {{0.5f, 0, 0}, {1, 0, 0}}, true, true},    // s covers o
+        {{{0, 0, 0}, {2, 0, 0}}, {{2.5f, 0, 0}, {3, 0, 0}}, true, false}, // beyond the end
+        {{{0, 0, 0}, {2, 0, 0}}, {{-1, 0, 0}, {5, 0, 0}}, true, true}, // o covers s
+        {{{0, 0, 0}, {2, 0, 0}}, {{0.5f, 0, 0}, {1, 0, 0}}, true, true}, // s covers o
         {{{0, 0, 0}, {200, 0, 0}}, {{150, 0, 0}, {300, 0, 0}}, true, true}, // long segments
         {{{0, 0, 0}, {0.1f, 0, 0}}, {{0.1f, 0, 0}, {0.2f, 0, 0}}, true, false},
         {{{0, 0, 0}, {2, 0, 0}}, {{1, 0, 0}, {3, 0.01f, 0}}, false, false}, // 0.005 rad apart
@@ -61,14 +61,14 @@ TEST(SegmentsOverlap, Cases)
         {{{0, 0, 0}, {inf, 0, 0}}, {{1, 0, 0}, {3, 0, 0}}, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.s.start.x << ".." << c.s.end.x << " / " << c.o.start.x << ".."
-                                        << c.o.end.x << "," << c.o.end.y);
+        SCOPED_TRACE(testing::Message() << c.s.start.x << ".." << c.s.end.x << " / " << c.o.start.x << ".." << c.o.end.x
+                                        << "," << c.o.end.y);
         EXPECT_EQ(IsCollinear(c.s, c.o), c.collinear);
         EXPECT_EQ(SegmentsOverlap(c.s, c.o), c.overlap);
     }
     // A segment and its own reverse overlap at any length.
     for (const float length : {1e-3f, 0.5f, 1.0f, 7.0f, 1e4f}) {
-        const OvSegment3d s{{1, 2, 3}, {1 + length, 2 + length, 3}};
+        const OvSegment3d s {{1, 2, 3}, {1 + length, 2 + length, 3}};
         EXPECT_TRUE(SegmentsOverlap(s, {s.end, s.start})) << length;
     }
 }
@@ -105,7 +105,8 @@ TEST(OvMeshHoleFiller, OutlinesThatAreNoHoles)
     const Case cases[] = {
         {"lone triangle", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}}}}},
         {"square", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{{0, 1, 2}}, {{0, 2, 3}}}}},
-        {"fan of three", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{{0, 1, 2}}, {{0, 2, 3}}, {{0, 3, 4}}}}},
+        {"fan of three",
+         {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{{0, 1, 2}}, {{0, 2, 3}}, {{0, 3, 4}}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,8 +123,8 @@ TEST(OvMeshBoundary, OverlappingEdgesAreDropped)
     // Two triangles meeting along the x axis without sharing vertices there: the
     // parts of their edges on the axis overlap and are not boundary.
     OvMesh3d mesh;
-    OvTestMesh{{{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {3, 0, 0}, {1, 0, 0}, {2, -1, 0}}, {{{0, 1, 2}}, {{3, 4, 5}}}}
-        .Build(mesh);
+    OvTestMesh {{{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {3, 0, 0}, {1, 0, 0}, {2, -1, 0}}, {{{0, 1, 2}}, {{3, 4, 5}}}}.Build(
+        mesh);
     const OvMeshBoundary boundary(mesh);
     ASSERT_EQ(boundary.boundary.count, 4u);
     for (size_t k = 0; k < 4; ++k) {
@@ -173,8 +174,8 @@ TEST(FillGroupHoles, RefusedTrianglesAreNotCounted)
     // within the weld tolerance of each other (the mesh was never welded): the
     // hole is found, but the mesh refuses its triangle.
     OvMeshModel model;
-    OvTestMesh{{{0, 0, 0}, {5e-4f, 0, 0}, {5e-4f, 0.9e-6f, 0.9e-6f}, {2.5e-4f, 2e-4f, -3e-4f}},
-               {{{0, 1, 3}}, {{1, 2, 3}}, {{2, 0, 3}}}}
+    OvTestMesh {{{0, 0, 0}, {5e-4f, 0, 0}, {5e-4f, 0.9e-6f, 0.9e-6f}, {2.5e-4f, 2e-4f, -3e-4f}},
+                {{{0, 1, 3}}, {{1, 2, 3}}, {{2, 0, 3}}}}
         .BuildUnwelded(model.mesh);
     EXPECT_EQ(OvMeshHoleFiller(model.mesh).newFacets.count, 1u);
     OvSubmesh3d* group = model.Group("g");
@@ -204,22 +205,26 @@ TEST(MarkOverlappingSegments, SameAsTestingEveryPair)
         for (int i = 0; i < 150; ++i) {
             // Mostly segments along lattice lines and diagonals, so many are
             // collinear; some long, one now and then not finite.
-            OvPoint3d start{float(coord(rng)) * scale + offset, float(coord(rng)) * scale,
-                            float(coord(rng) % 2) * scale};
+            OvPoint3d start {float(coord(rng)) * scale + offset, float(coord(rng)) * scale,
+                             float(coord(rng) % 2) * scale};
             const int a = axis(rng);
             const float l = float(length(rng)) * scale * (i % 37 == 0 ? 25.0f : 1.0f) * (i % 2 ? 1.0f : -0.5f);
             OvPoint3d end = start;
-            if (a == 0) end.x += l;
-            else if (a == 1) end.y += l;
-            else if (a == 2) end.z += l;
-            else end = {start.x + l, start.y + l, start.z};
+            if (a == 0)
+                end.x += l;
+            else if (a == 1)
+                end.y += l;
+            else if (a == 2)
+                end.z += l;
+            else
+                end = {start.x + l, start.y + l, start.z};
             if (jittered) {
                 start = {start.x + jitter(rng), start.y + jitter(rng), start.z + jitter(rng)};
                 end = {end.x + jitter(rng), end.y + jitter(rng), end.z + jitter(rng)};
             }
             if (i % 53 == 7)
                 end.x = inf;
-            segments.push_back(i % 3 == 0 ? OvSegment3d{end, start} : OvSegment3d{start, end});
+            segments.push_back(i % 3 == 0 ? OvSegment3d {end, start} : OvSegment3d {start, end});
         }
         std::vector<uint8_t> expected(segments.size(), 0);
         for (size_t l = 0; l < segments.size(); ++l)
@@ -293,8 +298,8 @@ TEST(OvMeshHoleFiller, SameResultsAsReferenceOnRandomMeshes)
 
         OvMesh3d literalMesh;
         welded ? scene.Build(literalMesh) : scene.BuildUnwelded(literalMesh);
-        const size_t literalCount =
-            reference::Fill(literalMesh, [&](const OvTriangle3d& t) { return literalMesh.AddTriangle(t) != OvNoIndex; });
+        const size_t literalCount = reference::Fill(
+            literalMesh, [&](const OvTriangle3d& t) { return literalMesh.AddTriangle(t) != OvNoIndex; });
         EXPECT_EQ(FillMeshHoles(mesh, mesh), literalCount);
         EXPECT_EQ(Facets(mesh), Facets(literalMesh));
         if (HasFatalFailure())

@@ -155,7 +155,7 @@ TEST(OvMeshModelEdit, SplitShells)
     const std::vector<OvFacet> before = Facets(model.mesh);
     model.SplitShells();
     EXPECT_EQ(model.currentGroup, nullptr);
-    ASSERT_EQ(model.GroupNames(), (std::vector<std::string>{"boxes.001", "boxes.002", "boxes.003"}));
+    ASSERT_EQ(model.GroupNames(), (std::vector<std::string> {"boxes.001", "boxes.002", "boxes.003"}));
     for (size_t s = 0; s < 3; ++s) {
         const std::string name = model.GroupNames()[s];
         const OvSubmesh3d& group = *model.GroupMesh(name);

@@ -40,12 +40,12 @@ TEST(OvMeshModel, GroupNamesIgnoreCase)
     OvSubmesh3d* body = model.Group("Body");
     EXPECT_EQ(model.Group("BODY"), body);
     EXPECT_EQ(model.GroupMesh("body"), body);
-    EXPECT_EQ(model.GroupNames(), std::vector<std::string>{"Body"});
+    EXPECT_EQ(model.GroupNames(), std::vector<std::string> {"Body"});
 
     model.Group("c");
     model.Group("A");
     model.Group("_x");
-    EXPECT_EQ(model.GroupNames(), (std::vector<std::string>{"_x", "A", "Body", "c"}));
+    EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"_x", "A", "Body", "c"}));
     EXPECT_EQ(model.GroupMesh("Body")->parent, &model.mesh);
 }
 

@@ -73,7 +73,7 @@ TEST_F(ObjFilerTest, DescribesItself)
 {
     EXPECT_TRUE(filer.canRead && filer.canWrite && filer.supportsGroups);
     EXPECT_EQ(filer.description, "Alias Wavefront Object");
-    EXPECT_EQ(filer.extensions, std::vector<std::string>{"obj"});
+    EXPECT_EQ(filer.extensions, std::vector<std::string> {"obj"});
 }
 
 TEST_F(ObjFilerTest, FacesBecomeTriangleFans)
@@ -89,11 +89,11 @@ TEST_F(ObjFilerTest, FacesBecomeTriangleFans)
         {"f -5 -4 -3\n", {F(0, 1, 2)}},
         {"f 1/1/1 2/2/2 3/3/3\nf 3//7 4//1 5\n", {F(0, 1, 2), F(2, 3, 4)}},
         {"F\t+1  2\t\t3 \n", {F(0, 1, 2)}},
-        {"f 1 2 3\nf 1 2 3\n", {F(0, 1, 2), F(0, 1, 2)}},       // both copies stay
-        {"f 1 1 2\nf 1 2 2 3\n", {F(0, 1, 2)}},                  // refused corners dropped
-        {"v 0 0 0.0000001\nf 1 2 6\nf 6 2 3\n", {F(0, 1, 2)}},  // a corner welded onto another
+        {"f 1 2 3\nf 1 2 3\n", {F(0, 1, 2), F(0, 1, 2)}}, // both copies stay
+        {"f 1 1 2\nf 1 2 2 3\n", {F(0, 1, 2)}}, // refused corners dropped
+        {"v 0 0 0.0000001\nf 1 2 6\nf 6 2 3\n", {F(0, 1, 2)}}, // a corner welded onto another
         {"f 1 2 \\\n# comment\n\n 3 4\n", {F(0, 1, 2), F(0, 2, 3)}}, // continued statement
-        {"\\\\\nf 1 2 3\n", {F(0, 1, 2)}},                       // a line of backslashes joins nothing
+        {"\\\\\nf 1 2 3\n", {F(0, 1, 2)}}, // a line of backslashes joins nothing
         {"vt 1 2\nvn 0 0 1\no x\ns 1\nusemtl m\nmtllib m.mtl\nl 1 2\nf 1 2 3\n", {F(0, 1, 2)}},
     };
     for (const Case& c : cases) {
@@ -113,12 +113,9 @@ TEST_F(ObjFilerTest, VerticesAreReadLikeScanf)
         OvPoint3d point;
     };
     const Case cases[] = {
-        {"v 1 2. 3.0", {1, 2, 3}},
-        {"V +1e2 -2.e-1 3.1+e2", {100, -0.2f, 3.1f}},
-        {"v 1-2-3", {1, -2, -3}},
-        {"v 0x1p3 .5 -0 7 8 9", {8, 0.5f, 0}},
-        {"v 1 \\\n2 \\\n3", {1, 2, 3}},
-        {"v 1e-50 2 3", {0, 2, 3}},
+        {"v 1 2. 3.0", {1, 2, 3}},      {"V +1e2 -2.e-1 3.1+e2", {100, -0.2f, 3.1f}},
+        {"v 1-2-3", {1, -2, -3}},       {"v 0x1p3 .5 -0 7 8 9", {8, 0.5f, 0}},
+        {"v 1 \\\n2 \\\n3", {1, 2, 3}}, {"v 1e-50 2 3", {0, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -177,7 +174,7 @@ TEST_F(ObjFilerTest, ByteOrderMarksAndEncodings)
         SCOPED_TRACE(c.what);
         OvMesh3d mesh;
         EXPECT_EQ(ReadMesh(c.bytes, mesh), "");
-        EXPECT_EQ(Facets(mesh), std::vector<OvFacet>{F(0, 1, 2)});
+        EXPECT_EQ(Facets(mesh), std::vector<OvFacet> {F(0, 1, 2)});
     }
 }
 
@@ -186,30 +183,32 @@ TEST_F(ObjFilerTest, NonFiniteVerticesDropTheirTriangles)
     OvMesh3d mesh;
     EXPECT_EQ(ReadMesh("v nan 0 0\nv 1e39 0 0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 3 4\nf 2 3 4\nf 3 4 5\n", mesh), "");
     EXPECT_EQ(mesh.VertexCount(), 3u);
-    EXPECT_EQ(Facets(mesh), std::vector<OvFacet>{F(0, 1, 2)});
+    EXPECT_EQ(Facets(mesh), std::vector<OvFacet> {F(0, 1, 2)});
     EXPECT_FALSE(std::isinf(mesh.BoundingBox().max.x));
 }
 
 TEST_F(ObjFilerTest, GroupsFollowTheGStatements)
 {
     const std::string longName(1000, 'n');
-    const std::string path = Write("Wings.obj", kFiveVertices +
-                                                    "f 1 2 3\n"
-                                                    "g Wing\nf 1 3 4\n"
-                                                    "g\nf 1 4 5\n"
-                                                    "g WING " + longName + "\nf 2 3 4\n"
-                                                    "g a b A\nf 2 3 5\n");
+    const std::string path = Write("Wings.obj",
+                                   kFiveVertices +
+                                       "f 1 2 3\n"
+                                       "g Wing\nf 1 3 4\n"
+                                       "g\nf 1 4 5\n"
+                                       "g WING " +
+                                       longName +
+                                       "\nf 2 3 4\n"
+                                       "g a b A\nf 2 3 5\n");
     OvMeshModel model;
-    model.Group("kept")->AddParentFacet(model.mesh.AddFacet(F(model.mesh.AddVertex({9, 9, 9}),
-                                                             model.mesh.AddVertex({8, 9, 9}),
-                                                             model.mesh.AddVertex({9, 8, 9}))));
+    model.Group("kept")->AddParentFacet(model.mesh.AddFacet(
+        F(model.mesh.AddVertex({9, 9, 9}), model.mesh.AddVertex({8, 9, 9}), model.mesh.AddVertex({9, 8, 9}))));
     EXPECT_TRUE(filer.ReadGroups(path, model));
-    EXPECT_EQ(model.GroupNames(), (std::vector<std::string>{"a", "b", "kept", longName, "Wing", "Wings"}));
+    EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"a", "b", "kept", longName, "Wing", "Wings"}));
     EXPECT_EQ(model.mesh.FacetCount(), 6u); // a face under two names enters the mesh once
-    EXPECT_EQ(ParentFacets(*model.GroupMesh("Wings")), (std::vector<OvFacet>{F(3, 4, 5), F(3, 6, 7)}));
-    EXPECT_EQ(ParentFacets(*model.GroupMesh("Wing")), (std::vector<OvFacet>{F(3, 5, 6), F(4, 5, 6)}));
-    EXPECT_EQ(ParentFacets(*model.GroupMesh(longName)), (std::vector<OvFacet>{F(4, 5, 6)}));
-    EXPECT_EQ(ParentFacets(*model.GroupMesh("a")), (std::vector<OvFacet>{F(4, 5, 7)}));
+    EXPECT_EQ(ParentFacets(*model.GroupMesh("Wings")), (std::vector<OvFacet> {F(3, 4, 5), F(3, 6, 7)}));
+    EXPECT_EQ(ParentFacets(*model.GroupMesh("Wing")), (std::vector<OvFacet> {F(3, 5, 6), F(4, 5, 6)}));
+    EXPECT_EQ(ParentFacets(*model.GroupMesh(longName)), (std::vector<OvFacet> {F(4, 5, 6)}));
+    EXPECT_EQ(ParentFacets(*model.GroupMesh("a")), (std::vector<OvFacet> {F(4, 5, 7)}));
     EXPECT_EQ(model.GroupMesh("b")->parentFacets.At(0), model.GroupMesh("a")->parentFacets.At(0));
     EXPECT_EQ(model.GroupMesh("kept")->FacetCount(), 1u);
 
@@ -263,21 +262,22 @@ TEST_F(ObjFilerTest, WritesGroupsInNameOrderWithContinuingNumbers)
     BuildWingModel(model);
     const std::string path = folder / "wings.obj";
     EXPECT_TRUE(filer.WriteGroups(model, path));
-    EXPECT_EQ(ReadBytes(path), "# Generated by Kestrano from Velmora\r\n\r\n"
-                               "g body\r\n"
-                               "v 1.000000 0.000000 0.000000\r\n"
-                               "v 1.500000 1.000000 -2.250000\r\n"
-                               "v 0.000000 1.000000 0.000000\r\n"
-                               "# 3 verticies\r\n\r\n"
-                               "f 1 2 3\r\n"
-                               "# 1 triangles\r\n\r\n"
-                               "g left_wing\r\n"
-                               "v 0.000000 0.000000 0.000000\r\n"
-                               "v 1.000000 0.000000 0.000000\r\n"
-                               "v 0.000000 1.000000 0.000000\r\n"
-                               "# 3 verticies\r\n\r\n"
-                               "f 4 5 6\r\n"
-                               "# 1 triangles\r\n\r\n");
+    EXPECT_EQ(ReadBytes(path),
+              "# Generated by Kestrano from Velmora\r\n\r\n"
+              "g body\r\n"
+              "v 1.000000 0.000000 0.000000\r\n"
+              "v 1.500000 1.000000 -2.250000\r\n"
+              "v 0.000000 1.000000 0.000000\r\n"
+              "# 3 verticies\r\n\r\n"
+              "f 1 2 3\r\n"
+              "# 1 triangles\r\n\r\n"
+              "g left_wing\r\n"
+              "v 0.000000 0.000000 0.000000\r\n"
+              "v 1.000000 0.000000 0.000000\r\n"
+              "v 0.000000 1.000000 0.000000\r\n"
+              "# 3 verticies\r\n\r\n"
+              "f 4 5 6\r\n"
+              "# 1 triangles\r\n\r\n");
 
     EXPECT_TRUE(filer.WriteMesh(model.mesh, path));
     EXPECT_NE(ReadBytes(path).find("v 0.000000 5.000000 5.000000\r\n# 5 verticies\r\n"), std::string::npos);
@@ -289,12 +289,13 @@ TEST_F(ObjFilerTest, WritesGroupsInNameOrderWithContinuingNumbers)
 
 TEST_F(ObjFilerTest, VertexTextIsPrintfFixed)
 {
-    const float values[] = {0.0f, -0.0f, -0.0000001f, 0.0078125f, -0.0234375f, 1.0000005f, 123456.0078125f,
-                            FLT_MAX, -FLT_MAX, FLT_MIN, 1e-45f, 0.1f, 2.5f, 3.5f, -16777216.0f, 1e20f};
+    const float values[] = {0.0f,         -0.0f,    -0.0000001f, 0.0078125f, -0.0234375f, 1.0000005f, 123456.0078125f,
+                            FLT_MAX,      -FLT_MAX, FLT_MIN,     1e-45f,     0.1f,        2.5f,       3.5f,
+                            -16777216.0f, 1e20f};
     OvMesh3d mesh;
     std::string expected = "# Generated by Kestrano from Velmora\r\n\r\n";
     for (size_t i = 0; i < std::size(values); ++i) {
-        const OvPoint3d p{values[i], values[(i + 5) % std::size(values)], static_cast<float>(i)};
+        const OvPoint3d p {values[i], values[(i + 5) % std::size(values)], static_cast<float>(i)};
         ASSERT_EQ(mesh.AddVertex(p), i);
         char line[512];
         std::snprintf(line, sizeof line, "v %f %f %f\r\n", p.x, p.y, p.z);
@@ -332,9 +333,9 @@ TEST_F(ObjFilerTest, RoundTripKeepsGroupsAndGeometry)
 
     OvMeshModel back;
     ASSERT_TRUE(filer.ReadGroups(path, back));
-    EXPECT_EQ(back.GroupNames(), (std::vector<std::string>{"body", "left_wing", "part_2__"}));
+    EXPECT_EQ(back.GroupNames(), (std::vector<std::string> {"body", "left_wing", "part_2__"}));
     EXPECT_EQ(back.mesh.VertexCount(), 5u); // shared corners weld again
-    for (const auto& [from, to] : {std::pair{"Body", "body"}, {"Left Wing", "left_wing"}, {"Part#2 \\", "part_2__"}}) {
+    for (const auto& [from, to] : {std::pair {"Body", "body"}, {"Left Wing", "left_wing"}, {"Part#2 \\", "part_2__"}}) {
         SCOPED_TRACE(to);
         const OvSubmesh3d& original = *model.GroupMesh(from);
         const OvSubmesh3d& read = *back.GroupMesh(to);
@@ -353,8 +354,7 @@ TEST_F(ObjFilerTest, RoundTripKeepsGroupsAndGeometry)
 // system cannot (no locale sources).
 locale_t MakeCommaLocale(const OvTestFolder& folder)
 {
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + folder.path + "de_DE.UTF-8' >/dev/null 2>&1";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.path + "de_DE.UTF-8' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return static_cast<locale_t>(0);
     setenv("LOCPATH", folder.path.c_str(), 1);
@@ -389,7 +389,7 @@ TEST_F(ObjFilerTest, NumbersUseAPointWhateverTheLocale)
     OvMeshModel back;
     EXPECT_TRUE(filer.ReadGroups(path, back));
     EXPECT_EQ(uselocale(static_cast<locale_t>(0)), german);
-    EXPECT_EQ(back.GroupMesh("body")->Vertex(1), (OvPoint3d{1.5f, 1, -2.25f}));
+    EXPECT_EQ(back.GroupMesh("body")->Vertex(1), (OvPoint3d {1.5f, 1, -2.25f}));
 
     OvMesh3d mesh;
     EXPECT_THROW(filer.ReadMesh(Write("bad.obj", "v 1\n"), mesh), OvMeshFilerException);

@@ -62,9 +62,9 @@ TEST(OvMeshTopology, ClosedTetrahedron)
     Tetrahedron().Build(mesh);
     OvMeshTopology topology(mesh);
     ASSERT_EQ(topology.edges.count, 6u);
-    EXPECT_EQ(topology.edges[0], (OvEdge{0, 2}));
-    EXPECT_EQ(topology.facetEdges[1][0], (OvFacetEdge{2, 1})); // facet 0 ran it 1 to 0
-    EXPECT_EQ(topology.facetEdges[1][1], (OvFacetEdge{3, 0})); // new in facet 1
+    EXPECT_EQ(topology.edges[0], (OvEdge {0, 2}));
+    EXPECT_EQ(topology.facetEdges[1][0], (OvFacetEdge {2, 1})); // facet 0 ran it 1 to 0
+    EXPECT_EQ(topology.facetEdges[1][1], (OvFacetEdge {3, 0})); // new in facet 1
     const OvEdgeFacetIndex index(topology);
     for (size_t e = 0; e < 6; ++e) {
         ASSERT_EQ(index.facetsOfEdge.Size(e), 2u);
@@ -78,8 +78,9 @@ TEST(OvMeshTopology, ClosedTetrahedron)
     const OvVertexEdgeIndex vertexEdges(topology);
     ASSERT_EQ(vertexEdges.edgesOfVertex.Count(), 4u);
     EXPECT_EQ(std::vector<size_t>(vertexEdges.edgesOfVertex[0].begin(), vertexEdges.edgesOfVertex[0].end()),
-              (std::vector<size_t>{0, 2, 4}));
-    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex), (std::vector<std::vector<size_t>>{{0, 3, 2, 1}})); // breadth first
+              (std::vector<size_t> {0, 2, 4}));
+    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex),
+              (std::vector<std::vector<size_t>> {{0, 3, 2, 1}})); // breadth first
     EXPECT_TRUE(Flips(topology).empty());
     EXPECT_EQ(Unify(mesh), 0u);
 }
@@ -94,12 +95,10 @@ TEST(OvMeshTopology, TetrahedronWithOneInvertedFacet)
         tet.Build(mesh);
         OvMeshTopology topology(mesh);
         // The walk keeps facet 0: it lists the inverted facet, or all three others.
-        EXPECT_EQ(Flips(topology), inverted == 0 ? (std::vector<size_t>{1, 2, 3}) : std::vector<size_t>{inverted});
+        EXPECT_EQ(Flips(topology), inverted == 0 ? (std::vector<size_t> {1, 2, 3}) : std::vector<size_t> {inverted});
         std::vector<int> calls(4, 0);
-        const size_t result = UnifyShellNormals(mesh, {[](void* context, size_t facet) {
-                                                           ++(*static_cast<std::vector<int>*>(context))[facet];
-                                                       },
-                                                       &calls});
+        const size_t result = UnifyShellNormals(
+            mesh, {[](void* context, size_t facet) { ++(*static_cast<std::vector<int>*>(context))[facet]; }, &calls});
         EXPECT_EQ(result, 1u);
         for (size_t f = 0; f < 4; ++f)
             EXPECT_EQ(calls[f] % 2, f == inverted ? 1 : 0) << "facet " << f;
@@ -113,20 +112,20 @@ TEST(OvMeshTopology, TetrahedronWithOneInvertedFacet)
 TEST(OvMeshTopology, TwoFacetsRunningTheirEdgeAlike)
 {
     OvMesh3d mesh;
-    OvTestMesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{{0, 1, 2}}, {{1, 3, 2}}}}.Build(mesh);
+    OvTestMesh {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{{0, 1, 2}}, {{1, 3, 2}}}}.Build(mesh);
     std::swap(mesh.Facet(1).v[1], mesh.Facet(1).v[2]); // now (1, 2, 3): runs 1-2 like facet 0
     EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex).size(), 1u);
     EXPECT_EQ(Unify(mesh), 1u);
-    EXPECT_EQ(mesh.Facet(0), (OvFacet{{0, 1, 2}}));
-    EXPECT_EQ(mesh.Facet(1), (OvFacet{{1, 3, 2}}));
+    EXPECT_EQ(mesh.Facet(0), (OvFacet {{0, 1, 2}}));
+    EXPECT_EQ(mesh.Facet(1), (OvFacet {{1, 3, 2}}));
 }
 
 TEST(OvMeshShells, ThreeFacetsOnOneEdge)
 {
     OvMesh3d mesh;
-    OvTestMesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{{0, 1, 2}}, {{1, 0, 3}}, {{0, 1, 4}}}}
+    OvTestMesh {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{{0, 1, 2}}, {{1, 0, 3}}, {{0, 1, 4}}}}
         .Build(mesh);
-    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex), (std::vector<std::vector<size_t>>{{0, 1}, {2}}));
+    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex), (std::vector<std::vector<size_t>> {{0, 1}, {2}}));
     const OvMeshTopology topology(mesh);
     const OvEdgeFacetIndex index(topology);
     const OvMeshShells shells(index, OvNoIndex, OvNoIndex);
@@ -140,7 +139,7 @@ TEST(OvMeshShells, StripWithLimits)
     for (int i = 0; i < 7; ++i)
         strip.points.push_back({float(i / 2), float(i % 2), 0});
     for (size_t i = 0; i < 5; ++i)
-        strip.facets.push_back(i % 2 ? OvFacet{{i, i + 2, i + 1}} : OvFacet{{i, i + 1, i + 2}});
+        strip.facets.push_back(i % 2 ? OvFacet {{i, i + 2, i + 1}} : OvFacet {{i, i + 1, i + 2}});
     OvMesh3d mesh;
     strip.Build(mesh);
     struct Case
@@ -163,9 +162,9 @@ TEST(OvMeshShells, StripWithLimits)
 TEST(OvMeshShells, SeparateTrianglesAndEmptyMesh)
 {
     OvMesh3d mesh;
-    OvTestMesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {{{0, 1, 2}}, {{3, 4, 5}}}}
-        .Build(mesh);
-    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex), (std::vector<std::vector<size_t>>{{0}, {1}}));
+    OvTestMesh {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {{{0, 1, 2}}, {{3, 4, 5}}}}.Build(
+        mesh);
+    EXPECT_EQ(ShellFacets(mesh, OvNoIndex, OvNoIndex), (std::vector<std::vector<size_t>> {{0}, {1}}));
     EXPECT_EQ(Unify(mesh), 0u);
 
     OvMesh3d empty;
@@ -184,7 +183,7 @@ double SignedVolume(const OvMesh3d& mesh, const OvSubmesh3d& shell)
         volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
                    double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
                    double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
-                  6.0;
+            6.0;
     }
     return volume;
 }
@@ -386,8 +385,8 @@ TEST(OvEdgeGraph, WideIndicesGiveTheSameAnswers)
         for (size_t e = 0; e < narrow.EdgeCount(); ++e) {
             EXPECT_EQ(narrow.EdgeFrom(e), wide.EdgeFrom(e));
             EXPECT_EQ(narrow.EdgeTo(e), wide.EdgeTo(e));
-            EXPECT_TRUE(std::equal(narrow.EdgeFacets(e).begin(), narrow.EdgeFacets(e).end(),
-                                   wide.EdgeFacets(e).begin(), wide.EdgeFacets(e).end()));
+            EXPECT_TRUE(std::equal(narrow.EdgeFacets(e).begin(), narrow.EdgeFacets(e).end(), wide.EdgeFacets(e).begin(),
+                                   wide.EdgeFacets(e).end()));
         }
         for (size_t f = 0; f < mesh.FacetCount(); ++f)
             for (size_t k = 0; k < 3; ++k) {
@@ -396,8 +395,9 @@ TEST(OvEdgeGraph, WideIndicesGiveTheSameAnswers)
                 const uint32_t other = narrow.SideOther(f, k);
                 const uint64_t wideOther = wide.SideOther(f, k);
                 if (other >= OvEdgeGraph<uint32_t>::kMany)
-                    EXPECT_EQ(wideOther, other == OvEdgeGraph<uint32_t>::kMany ? OvEdgeGraph<uint64_t>::kMany
-                                                                                : OvEdgeGraph<uint64_t>::kNone);
+                    EXPECT_EQ(wideOther,
+                              other == OvEdgeGraph<uint32_t>::kMany ? OvEdgeGraph<uint64_t>::kMany
+                                                                    : OvEdgeGraph<uint64_t>::kNone);
                 else
                     EXPECT_EQ(wideOther, other);
             }

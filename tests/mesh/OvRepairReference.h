@@ -82,8 +82,8 @@ struct Topology
     void CollectFlips(std::vector<size_t>& flips)
     {
         const auto facetsOfEdge = FacetsOfEdge();
-        std::deque<size_t> queue{0};
-        std::set<size_t> visited{0};
+        std::deque<size_t> queue {0};
+        std::set<size_t> visited {0};
         while (!queue.empty()) {
             const size_t f = queue.front();
             for (size_t r = 0; r < 3; ++r) {
@@ -119,7 +119,10 @@ struct Shells
     size_t maxFacets, maxVertices;
 
     Shells(const Topology& t, size_t maxF, size_t maxV)
-        : mesh(const_cast<IOvMesh3d*>(&t.mesh)), facetsOfEdge(t.FacetsOfEdge()), topology(t), maxFacets(maxF),
+        : mesh(const_cast<IOvMesh3d*>(&t.mesh)),
+          facetsOfEdge(t.FacetsOfEdge()),
+          topology(t),
+          maxFacets(maxF),
           maxVertices(maxV)
     {
         shellOfFacet.assign(t.facetEdges.size(), OvNoIndex);
@@ -142,8 +145,8 @@ struct Shells
 
     void FloodFill(size_t i, size_t s)
     {
-        std::deque<size_t> queue{i};
-        std::set<size_t> queued{i};
+        std::deque<size_t> queue {i};
+        std::set<size_t> queued {i};
         while (!queue.empty()) {
             const size_t f = queue.front();
             for (const OvFacetEdge& r : topology.facetEdges[f])

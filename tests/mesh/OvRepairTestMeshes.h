@@ -129,7 +129,7 @@ inline OvTestMesh TestSoup(std::mt19937& rng, size_t vertices, size_t facetCount
     mesh.points.assign(lattice.begin(), lattice.begin() + static_cast<std::ptrdiff_t>(vertices));
     std::uniform_int_distribution<size_t> pick(0, vertices - 1);
     while (mesh.facets.size() < facetCount) {
-        const OvFacet f{{pick(rng), pick(rng), pick(rng)}};
+        const OvFacet f {{pick(rng), pick(rng), pick(rng)}};
         if (f.v[0] != f.v[1] && f.v[1] != f.v[2] && f.v[0] != f.v[2])
             mesh.facets.push_back(f);
     }

@@ -41,7 +41,7 @@ public:
         const OvPoint3d n = TriangleNormal(t);
         if (n.x == 0 && n.y == 0 && n.z == 0)
             return OvNoIndex;
-        const OvFacet f{{AddVertex(t.p[0]), AddVertex(t.p[1]), AddVertex(t.p[2])}};
+        const OvFacet f {{AddVertex(t.p[0]), AddVertex(t.p[1]), AddVertex(t.p[2])}};
         if (f.v[0] == f.v[1] || f.v[0] == f.v[2] || f.v[1] == f.v[2])
             return OvNoIndex;
         facets.push_back(f);
@@ -87,11 +87,11 @@ TEST(OvWeldReference, EqualsOrderedMapOnExactAndNearDuplicates)
         double jitterShare;
     };
     const Case cases[] = {
-        {1, 50, 2000, 0.0},      // dense exact duplicates
-        {2, 5000, 20000, 0.0},   // sparse exact duplicates
-        {3, 200, 5000, 0.5},     // half the corners are near duplicates
-        {4, 3000, 30000, 0.9},   // nearly all near duplicates
-        {5, 10, 500, 1.0},       // tiny pool: many refused triangles
+        {1, 50, 2000, 0.0}, // dense exact duplicates
+        {2, 5000, 20000, 0.0}, // sparse exact duplicates
+        {3, 200, 5000, 0.5}, // half the corners are near duplicates
+        {4, 3000, 30000, 0.9}, // nearly all near duplicates
+        {5, 10, 500, 1.0}, // tiny pool: many refused triangles
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
@@ -115,7 +115,7 @@ TEST(OvWeldReference, WeldsWhereTheOrderedMapWouldMiss)
 {
     OvMesh3d mesh;
     ReferenceMesh reference;
-    const OvPoint3d a{0, 0, 0}, c{-0.5e-6f, 1, 0}, p{0.9e-6f, 0, 0};
+    const OvPoint3d a {0, 0, 0}, c {-0.5e-6f, 1, 0}, p {0.9e-6f, 0, 0};
     // c comes first and is the root of the map's tree; a sorts before it, but
     // p sorts after c, so the search descends to the right of c and misses a.
     for (const OvPoint3d& q : {c, a}) {
@@ -123,7 +123,7 @@ TEST(OvWeldReference, WeldsWhereTheOrderedMapWouldMiss)
         reference.AddVertex(q);
     }
     EXPECT_EQ(reference.AddVertex(p), 2u); // the literal search creates a new vertex
-    EXPECT_EQ(mesh.AddVertex(p), 1u);      // welded to a, the only vertex within 1e-6
+    EXPECT_EQ(mesh.AddVertex(p), 1u); // welded to a, the only vertex within 1e-6
     EXPECT_EQ(mesh.VertexCount(), 2u);
 }
 
@@ -138,8 +138,9 @@ TEST(OvWeldReference, DensePointsAlwaysWeldWithinTolerance)
     std::vector<OvPoint3d> added;
     std::vector<size_t> vertexOf;
     for (int i = 0; i < 12000; ++i) {
-        const OvPoint3d p = (i % 3 == 2) ? added[random() % added.size()]
-                                         : OvPoint3d{coordinate(random), coordinate(random), coordinate(random) + 1.0f};
+        const OvPoint3d p = (i % 3 == 2)
+            ? added[random() % added.size()]
+            : OvPoint3d {coordinate(random), coordinate(random), coordinate(random) + 1.0f};
         const size_t v = mesh.AddVertex(p);
         ASSERT_TRUE(OvPointsWeld(p, mesh.Vertex(v)));
         added.push_back(p);

@@ -76,14 +76,18 @@ TEST(OvChildProcessTest, ChildRunsInItsFolderWithNullInputAndNoInheritedDescript
     int pipeEnds[2];
     ASSERT_GE(file, 0);
     ASSERT_EQ(pipe(pipeEnds), 0);
-    const std::string fds = std::to_string(file) + " " + std::to_string(pipeEnds[0]) + " " + std::to_string(pipeEnds[1]);
-    const std::string script = WriteScript(folder, "tools/tool",
-                                           "out=\"$1\"\n"
-                                           "pwd > \"$out\"\n"
-                                           "readlink /proc/$$/fd/0 >> \"$out\"\n"
-                                           "for fd in " + fds + "; do\n"
-                                           "  if [ -e /proc/$$/fd/$fd ]; then echo open >> \"$out\"; else echo closed >> \"$out\"; fi\n"
-                                           "done\n");
+    const std::string fds =
+        std::to_string(file) + " " + std::to_string(pipeEnds[0]) + " " + std::to_string(pipeEnds[1]);
+    const std::string script =
+        WriteScript(folder, "tools/tool",
+                    "out=\"$1\"\n"
+                    "pwd > \"$out\"\n"
+                    "readlink /proc/$$/fd/0 >> \"$out\"\n"
+                    "for fd in " +
+                        fds +
+                        "; do\n"
+                        "  if [ -e /proc/$$/fd/$fd ]; then echo open >> \"$out\"; else echo closed >> \"$out\"; fi\n"
+                        "done\n");
     OvChildProcess process;
     ASSERT_EQ(process.Start(script, {script, folder / "out.txt"}, folder / "tools"), 0);
     process.Reap();
@@ -98,8 +102,8 @@ TEST(OvChildProcessTest, ArgumentsReachTheChildUnchanged)
 {
     OvTestFolder folder;
     const std::string script = WriteScript(folder, "tool", "out=\"$1\"; shift\nprintf '[%s]\\n' \"$@\" > \"$out\"\n");
-    const std::vector<std::string> arguments = {"a b  c", "\"quoted\"", "$HOME `id` $(id)", "-leading", "",
-                                                "Grüße ☃", "back\\slash", "semi;colon|pipe&"};
+    const std::vector<std::string> arguments = {"a b  c", "\"quoted\"", "$HOME `id` $(id)", "-leading",
+                                                "",       "Grüße ☃",    "back\\slash",      "semi;colon|pipe&"};
     std::vector<std::string> argv = {script, folder / "out.txt"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     OvChildProcess process;
@@ -144,8 +148,8 @@ TEST(OvChildProcessTest, TerminateAsksFirstAndKillsAfterTheGraceTime)
     {
         const char* what;
         const char* body;
-        int signal;          // what ended the child
-        bool cleanedUp;      // the child's TERM handler ran
+        int signal; // what ended the child
+        bool cleanedUp; // the child's TERM handler ran
     };
     const Case cases[] = {
         {"handles TERM", "trap 'echo cleaned > \"$1\"; exit 5' TERM\nwhile :; do sleep 0.05; done\n", -1, true},

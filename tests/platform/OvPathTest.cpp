@@ -73,9 +73,15 @@ TEST(OvPath, TempFileNamesSkipEveryExistingEntry)
             break;
         taken.insert(name);
         switch (i % 3) {
-        case 0: std::ofstream(name) << "x"; break;
-        case 1: fs::create_directory(name); break;
-        case 2: fs::create_symlink(folder + "missing-target", name); break;
+        case 0:
+            std::ofstream(name) << "x";
+            break;
+        case 1:
+            fs::create_directory(name);
+            break;
+        case 2:
+            fs::create_symlink(folder + "missing-target", name);
+            break;
         }
     }
     ASSERT_GE(taken.size(), 3u);

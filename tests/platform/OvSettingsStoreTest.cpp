@@ -22,7 +22,7 @@ class SettingsTest : public testing::Test
 protected:
     OvTestFolder folder;
     std::string path = folder / "config/Telvora/settings.ini";
-    OvSettingsStore store{path};
+    OvSettingsStore store {path};
 };
 
 TEST(RegValuePath, SetPathSplitsAtTheLastBackslash)
@@ -60,8 +60,7 @@ TEST_F(SettingsTest, StringsRoundTripThroughTheFile)
         ASSERT_TRUE(writer.Write());
         EXPECT_TRUE(writer.success);
         std::string read = "unchanged";
-        CScLibRegStringAccess reader(&read, "software\\TELVORA\\velmora\\Dialogs\\ImportFileDialog\\initialdir",
-                                     store);
+        CScLibRegStringAccess reader(&read, "software\\TELVORA\\velmora\\Dialogs\\ImportFileDialog\\initialdir", store);
         EXPECT_TRUE(reader.Read());
         EXPECT_EQ(read, text);
     }
@@ -85,13 +84,14 @@ TEST_F(SettingsTest, ValuesOfOtherTypesAndMissingValuesLeaveTheStringAlone)
     ASSERT_TRUE(store.WriteValue("Software\\Telvora\\Velmora\\Settings", "", {kOvSettingsBinary, "\x01\xff"s}));
     ASSERT_TRUE(store.WriteValue("Software\\Telvora\\Velmora\\Settings", "NoZero", {kOvSettingsString, "abc"}));
     ASSERT_TRUE(store.WriteValue("Software\\Telvora\\Velmora\\Settings", "Empty", {kOvSettingsString, ""}));
-    EXPECT_EQ(ReadBytes(path), "; Settings of Telvora's programs. Rewritten by them: edit only while none runs.\n"
-                               "\n[Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog]\n"
-                               "\"InitialDir\"=dword:0000002a\n"
-                               "\n[Software\\Telvora\\Velmora\\Settings]\n"
-                               "@=hex:01,ff\n"
-                               "\"NoZero\"=\"abc\"\n"
-                               "\"Empty\"=\"\"\n");
+    EXPECT_EQ(ReadBytes(path),
+              "; Settings of Telvora's programs. Rewritten by them: edit only while none runs.\n"
+              "\n[Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog]\n"
+              "\"InitialDir\"=dword:0000002a\n"
+              "\n[Software\\Telvora\\Velmora\\Settings]\n"
+              "@=hex:01,ff\n"
+              "\"NoZero\"=\"abc\"\n"
+              "\"Empty\"=\"\"\n");
 
     struct Case
     {
@@ -100,7 +100,7 @@ TEST_F(SettingsTest, ValuesOfOtherTypesAndMissingValuesLeaveTheStringAlone)
         std::string text;
     };
     const Case cases[] = {
-        {kDialogPath, false, "unchanged"},                              // a DWORD is no string
+        {kDialogPath, false, "unchanged"}, // a DWORD is no string
         {"Software\\Telvora\\Velmora\\Settings\\", false, "unchanged"}, // binary default value
         {"Software\\Telvora\\Velmora\\Settings\\Missing", false, "unchanged"},
         {"Software\\Nobody\\InitialDir", false, "unchanged"},
@@ -131,7 +131,7 @@ TEST_F(SettingsTest, StringBufferRules)
     std::vector<unsigned char> bytes;
     bound = "";
     EXPECT_TRUE(access.ToBuffer(bytes));
-    EXPECT_EQ(bytes, std::vector<unsigned char>{0});
+    EXPECT_EQ(bytes, std::vector<unsigned char> {0});
 }
 
 TEST_F(SettingsTest, MissingOrDamagedFileReadsAsNoValue)
@@ -141,16 +141,18 @@ TEST_F(SettingsTest, MissingOrDamagedFileReadsAsNoValue)
     EXPECT_FALSE(access.Read()); // no file yet
 
     std::filesystem::create_directories(folder / "config/Telvora");
-    WriteBytes(path, "\xff\xfegarbage\n[unclosed\n\"x\"=1\n"
-                     "[Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog]\n"
-                     "\"InitialDir\"=\"bad \\q escape\"\n"
-                     "\"Other\"=hex:1,2\n"
-                     "\"Kept\"=\"yes\"\r\n"s + std::string(1, '\0'));
+    WriteBytes(path,
+               "\xff\xfegarbage\n[unclosed\n\"x\"=1\n"
+               "[Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog]\n"
+               "\"InitialDir\"=\"bad \\q escape\"\n"
+               "\"Other\"=hex:1,2\n"
+               "\"Kept\"=\"yes\"\r\n"s +
+                   std::string(1, '\0'));
     EXPECT_FALSE(access.Read());
     EXPECT_EQ(bound, "unchanged");
     std::string kept;
-    EXPECT_TRUE(CScLibRegStringAccess(&kept, "Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog\\Kept", store)
-                    .Read());
+    EXPECT_TRUE(
+        CScLibRegStringAccess(&kept, "Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog\\Kept", store).Read());
     EXPECT_EQ(kept, "yes");
 
     // A write rewrites the file from what could be read.

@@ -19,7 +19,7 @@ struct CommandLineCase
 
 OvCommandLineInfo Parse(const std::vector<const char*>& arguments)
 {
-    std::vector<const char*> argv{"/usr/bin/Brenthal"};
+    std::vector<const char*> argv {"/usr/bin/Brenthal"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     OvCommandLineInfo info;
     ParseToolCommandLine(static_cast<int>(argv.size()), argv.data(), info);
@@ -29,13 +29,21 @@ OvCommandLineInfo Parse(const std::vector<const char*>& arguments)
 TEST(OvToolCommandLine, ParsesTheSwitchTable)
 {
     const CommandLineCase cases[] = {
-        {"viewer's form", {"/ovi:/tmp/in.obj", "/ovo:/tmp/out.step", "/ovx:xyz"}, "/tmp/in.obj", "/tmp/out.step", "xyz"},
+        {"viewer's form",
+         {"/ovi:/tmp/in.obj", "/ovo:/tmp/out.step", "/ovx:xyz"},
+         "/tmp/in.obj",
+         "/tmp/out.step",
+         "xyz"},
         {"hyphen like slash", {"-ovi:a.obj", "-ovo:b.igs", "-ovx:zyx"}, "a.obj", "b.igs", "zyx"},
         {"any separator", {"/ovi=a.obj", "/ovo b.obj", "/ovx|abc"}, "a.obj", "b.obj", "abc"},
         {"name alone gives empty", {"/ovi:a", "/ovi", "/ovx:"}, "", "", ""},
         {"longer word counts", {"/ovix:abc"}, ":abc", "", ""},
         {"capitals are ignored", {"/OVI:a.obj", "/ovo:b.obj", "/ovx:XYZ"}, "", "b.obj", "XYZ"},
-        {"blanks and quotes at the ends", {"/ovi:  \"\"/a b/c.obj\" \t", "/ovo:\"x\"y\".obj\""}, "/a b/c.obj", "x\"y\".obj", ""},
+        {"blanks and quotes at the ends",
+         {"/ovi:  \"\"/a b/c.obj\" \t", "/ovo:\"x\"y\".obj\""},
+         "/a b/c.obj",
+         "x\"y\".obj",
+         ""},
         {"quotes keep inner blanks", {"/ovi:\" a \""}, " a ", "", ""},
         {"last value counts", {"/ovo:first", "/ovo:second"}, "", "second", ""},
         {"plain arguments ignored", {"ovi:a.obj", "/home/user", "-", "/", ""}, "", "", ""},

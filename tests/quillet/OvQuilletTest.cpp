@@ -17,7 +17,7 @@ const char kCube[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 
                      "g Bottom\nf 1 3 2\nf 1 4 3\ng Top\nf 5 6 7\nf 5 7 8\n";
 
 int RunTool(std::vector<std::string> args, std::shared_ptr<IOvSkpReaderApplication> reader = nullptr,
-        std::shared_ptr<IOvSkpWriterApplication> writer = nullptr)
+            std::shared_ptr<IOvSkpWriterApplication> writer = nullptr)
 {
     args.insert(args.begin(), "Quillet");
     std::vector<const char*> argv;
@@ -92,8 +92,8 @@ TEST(Quillet, ProgramWithThePlatformBackend)
     WriteBytes(folder / "cube.obj", kCube);
     for (const char* mode : {"xyz", "zyx"}) {
         SCOPED_TRACE(mode);
-        const std::string command = std::string("'") + QUILLET_PROGRAM + "' '/ovi:" + folder / "cube.obj" + "' '/ovo:" +
-                                    folder / "out" + "' /ovx:" + mode + " > '" + folder / "stdout" + "' 2>&1";
+        const std::string command = std::string("'") + QUILLET_PROGRAM + "' '/ovi:" + folder / "cube.obj" +
+            "' '/ovo:" + folder / "out" + "' /ovx:" + mode + " > '" + folder / "stdout" + "' 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -17,7 +17,7 @@ OvSkpMemoryFace Face(Loop loop, std::shared_ptr<IOvSkpLayer> layer = nullptr)
     return face;
 }
 
-const Loop kSquare{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const Loop kSquare {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
 void Translate(double (&m)[16], double x, double y, double z)
 {
@@ -105,16 +105,16 @@ TEST(OvSkpReader, ConvexFaceOnALayerAndTransforms)
     ASSERT_NE(square, nullptr);
     ASSERT_EQ(square->FacetCount(), 2u);
     // (1, 0, 0) turned to (0, 1, 0), then moved to (10, 1, 0).
-    EXPECT_EQ(square->Triangle(0).p[1], (OvPoint3d{10, 1, 0}));
-    EXPECT_EQ(square->BoundingBox().min, (OvPoint3d{9, 0, 0}));
-    EXPECT_EQ(square->BoundingBox().max, (OvPoint3d{10, 1, 0}));
+    EXPECT_EQ(square->Triangle(0).p[1], (OvPoint3d {10, 1, 0}));
+    EXPECT_EQ(square->BoundingBox().min, (OvPoint3d {9, 0, 0}));
+    EXPECT_EQ(square->BoundingBox().max, (OvPoint3d {10, 1, 0}));
 }
 
 TEST(OvSkpReader, InstancesLayersAndFlags)
 {
     Scene scene;
     auto definition = std::make_shared<OvSkpMemoryEntities>();
-    definition->faces.push_back(Face(kSquare));                          // no layer: inherits
+    definition->faces.push_back(Face(kSquare)); // no layer: inherits
     definition->faces.push_back(Face(kSquare, MakeOvSkpMemoryLayer("wall"))); // own layer wins
     OvSkpMemoryFace hidden = Face(kSquare, MakeOvSkpMemoryLayer("Hidden"));
     hidden.flag = 1;
@@ -134,9 +134,9 @@ TEST(OvSkpReader, InstancesLayersAndFlags)
     ASSERT_TRUE(scene.Read(model));
     // Layers whose names differ in case feed one group, named after the first met;
     // a skipped face and a degenerate face make no group.
-    EXPECT_EQ(model.GroupNames(), (std::vector<std::string>{"", "Parts", "wall"}));
+    EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"", "Parts", "wall"}));
     EXPECT_EQ(model.GroupMesh("Parts")->FacetCount(), 2u);
-    EXPECT_EQ(model.GroupMesh("")->FacetCount(), 2u);   // the second instance has no layer
+    EXPECT_EQ(model.GroupMesh("")->FacetCount(), 2u); // the second instance has no layer
     EXPECT_EQ(model.GroupMesh("WALL")->FacetCount(), 5u); // both placements and the top-level face
     EXPECT_EQ(model.GroupMesh("")->BoundingBox().min.z, 5.0f);
     EXPECT_EQ(model.mesh.FacetCount(), 9u);
@@ -152,7 +152,8 @@ TEST(OvSkpReader, HolesConcaveFacesAndMirrors)
     scene.top->faces.push_back(framed);
     // A concave L-shape: a fan from its first corner would leave the face, so its
     // polygon mesh is used too.
-    OvSkpMemoryFace ell = Face({{2, 0, 5}, {2, 2, 5}, {0, 2, 5}, {0, 1, 5}, {1, 1, 5}, {1, 0, 5}}, MakeOvSkpMemoryLayer("L"));
+    OvSkpMemoryFace ell =
+        Face({{2, 0, 5}, {2, 2, 5}, {0, 2, 5}, {0, 1, 5}, {1, 1, 5}, {1, 0, 5}}, MakeOvSkpMemoryLayer("L"));
     ell.polygons = {{{1, 0, 5}, {2, 0, 5}, {2, 2, 5}, {1, 1, 5}}, {{1, 1, 5}, {2, 2, 5}, {0, 2, 5}, {0, 1, 5}}};
     scene.top->faces.push_back(ell);
 
@@ -177,8 +178,8 @@ TEST(OvSkpReader, MirroredInstanceKeepsFacingOutward)
 {
     // A closed tetrahedron, outward-facing, placed once as it is and once mirrored in x.
     auto solid = std::make_shared<OvSkpMemoryEntities>();
-    const OvSkpPoint a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0}, d{0, 0, 1};
-    for (const Loop& loop : {Loop{a, c, b}, Loop{a, b, d}, Loop{a, d, c}, Loop{b, c, d}})
+    const OvSkpPoint a {0, 0, 0}, b {1, 0, 0}, c {0, 1, 0}, d {0, 0, 1};
+    for (const Loop& loop : {Loop {a, c, b}, Loop {a, b, d}, Loop {a, d, c}, Loop {b, c, d}})
         solid->faces.push_back(Face(loop));
     OvSkpMemoryInstance plain, mirrored;
     plain.definition = mirrored.definition = solid;
@@ -198,10 +199,12 @@ TEST(OvSkpReader, MirroredInstanceKeepsFacingOutward)
 TEST(OvSkpReader, FailuresEndTheRead)
 {
     const auto layer = MakeOvSkpMemoryLayer("Kept");
-    const char* failingCalls[] = {"Application.Open",  "Document.EntityProvider", "Provider.Instances",
-                                  "Instance.Definition", "Group.Transform",       "Group.Attributes",
-                                  "Face.Loops",         "Vertex.Position",        "Provider.Faces",
-                                  "Faces.Count",        "Groups.Item"};
+    const char* failingCalls[] = {"Application.Open",   "Document.EntityProvider",
+                                  "Provider.Instances", "Instance.Definition",
+                                  "Group.Transform",    "Group.Attributes",
+                                  "Face.Loops",         "Vertex.Position",
+                                  "Provider.Faces",     "Faces.Count",
+                                  "Groups.Item"};
     for (const char* call : failingCalls) {
         SCOPED_TRACE(call);
         Scene scene;

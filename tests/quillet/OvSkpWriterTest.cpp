@@ -11,7 +11,8 @@ namespace {
 
 void AddSquare(OvMeshModel& model, const std::string& group, float z)
 {
-    for (const OvTriangle3d& t : {OvTriangle3d{{{0, 0, z}, {1, 0, z}, {1, 1, z}}}, OvTriangle3d{{{0, 0, z}, {1, 1, z}, {0, 1, z}}}})
+    for (const OvTriangle3d& t :
+         {OvTriangle3d {{{0, 0, z}, {1, 0, z}, {1, 1, z}}}, OvTriangle3d {{{0, 0, z}, {1, 1, z}, {0, 1, z}}}})
         model.Group(group)->AddParentFacet(model.mesh.AddTriangle(t));
 }
 
@@ -31,7 +32,7 @@ TEST(OvSkpWriter, OneGroupPerMeshGroupOnItsLayer)
     const OvSkpMemoryWrittenDocument& document = *writer->documents[0];
     EXPECT_EQ(document.savedPath, folder / "out.skp");
     EXPECT_TRUE(std::filesystem::exists(folder / "out.skp"));
-    EXPECT_EQ(document.layers, (std::vector<std::string>{"Layer0", "a", "B"}));
+    EXPECT_EQ(document.layers, (std::vector<std::string> {"Layer0", "a", "B"}));
     ASSERT_EQ(document.groups.size(), 3u);
     const char* names[] = {"a", "B", "Layer0"};
     for (size_t g = 0; g < 3; ++g) {

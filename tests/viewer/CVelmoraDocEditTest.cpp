@@ -11,7 +11,7 @@ using Strings = std::vector<std::string>;
 // A tetrahedron; open leaves out its last face, flip turns its first face over.
 void AddTetrahedron(OvMeshModel& model, float x, bool open, bool flip, const char* group = nullptr)
 {
-    const OvPoint3d a{x, 0, 0}, b{x + 1, 0, 0}, c{x, 1, 0}, d{x, 0, 1};
+    const OvPoint3d a {x, 0, 0}, b {x + 1, 0, 0}, c {x, 1, 0}, d {x, 0, 1};
     std::vector<OvTriangle3d> faces = {{{a, c, b}}, {{a, b, d}}, {{b, c, d}}, {{c, a, d}}};
     if (flip)
         std::swap(faces[0].p[1], faces[0].p[2]);
@@ -29,7 +29,7 @@ class DocumentEditTest : public testing::Test
 protected:
     FakeFilerSource filers;
     RecordingHost host;
-    CVelmoraDoc doc{filers, &host};
+    CVelmoraDoc doc {filers, &host};
 
     void Select(const char* group)
     {
@@ -54,7 +54,7 @@ TEST_F(DocumentEditTest, InvertFacetsTurnsTheSelectionOnly)
     EXPECT_EQ(aAfter.v[2], a.v[1]);
     EXPECT_EQ(doc.m_model.GroupMesh("b")->Facet(0).v[1], b.v[1]);
     EXPECT_EQ(doc.m_model.mesh.Facet(0).v[1], whole.v[1]); // the whole mesh keeps its facets
-    EXPECT_EQ(host.events, (Strings{"wait", "hint1", "endwait"}));
+    EXPECT_EQ(host.events, (Strings {"wait", "hint1", "endwait"}));
     EXPECT_TRUE(host.messages.empty());
 
     doc.m_model.groups.clear();
@@ -84,8 +84,8 @@ TEST_F(DocumentEditTest, UnifyNormalsReportsTheFlippedCountAfterTheWaitCursor)
         Select(c.group);
         host.Clear();
         doc.OnEditUnifyNormals();
-        EXPECT_EQ(host.messages, Strings{c.message});
-        EXPECT_EQ(host.events, (Strings{"wait", "hint1", "endwait", "message"}));
+        EXPECT_EQ(host.messages, Strings {c.message});
+        EXPECT_EQ(host.events, (Strings {"wait", "hint1", "endwait", "message"}));
     }
 }
 
@@ -109,8 +109,8 @@ TEST_F(DocumentEditTest, FillHolesReportsTheTrianglesAdded)
         Select(c.group);
         host.Clear();
         doc.OnEditFillHoles();
-        EXPECT_EQ(host.messages, Strings{c.message});
-        EXPECT_EQ(host.events, (Strings{"wait", "hint1", "endwait", "message"}));
+        EXPECT_EQ(host.messages, Strings {c.message});
+        EXPECT_EQ(host.events, (Strings {"wait", "hint1", "endwait", "message"}));
         EXPECT_EQ(doc.m_model.mesh.FacetCount(), c.facetsAfter);
     }
 }
@@ -125,13 +125,13 @@ TEST_F(DocumentEditTest, SplitShellsMakesColouredGroupsAndSelectsTheWholeModel)
     Select("old");
     host.Clear();
     doc.OnEditSplitShells();
-    EXPECT_EQ(doc.m_model.GroupNames(), (Strings{"boxes.001", "boxes.002", "boxes.003"}));
+    EXPECT_EQ(doc.m_model.GroupNames(), (Strings {"boxes.001", "boxes.002", "boxes.003"}));
     EXPECT_EQ(doc.m_model.GroupColour("boxes.001"), 0x203040u);
     for (const char* name : {"boxes.001", "boxes.002", "boxes.003"})
         EXPECT_EQ(doc.m_model.GroupMesh(name)->FacetCount(), 4u) << name;
     EXPECT_TRUE(doc.m_bWholeModel);
     EXPECT_EQ(doc.GetSelectedGroupName(), "");
-    EXPECT_EQ(host.events, (Strings{"wait", "rebuild", "hint1", "endwait"}));
+    EXPECT_EQ(host.events, (Strings {"wait", "rebuild", "hint1", "endwait"}));
     EXPECT_TRUE(doc.CanMergeShells());
     EXPECT_FALSE(doc.CanSplitShells());
 }

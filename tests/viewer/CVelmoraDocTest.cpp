@@ -17,7 +17,7 @@ protected:
     FakeFilerSource filers;
     RecordingHost host;
     TempFolder temp;
-    CVelmoraDoc doc{filers, &host};
+    CVelmoraDoc doc {filers, &host};
     FakeFiler& obj = filers.Add("Alias Wavefront Object", {"obj"}, true, true, true);
     FakeFiler& stl = filers.Add("Lithography", {"stl"}, true, true, false);
     FakeFiler& sat = filers.Add("Standard ACIS Text", {"sat"}, false, true, false);
@@ -46,9 +46,9 @@ TEST_F(DocumentTest, OpenWithGroupsNamesAndColoursTheModel)
     obj.groupNames = {"wheel", "Body", "axle"};
     ASSERT_TRUE(doc.OnOpenDocument(Existing("car.final.obj")));
 
-    EXPECT_EQ(obj.calls, Events{"ReadGroups"});
+    EXPECT_EQ(obj.calls, Events {"ReadGroups"});
     EXPECT_EQ(doc.m_model.Name(), "car.final");
-    EXPECT_EQ(doc.m_model.GroupNames(), (Events{"axle", "Body", "wheel"}));
+    EXPECT_EQ(doc.m_model.GroupNames(), (Events {"axle", "Body", "wheel"}));
     EXPECT_TRUE(ChannelsBelow255(doc.m_model.colour));
     EXPECT_EQ(doc.m_model.GroupColour("axle"), doc.m_model.colour);
     for (const char* other : {"Body", "wheel"})
@@ -56,13 +56,13 @@ TEST_F(DocumentTest, OpenWithGroupsNamesAndColoursTheModel)
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(host.messages.empty());
     // Emptied and rebuilt first, rebuilt again with the groups, all under the wait cursor.
-    EXPECT_EQ(host.events, (Events{"wait", "rebuild", "rebuild", "endwait"}));
+    EXPECT_EQ(host.events, (Events {"wait", "rebuild", "rebuild", "endwait"}));
 }
 
 TEST_F(DocumentTest, OpenWithoutGroupsReadsTheWholeMesh)
 {
     ASSERT_TRUE(doc.OnOpenDocument(Existing("part.STL")));
-    EXPECT_EQ(stl.calls, Events{"ReadMesh"});
+    EXPECT_EQ(stl.calls, Events {"ReadMesh"});
     EXPECT_EQ(doc.m_model.mesh.FacetCount(), 1u);
     EXPECT_TRUE(doc.m_model.groups.empty());
     EXPECT_EQ(doc.m_model.Name(), "part");
@@ -82,8 +82,7 @@ void PrintTo(const FailedOpenCase& c, std::ostream* out)
 }
 
 class FailedOpenTest : public DocumentTest, public testing::WithParamInterface<FailedOpenCase>
-{
-};
+{};
 
 TEST_P(FailedOpenTest, LeavesAnEmptyModelAndTellsTheViews)
 {
@@ -111,13 +110,14 @@ TEST_P(FailedOpenTest, LeavesAnEmptyModelAndTellsTheViews)
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, FailedOpenTest,
-    testing::Values(FailedOpenCase{"Throws", FakeOutcome::Throw, "a.obj", {"error: Damaged file. (Line:7)"}},
-                    FailedOpenCase{"ReturnsFalse", FakeOutcome::ReturnFalse, "a.obj", {}},
-                    FailedOpenCase{"OutOfMemory", FakeOutcome::OutOfMemory, "a.obj", {"error: Out of memory."}},
-                    FailedOpenCase{"InvalidArgument", FakeOutcome::InvalidArgument, "a.obj", {"error: bad argument"}},
-                    FailedOpenCase{"UnknownExtension", FakeOutcome::Succeed, "notes.txt", {"error: Invalid file format."}},
-                    FailedOpenCase{"NoExtension", FakeOutcome::Succeed, "README", {"error: Invalid file format."}},
-                    FailedOpenCase{"WriteOnlyFormat", FakeOutcome::Succeed, "a.sat", {"error: Invalid file format."}}),
+    testing::Values(FailedOpenCase {"Throws", FakeOutcome::Throw, "a.obj", {"error: Damaged file. (Line:7)"}},
+                    FailedOpenCase {"ReturnsFalse", FakeOutcome::ReturnFalse, "a.obj", {}},
+                    FailedOpenCase {"OutOfMemory", FakeOutcome::OutOfMemory, "a.obj", {"error: Out of memory."}},
+                    FailedOpenCase {"InvalidArgument", FakeOutcome::InvalidArgument, "a.obj", {"error: bad argument"}},
+                    FailedOpenCase {
+                        "UnknownExtension", FakeOutcome::Succeed, "notes.txt", {"error: Invalid file format."}},
+                    FailedOpenCase {"NoExtension", FakeOutcome::Succeed, "README", {"error: Invalid file format."}},
+                    FailedOpenCase {"WriteOnlyFormat", FakeOutcome::Succeed, "a.sat", {"error: Invalid file format."}}),
     [](const testing::TestParamInfo<FailedOpenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentTest, SaveWritesGroupsOnlyWhenTheModelHasThemAndTheFormatKnowsThem)
@@ -142,7 +142,7 @@ TEST_F(DocumentTest, SaveWritesGroupsOnlyWhenTheModelHasThemAndTheFormatKnowsThe
         c.filer->calls.clear();
         const std::string target = temp.Path(c.target);
         EXPECT_TRUE(doc.OnSaveDocument(target));
-        EXPECT_EQ(c.filer->calls, Events{c.call});
+        EXPECT_EQ(c.filer->calls, Events {c.call});
         EXPECT_EQ(ReadTextFile(target), c.content);
     }
 }
@@ -168,7 +168,7 @@ TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
         host.Clear();
         stl.outcome = c.outcome;
         EXPECT_FALSE(doc.OnSaveDocument(target));
-        EXPECT_EQ(host.messages, Events{c.message});
+        EXPECT_EQ(host.messages, Events {c.message});
         EXPECT_EQ(ReadTextFile(target), "the user's earlier file");
         EXPECT_EQ(temp.Entries(), before);
     }
@@ -186,13 +186,13 @@ TEST_F(DocumentTest, SaveReplacesAnEarlierFileAndKeepsItsMode)
     ASSERT_TRUE(doc.OnSaveDocument(target));
     EXPECT_EQ(ReadTextFile(target), "facets 1");
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
-    EXPECT_EQ(temp.Entries(), (Events{"in.stl", "out.stl"}));
+    EXPECT_EQ(temp.Entries(), (Events {"in.stl", "out.stl"}));
 }
 
 TEST_F(DocumentTest, SaveToAFolderThatCannotTakeFilesFails)
 {
     EXPECT_FALSE(doc.OnSaveDocument(temp.Path("missing/out.stl")));
-    EXPECT_EQ(host.messages, Events{"error: Can not write to file."});
+    EXPECT_EQ(host.messages, Events {"error: Can not write to file."});
     EXPECT_FALSE(doc.OnSaveDocument(temp.Path("out.txt")));
     EXPECT_EQ(host.messages.back(), "error: Invalid file format.");
 }
@@ -207,9 +207,9 @@ TEST_F(DocumentTest, DeleteGroupFollowsTheCaseRules)
         bool wholeModelAfter;
     };
     const Case cases[] = {
-        {"Wheel", "Wheel", {"Axle", "Body"}, true},        // the selected group: back to the whole model
-        {"Wheel", "Body", {"Axle", "Wheel"}, false},       // another group: selection kept
-        {"Wheel", "WHEEL", {"Axle", "Body"}, false},       // removed by case-insensitive look-up, selection kept
+        {"Wheel", "Wheel", {"Axle", "Body"}, true}, // the selected group: back to the whole model
+        {"Wheel", "Body", {"Axle", "Wheel"}, false}, // another group: selection kept
+        {"Wheel", "WHEEL", {"Axle", "Body"}, false}, // removed by case-insensitive look-up, selection kept
         {"Wheel", "Door", {"Axle", "Body", "Wheel"}, false}, // no such group: nothing removed
         {nullptr, "Axle", {"Body", "Wheel"}, true},
     };
@@ -231,7 +231,7 @@ TEST_F(DocumentTest, DeleteGroupFollowsTheCaseRules)
             EXPECT_EQ(doc.m_model.currentGroup, nullptr);
         }
         // The pane removes its own item; the document only tells the views.
-        EXPECT_EQ(host.events, Events{"hint1"});
+        EXPECT_EQ(host.events, Events {"hint1"});
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(DocumentTest, MergeShellsDropsTheGroupsAndSelectsTheWholeModel)
     EXPECT_EQ(doc.m_model.mesh.FacetCount(), 2u);
     EXPECT_TRUE(doc.m_bWholeModel);
     EXPECT_EQ(doc.GetSelectedGroupName(), "");
-    EXPECT_EQ(host.events, (Events{"wait", "rebuild", "hint1", "endwait"}));
+    EXPECT_EQ(host.events, (Events {"wait", "rebuild", "hint1", "endwait"}));
 }
 
 TEST_F(DocumentTest, RecolourGivesTheFirstGroupTheModelColour)

@@ -17,7 +17,8 @@ TEST(BuildFilterStringTest, ListsOnlyTheFormatsOfTheDirection)
 
     EXPECT_EQ(BuildFilterString(filers.Filers(), true),
               "All known formats (*.a;*.b;*.c)|*.a;*.b;*.c|X (*.a;*.b)|*.a;*.b|Y (*.c)|*.c||");
-    EXPECT_EQ(BuildFilterString(filers.Filers(), false), "All known formats (*.w;*.c)|*.w;*.c|Write only (*.w)|*.w|Y (*.c)|*.c||");
+    EXPECT_EQ(BuildFilterString(filers.Filers(), false),
+              "All known formats (*.w;*.c)|*.w;*.c|Write only (*.w)|*.w|Y (*.c)|*.c||");
     EXPECT_EQ(BuildFilterString({}, true), "All known formats ()|||");
 }
 
@@ -53,7 +54,7 @@ TEST(FixExtensionTextTest, KeepsTheNameInStepWithTheType)
         {"", ""},
         {"   ", ""},
         {"  part.obj \t", "part.stl"},
-        {"v1.2/part", "v1.2/part.stl"},       // a dot in a folder name is not an extension
+        {"v1.2/part", "v1.2/part.stl"}, // a dot in a folder name is not an extension
         {"/home/a.b/part.obj", "/home/a.b/part.stl"},
         {"folder/", "folder/"},
         {"part.", "part.stl"},
@@ -66,8 +67,10 @@ TEST(FixExtensionTextTest, KeepsTheNameInStepWithTheType)
 
 TEST(DialogRegistryPathTest, NamesTheDialogsKey)
 {
-    EXPECT_EQ(DialogRegistryPath({"ExportFileDialog"}), "Software\\Telvora\\Velmora\\Dialogs\\ExportFileDialog\\InitialDir");
-    EXPECT_EQ(DialogRegistryPath({"ImportFileDialog"}), "Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog\\InitialDir");
+    EXPECT_EQ(DialogRegistryPath({"ExportFileDialog"}),
+              "Software\\Telvora\\Velmora\\Dialogs\\ExportFileDialog\\InitialDir");
+    EXPECT_EQ(DialogRegistryPath({"ImportFileDialog"}),
+              "Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog\\InitialDir");
 }
 
 class PromptTest : public testing::Test
@@ -76,8 +79,8 @@ protected:
     FakeFilerSource filers;
     RecordingHost host;
     MemoryProfile profile;
-    ScriptedDialogFactory dialogs{filers, &profile};
-    CKestranoDocManager prompt{filers, dialogs, &host};
+    ScriptedDialogFactory dialogs {filers, &profile};
+    CKestranoDocManager prompt {filers, dialogs, &host};
     TempFolder temp;
 
     void SetUp() override
@@ -108,7 +111,7 @@ TEST_F(PromptTest, AsksAgainUntilTheFormatFitsTheDirection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.front());
-        dialogs.script = DialogScript{c.answers};
+        dialogs.script = DialogScript {c.answers};
         host.Clear();
         std::string fileName = "/proposed/by/the/document.stl";
         EXPECT_EQ(prompt.DoPromptFileName(fileName, c.open), c.result);
@@ -124,31 +127,32 @@ TEST_F(PromptTest, AsksAgainUntilTheFormatFitsTheDirection)
 
 TEST_F(PromptTest, EachDialogRemembersItsOwnFolderOnOkOnly)
 {
-    dialogs.script = DialogScript{{"/data/in/x.stl", "/data/in/rejected/y.txt", "/data/in/z.stl"}};
+    dialogs.script = DialogScript {{"/data/in/x.stl", "/data/in/rejected/y.txt", "/data/in/z.stl"}};
     std::string name;
     ASSERT_TRUE(prompt.DoPromptFileName(name, true));
     ASSERT_TRUE(prompt.DoPromptFileName(name, true));
     // The first dialog starts where the platform likes; after a rejected OK the
     // next one starts in the folder of the rejected file.
-    EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string>{"", "/data/in", "/data/in/rejected"}));
+    EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string> {"", "/data/in", "/data/in/rejected"}));
 
-    dialogs.script = DialogScript{{"", "/data/out/a.sat"}};
+    dialogs.script = DialogScript {{"", "/data/out/a.sat"}};
     EXPECT_FALSE(prompt.DoPromptFileName(name, false));
     ASSERT_TRUE(prompt.DoPromptFileName(name, false));
-    EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string>{"", ""}));
-    dialogs.script = DialogScript{{""}};
+    EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string> {"", ""}));
+    dialogs.script = DialogScript {{""}};
     EXPECT_FALSE(prompt.DoPromptFileName(name, true));
-    EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string>{"/data/in"}));
+    EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string> {"/data/in"}));
     EXPECT_EQ(profile.values.at(DialogRegistryPath({"ExportFileDialog"})), "/data/out");
 }
 
 TEST_F(PromptTest, DialogsCarryTheFiltersOfTheirDirection)
 {
-    dialogs.script = DialogScript{{"/a/x.stl"}};
+    dialogs.script = DialogScript {{"/a/x.stl"}};
     std::string name;
     ASSERT_TRUE(prompt.DoPromptFileName(name, false));
-    EXPECT_EQ(dialogs.script.filters.front(),
-              "All known formats (*.sat;*.stl)|*.sat;*.stl|Standard ACIS Text (*.sat)|*.sat|Lithography (*.stl)|*.stl||");
+    EXPECT_EQ(
+        dialogs.script.filters.front(),
+        "All known formats (*.sat;*.stl)|*.sat;*.stl|Standard ACIS Text (*.sat)|*.sat|Lithography (*.stl)|*.stl||");
 }
 
 } // namespace

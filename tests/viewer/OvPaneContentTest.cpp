@@ -15,7 +15,7 @@ class PaneContentTest : public testing::Test
 {
 protected:
     FakeFilerSource filers;
-    CVelmoraDoc doc{filers, nullptr};
+    CVelmoraDoc doc {filers, nullptr};
 
     void AddGroupTriangle(const std::string& group, OvTriangle3d t)
     {
@@ -37,14 +37,15 @@ TEST_F(PaneContentTest, TreeListsGroupsInModelOrderAndFindsTheSelectionByExactNa
         const char* selected;
         int child;
     };
-    const Case cases[] = {{true, "Wheel", -1}, {false, "Wheel", 3}, {false, "wheel", -1}, {false, "b", 1}, {false, "", -1}};
+    const Case cases[] = {
+        {true, "Wheel", -1}, {false, "Wheel", 3}, {false, "wheel", -1}, {false, "b", 1}, {false, "", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
         doc.m_bWholeModel = c.whole;
         doc.m_strSelectedGroup = c.selected;
         const OvGroupsTreeContent content = GroupsTreeContent(&doc);
         EXPECT_EQ(content.rootText, "car");
-        EXPECT_EQ(content.children, (Strings{"A", "b", "c", "Wheel"}));
+        EXPECT_EQ(content.children, (Strings {"A", "b", "c", "Wheel"}));
         EXPECT_EQ(content.selectedChild, c.child);
     }
 }
@@ -66,11 +67,9 @@ TEST_F(PaneContentTest, FiguresFollowTheSelection)
         const char* maxZ;
     };
     const Case cases[] = {
-        {true, "", 3, 7, 0x102030, "1.23e+03"},
-        {false, "b", 2, 6, 0x0000FF, "1.23e+03"},
+        {true, "", 3, 7, 0x102030, "1.23e+03"},   {false, "b", 2, 6, 0x0000FF, "1.23e+03"},
         {false, "B", 2, 6, 0x0000FF, "1.23e+03"}, // group look-up ignores case
-        {false, "a", 1, 3, 0xFFFFFF, "0"},
-        {false, "gone", 0, 0, 0x102030, "-3.4e+38"},
+        {false, "a", 1, 3, 0xFFFFFF, "0"},        {false, "gone", 0, 0, 0x102030, "-3.4e+38"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
@@ -95,8 +94,14 @@ TEST(FormatCoordinateTest, ThreeSignificantDigits)
         float value;
         const char* text;
     };
-    const Case cases[] = {{0, "0"}, {1, "1"}, {1234.5f, "1.23e+03"}, {-0.5f, "-0.5"}, {0.0001234f, "0.000123"},
-                          {FLT_MAX, "3.4e+38"}, {-FLT_MAX, "-3.4e+38"}, {123.456f, "123"}};
+    const Case cases[] = {{0, "0"},
+                          {1, "1"},
+                          {1234.5f, "1.23e+03"},
+                          {-0.5f, "-0.5"},
+                          {0.0001234f, "0.000123"},
+                          {FLT_MAX, "3.4e+38"},
+                          {-FLT_MAX, "-3.4e+38"},
+                          {123.456f, "123"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatCoordinate(c.value), c.text);

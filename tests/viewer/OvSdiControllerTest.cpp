@@ -17,11 +17,11 @@ protected:
     FakeFiler& obj = filers.Add("Alias Wavefront Object", {"obj"}, true, true, true);
     RecordingHost host;
     MemoryProfile profile;
-    ScriptedDialogFactory dialogs{filers, &profile};
-    CKestranoDocManager prompt{filers, dialogs, &host};
-    CVelmoraDoc doc{filers, &host};
+    ScriptedDialogFactory dialogs {filers, &profile};
+    CKestranoDocManager prompt {filers, dialogs, &host};
+    CVelmoraDoc doc {filers, &host};
     TempFolder temp;
-    OvSdiController controller{doc, prompt, &profile};
+    OvSdiController controller {doc, prompt, &profile};
 
     std::string Existing(const std::string& name)
     {
@@ -35,13 +35,13 @@ TEST_F(ControllerTest, OpenTitlesTheDocumentByItsFile)
 {
     obj.groupNames = {"g"};
     const std::string path = Existing("spider.obj");
-    dialogs.script = DialogScript{{path}};
+    dialogs.script = DialogScript {{path}};
     ASSERT_TRUE(controller.OnFileOpen());
     EXPECT_EQ(doc.GetPathName(), path);
     EXPECT_EQ(doc.GetTitle(), "spider.obj");
     EXPECT_EQ(host.title, "spider.obj");
     EXPECT_EQ(host.events.back(), "initial");
-    EXPECT_EQ(controller.RecentFiles().Entries(), Strings{path});
+    EXPECT_EQ(controller.RecentFiles().Entries(), Strings {path});
 }
 
 TEST_F(ControllerTest, OpeningTheDocumentsOwnPathReadsNothing)
@@ -82,7 +82,7 @@ TEST_F(ControllerTest, RecentFilesKeepFourNewestFirstAndDropFailures)
         ASSERT_TRUE(controller.OpenDocumentFile(paths.back()));
     }
     ASSERT_TRUE(controller.OpenDocumentFile(paths[2]));
-    EXPECT_EQ(controller.RecentFiles().Entries(), (Strings{paths[2], paths[4], paths[3], paths[1]}));
+    EXPECT_EQ(controller.RecentFiles().Entries(), (Strings {paths[2], paths[4], paths[3], paths[1]}));
 
     // The list outlives the program.
     OvSdiController later(doc, prompt, &profile);
@@ -90,9 +90,9 @@ TEST_F(ControllerTest, RecentFilesKeepFourNewestFirstAndDropFailures)
 
     obj.outcome = FakeOutcome::Throw;
     EXPECT_FALSE(controller.OpenRecentFile(1));
-    EXPECT_EQ(controller.RecentFiles().Entries(), (Strings{paths[2], paths[3], paths[1]}));
+    EXPECT_EQ(controller.RecentFiles().Entries(), (Strings {paths[2], paths[3], paths[1]}));
     OvSdiController afterFailure(doc, prompt, &profile);
-    EXPECT_EQ(afterFailure.RecentFiles().Entries(), (Strings{paths[2], paths[3], paths[1]}));
+    EXPECT_EQ(afterFailure.RecentFiles().Entries(), (Strings {paths[2], paths[3], paths[1]}));
 }
 
 TEST_F(ControllerTest, SaveCopyPromptsWithoutProposalAndKeepsTheTitle)
@@ -100,7 +100,7 @@ TEST_F(ControllerTest, SaveCopyPromptsWithoutProposalAndKeepsTheTitle)
     obj.groupNames = {"g"};
     ASSERT_TRUE(controller.OpenDocumentFile(Existing("in.obj")));
     const std::string target = temp.Path("copy.obj");
-    dialogs.script = DialogScript{{"", target}};
+    dialogs.script = DialogScript {{"", target}};
     EXPECT_FALSE(controller.SaveCopy()); // cancelled: nothing written
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_TRUE(controller.SaveCopy());
@@ -118,14 +118,14 @@ TEST_F(ControllerTest, NewEmptiesTheDocument)
     EXPECT_EQ(doc.GetTitle(), "Untitled");
     EXPECT_EQ(doc.GetPathName(), "");
     EXPECT_TRUE(doc.m_model.groups.empty());
-    EXPECT_EQ(host.events, (Strings{"rebuild", "initial"}));
+    EXPECT_EQ(host.events, (Strings {"rebuild", "initial"}));
 }
 
 TEST_F(ControllerTest, FailedStartUpOpenReportsFailure)
 {
     obj.outcome = FakeOutcome::Throw;
     EXPECT_FALSE(controller.OpenAtStartUp(Existing("bad.obj")));
-    EXPECT_EQ(host.messages, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(host.messages, Strings {"error: Damaged file. (Line:7)"});
     EXPECT_TRUE(controller.RecentFiles().Entries().empty());
 }
 

@@ -49,10 +49,10 @@ TEST_F(SettingsFileTest, DialogFoldersOutliveTheProgramInTheSettingsFile)
         OvSettingsProfileStore profile(&store);
         ScriptedDialogFactory dialogs(filers, &profile);
         CKestranoDocManager prompt(filers, dialogs, &host);
-        dialogs.script = DialogScript{{"/data/in/a.stl"}};
+        dialogs.script = DialogScript {{"/data/in/a.stl"}};
         std::string name;
         ASSERT_TRUE(prompt.DoPromptFileName(name, true));
-        dialogs.script = DialogScript{{"/data/out/b.stl"}};
+        dialogs.script = DialogScript {{"/data/out/b.stl"}};
         ASSERT_TRUE(prompt.DoPromptFileName(name, false));
     }
     const std::string text = ReadTextFile(settingsPath);
@@ -65,10 +65,10 @@ TEST_F(SettingsFileTest, DialogFoldersOutliveTheProgramInTheSettingsFile)
     ScriptedDialogFactory dialogs(filers, &profile);
     CKestranoDocManager prompt(filers, dialogs, &host);
     std::string name;
-    dialogs.script = DialogScript{{"", ""}};
+    dialogs.script = DialogScript {{"", ""}};
     EXPECT_FALSE(prompt.DoPromptFileName(name, true));
     EXPECT_FALSE(prompt.DoPromptFileName(name, false));
-    EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string>{"/data/in", "/data/out"}));
+    EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string> {"/data/in", "/data/out"}));
 }
 
 TEST_F(SettingsFileTest, RecentFilesOutliveTheProgram)
@@ -95,7 +95,7 @@ TEST_F(SettingsFileTest, RecentFilesOutliveTheProgram)
     CKestranoDocManager prompt(filers, dialogs, &host);
     CVelmoraDoc doc(filers, &host);
     OvSdiController controller(doc, prompt, &profile);
-    EXPECT_EQ(controller.RecentFiles().Entries(), (std::vector<std::string>{temp.Path("b.stl"), temp.Path("a.stl")}));
+    EXPECT_EQ(controller.RecentFiles().Entries(), (std::vector<std::string> {temp.Path("b.stl"), temp.Path("a.stl")}));
     EXPECT_EQ(controller.RecentFiles().Entries(), opened);
 }
 

@@ -22,7 +22,7 @@
 enum class FakeOutcome
 {
     Succeed,
-    Throw,      // OvMeshFilerException "Damaged file." at line 7
+    Throw, // OvMeshFilerException "Damaged file." at line 7
     ReturnFalse,
     OutOfMemory,
     InvalidArgument,
@@ -33,7 +33,7 @@ class FakeFiler : public OvMeshFiler
 public:
     FakeOutcome outcome = FakeOutcome::Succeed;
     std::vector<std::string> groupNames; // read into these groups, one triangle each
-    std::vector<std::string> calls;      // "ReadGroups", "ReadMesh", "WriteGroups", "WriteMesh"
+    std::vector<std::string> calls; // "ReadGroups", "ReadMesh", "WriteGroups", "WriteMesh"
 
     FakeFiler(const std::string& text, std::vector<std::string> exts, bool reads, bool writes, bool groups)
     {
@@ -81,11 +81,16 @@ private:
     bool Proceed()
     {
         switch (outcome) {
-        case FakeOutcome::Throw: throw OvMeshFilerException("Damaged file.", 7);
-        case FakeOutcome::ReturnFalse: return false;
-        case FakeOutcome::OutOfMemory: throw std::bad_alloc();
-        case FakeOutcome::InvalidArgument: throw std::invalid_argument("bad argument");
-        case FakeOutcome::Succeed: break;
+        case FakeOutcome::Throw:
+            throw OvMeshFilerException("Damaged file.", 7);
+        case FakeOutcome::ReturnFalse:
+            return false;
+        case FakeOutcome::OutOfMemory:
+            throw std::bad_alloc();
+        case FakeOutcome::InvalidArgument:
+            throw std::invalid_argument("bad argument");
+        case FakeOutcome::Succeed:
+            break;
         }
         return true;
     }
@@ -203,8 +208,7 @@ class ScriptedDialog : public OvBaseFileDialog
 public:
     ScriptedDialog(bool open, IOvFilerSource& filers, IOvProfileStore* store, DialogScript& dialogScript)
         : OvBaseFileDialog(open, filers, store), script(dialogScript)
-    {
-    }
+    {}
 
 protected:
     bool RunDialog(std::string& chosenPath) override
@@ -229,8 +233,7 @@ class ScriptedDialogFactory : public IOvFileDialogFactory
 public:
     ScriptedDialogFactory(IOvFilerSource& filerSource, IOvProfileStore* profileStore)
         : filers(filerSource), store(profileStore)
-    {
-    }
+    {}
     DialogScript script;
     std::unique_ptr<OvBaseFileDialog> CreateFileDialog(bool open) override
     {

@@ -52,7 +52,8 @@ std::string MakeSiblingTempFile(const std::string& path)
     const int fd = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
     if (fd < 0)
         throw OvMeshFilerException(kCannotWrite);
-    struct stat target {};
+    struct stat target
+    {};
     const mode_t mode = stat(path.c_str(), &target) == 0 ? (target.st_mode & 07777) : DefaultFileMode();
     const bool modeSet = fchmod(fd, mode) == 0;
     const bool closed = close(fd) == 0;
@@ -93,7 +94,7 @@ void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std
     const std::string tempPath = MakeSiblingTempFile(path);
     try {
         const bool written = (!model.groups.empty() && filer.supportsGroups) ? filer.WriteGroups(model, tempPath)
-                                                                              : filer.WriteMesh(model.mesh, tempPath);
+                                                                             : filer.WriteMesh(model.mesh, tempPath);
         if (!written || std::rename(tempPath.c_str(), path.c_str()) != 0)
             throw OvMeshFilerException(kCannotWrite);
     } catch (...) {
@@ -104,8 +105,7 @@ void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std
 
 CVelmoraDoc::CVelmoraDoc(IOvFilerSource& filerSource, IOvDocumentHost* documentHost)
     : filers(filerSource), host(documentHost), title("Untitled")
-{
-}
+{}
 
 bool CVelmoraDoc::OnNewDocument()
 {

@@ -109,12 +109,11 @@ bool WriteInitialDir(IOvProfileStore& store, const OvFileDialogSettings& setting
 }
 
 OvBaseFileDialog::OvBaseFileDialog(bool openDialog, IOvFilerSource& filerSource, IOvProfileStore* profileStore)
-    : m_settings{openDialog ? "ImportFileDialog" : "ExportFileDialog"},
+    : m_settings {openDialog ? "ImportFileDialog" : "ExportFileDialog"},
       open(openDialog),
       filter(BuildFilterString(filerSource.Filers(), openDialog)),
       store(profileStore)
-{
-}
+{}
 
 bool OvBaseFileDialog::DoModal()
 {
@@ -133,8 +132,7 @@ bool OvBaseFileDialog::DoModal()
 CKestranoDocManager::CKestranoDocManager(IOvFilerSource& filerSource, IOvFileDialogFactory& dialogFactory,
                                          IOvDocumentHost* documentHost)
     : filers(filerSource), dialogs(dialogFactory), host(documentHost)
-{
-}
+{}
 
 bool CKestranoDocManager::DoPromptFileName(std::string& fileName, bool open)
 {

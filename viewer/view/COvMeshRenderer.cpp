@@ -106,8 +106,7 @@ void COvMeshBBoxRenderer::DrawSelection(IOvMeshGeometry&, const IOvMesh3d& mesh,
 
 // Points
 
-void COvMeshPointsRenderer::DrawPoints(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour,
-                                       float size)
+void COvMeshPointsRenderer::DrawPoints(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour, float size)
 {
     glPushAttrib(GL_POINT_BIT);
     glEnable(GL_POINT_SMOOTH);
@@ -153,7 +152,7 @@ void BeginHiddenLinePass()
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
 }
 
-}  // namespace
+} // namespace
 
 void COvMeshHiddenRenderer::DrawHiddenMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour)
 {

@@ -46,7 +46,7 @@ private:
     wxCursor saved;
 };
 
-}  // namespace
+} // namespace
 
 // Logo
 
@@ -417,8 +417,7 @@ void CVelmoraView::CreateLogoTexture()
     std::vector<unsigned char> rgba;
     if (!DecodeLogoTexels(kOvLogoPng, sizeof(kOvLogoPng), rgba))
         return;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     glPushAttrib(GL_TEXTURE_BIT);
     glGenTextures(1, &m_nLogoTexture);
     glBindTexture(GL_TEXTURE_2D, m_nLogoTexture);
@@ -538,7 +537,7 @@ void CVelmoraView::OnCompassIcon()
 bool CVelmoraView::IsViewCommand(int id)
 {
     return (id >= ID_RENDER_BOUNDING_BOX && id <= ID_RENDER_FLAT) ||
-           (id >= ID_VIEW_TOP && id <= ID_RENDER_BACKFACE_CULLING) || id == ID_RENDER_COMPASS_ICON;
+        (id >= ID_VIEW_TOP && id <= ID_RENDER_BACKFACE_CULLING) || id == ID_RENDER_COMPASS_ICON;
 }
 
 bool CVelmoraView::RunCommand(int id)
@@ -672,8 +671,7 @@ void CVelmoraView::OnLeftDown(wxMouseEvent& event)
     SetFocus();
     const wxPoint p = PixelPoint(event);
     const int modifiers = (event.ControlDown() ? OvViewCamera::kModCtrl : 0) |
-                          (event.ShiftDown() ? OvViewCamera::kModShift : 0) |
-                          (event.AltDown() ? OvViewCamera::kModAlt : 0);
+        (event.ShiftDown() ? OvViewCamera::kModShift : 0) | (event.AltDown() ? OvViewCamera::kModAlt : 0);
     if (camera.LeftDown(p.x, p.y, PixelSize().y, modifiers)) {
         UpdateTrackballCursor();
         if (!HasCapture())
@@ -749,11 +747,10 @@ void CVelmoraView::OnMouseWheel(wxMouseEvent& event)
     SetFocus();
     CursorRestorer restorer(this);
     const int modifiers = (event.ShiftDown() ? OvViewCamera::kModShift : 0) |
-                          (event.ControlDown() ? OvViewCamera::kModCtrl : 0) |
-                          (event.LeftIsDown() || event.MiddleIsDown() || event.RightIsDown() ||
-                                   camera.IsDragging()
-                               ? OvViewCamera::kModButton
-                               : 0);
+        (event.ControlDown() ? OvViewCamera::kModCtrl : 0) |
+        (event.LeftIsDown() || event.MiddleIsDown() || event.RightIsDown() || camera.IsDragging()
+             ? OvViewCamera::kModButton
+             : 0);
     const int wheelDelta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
     const int delta = event.GetWheelRotation() * int(OvViewCamera::kNotch) / wheelDelta;
     if (camera.Wheel(modifiers, delta) == OvWheelTarget::Trackball)
@@ -779,7 +776,7 @@ OvViewKey ViewKey(int keyCode)
     }
 }
 
-}  // namespace
+} // namespace
 
 void CVelmoraView::OnKeyDown(wxKeyEvent& event)
 {

@@ -125,7 +125,7 @@ private:
     // Vertex buffers standing in for the display lists: rebuilt when the model
     // (or the selection) is recorded, replayed in every other frame.
     OvBufferedGeometry modelGeometry;
-    OvBufferedGeometry selectionGeometry{&modelGeometry};
+    OvBufferedGeometry selectionGeometry {&modelGeometry};
     size_t modelRecordings = 0;
     size_t selectionRecordings = 0;
     bool cursorHidden = false;

@@ -10,9 +10,18 @@
 // The highlight colour of a selected group: red 255, green 255, blue 0.
 inline constexpr OvColour kOvSelectionYellow = 0x00FFFF;
 
-inline uint8_t ColourRed(OvColour c) { return uint8_t(c & 0xFF); }
-inline uint8_t ColourGreen(OvColour c) { return uint8_t((c >> 8) & 0xFF); }
-inline uint8_t ColourBlue(OvColour c) { return uint8_t((c >> 16) & 0xFF); }
+inline uint8_t ColourRed(OvColour c)
+{
+    return uint8_t(c & 0xFF);
+}
+inline uint8_t ColourGreen(OvColour c)
+{
+    return uint8_t((c >> 8) & 0xFF);
+}
+inline uint8_t ColourBlue(OvColour c)
+{
+    return uint8_t((c >> 16) & 0xFF);
+}
 
 // Channels 0 to 1; hue in degrees, 0 to below 360.
 void RgbToHsv(double r, double g, double b, double& h, double& s, double& v);

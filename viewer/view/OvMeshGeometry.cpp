@@ -29,7 +29,7 @@ PackedVertex Pack(const OvPoint3d& p, const OvPoint3d& n)
     return {{p.x, p.y, p.z}, {NormalByte(n.x), NormalByte(n.y), NormalByte(n.z), 0}};
 }
 
-}  // namespace
+} // namespace
 
 void OvImmediateGeometry::DrawTriangles(const IOvMesh3d& mesh)
 {
@@ -111,8 +111,7 @@ const OvBufferedGeometry::Buffer* OvBufferedGeometry::Find(const IOvMesh3d& mesh
     Buffer buffer;
     buffer.vertexCount = vertexCount;
     ++builds;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     glGenBuffers(1, &buffer.name);
     glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(PackedVertex)), nullptr, GL_STATIC_DRAW);

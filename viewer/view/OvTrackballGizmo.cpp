@@ -52,7 +52,7 @@ void SetAxisMaterial(const float colour[4])
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
 }
 
-}  // namespace
+} // namespace
 
 void DrawTrackballGizmo(const OvTrackball& trackball)
 {

@@ -10,8 +10,7 @@
 // Calls visit(point, facet normal) for every vertex used by a facet, once, in
 // facet order, with the normal of the first facet that uses it. Marking costs
 // one byte per vertex in a chunked array.
-template <typename Visit>
-void ForEachUsedVertex(const IOvMesh3d& mesh, Visit visit)
+template <typename Visit> void ForEachUsedVertex(const IOvMesh3d& mesh, Visit visit)
 {
     OvChunkedArray<uint8_t> seen;
     seen.Resize(mesh.VertexCount(), 0);

@@ -15,7 +15,7 @@ float HalfFovTangent(float fovDegrees)
     return std::tan(fovDegrees * 0.5f * kPi / 180.0f);
 }
 
-}  // namespace
+} // namespace
 
 OvViewCamera::OvViewCamera()
 {
@@ -112,7 +112,7 @@ int KeyBit(OvViewKey key)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool OvViewCamera::KeyDown(OvViewKey key)
 {
@@ -176,19 +176,19 @@ glm::mat4 OvViewCamera::StandardViewRotation(int kind)
     // Every side view looks at the model with its z axis up the screen: Front
     // from -y, Back from +y, Left from -x, Right from +x.
     switch (kind) {
-    case 0:  // Top
+    case 0: // Top
         return glm::mat4(1.0f);
-    case 1:  // Bottom
+    case 1: // Bottom
         return RotationMatrix(kPi, y);
-    case 2:  // Left
+    case 2: // Left
         return RotationMatrix(-kHalfPi, x) * RotationMatrix(kHalfPi, z);
-    case 3:  // Right
+    case 3: // Right
         return RotationMatrix(-kHalfPi, x) * RotationMatrix(-kHalfPi, z);
-    case 4:  // Front
+    case 4: // Front
         return RotationMatrix(-kHalfPi, x);
-    case 5:  // Back
+    case 5: // Back
         return RotationMatrix(-kHalfPi, x) * RotationMatrix(kPi, z);
-    case 6:  // Perspective
+    case 6: // Perspective
         return RotationMatrix(-1.3089970f, x) * RotationMatrix(-1.0471976f, z);
     default:
         return glm::mat4(1.0f);
@@ -206,9 +206,9 @@ void OvViewCamera::FitTrackballToModel(const OvBoundingBox& box)
     // A box of one point (or one too large for floats) is not scaled.
     const double scale = diagonal > 0.0 && std::isfinite(diagonal) ? kFittedDiagonal / diagonal : 1.0;
     trackball.track.sca = float(scale);
-    trackball.track.tra = -glm::vec3(box.min.x + 0.5f * (box.max.x - box.min.x),
-                                      box.min.y + 0.5f * (box.max.y - box.min.y),
-                                      box.min.z + 0.5f * (box.max.z - box.min.z));
+    trackball.track.tra =
+        -glm::vec3(box.min.x + 0.5f * (box.max.x - box.min.x), box.min.y + 0.5f * (box.max.y - box.min.y),
+                   box.min.z + 0.5f * (box.max.z - box.min.z));
     if (!std::isfinite(trackball.track.tra.x) || !std::isfinite(trackball.track.tra.y) ||
         !std::isfinite(trackball.track.tra.z))
         trackball.track.tra = glm::vec3(0.0f);
@@ -254,8 +254,7 @@ void OvViewCamera::SetStandardView(int kind, int width, int height, const OvBoun
 {
     OvShot shot;
     InitialShot(shot, width, height);
-    shot.intrinsics.focalMm =
-        float(height) * shot.intrinsics.pixelSizeMm.y / (2.0f * HalfFovTangent(fov));
+    shot.intrinsics.focalMm = float(height) * shot.intrinsics.pixelSizeMm.y / (2.0f * HalfFovTangent(fov));
     shot.extrinsics.rot = StandardViewRotation(kind);
     FitTrackballToModel(box);
     const float distance = kViewRatio / HalfFovTangent(fov);
@@ -264,8 +263,8 @@ void OvViewCamera::SetStandardView(int kind, int width, int height, const OvBoun
     // A view without height has no focal length: the field of view stays as it is.
     const OvShotIntrinsics& in = shot2.intrinsics;
     if (in.viewportPx.y > 0 && in.focalMm > 0.0f) {
-        const float recomputed = 2.0f * std::atan(float(in.viewportPx.y) * in.pixelSizeMm.y / (2.0f * in.focalMm)) *
-                                 180.0f / kPi;
+        const float recomputed =
+            2.0f * std::atan(float(in.viewportPx.y) * in.pixelSizeMm.y / (2.0f * in.focalMm)) * 180.0f / kPi;
         if (std::isfinite(recomputed))
             fov = recomputed;
     }

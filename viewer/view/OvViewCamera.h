@@ -13,7 +13,7 @@
 
 struct OvProjection
 {
-    float distance = 0.0f;  // eye to origin
+    float distance = 0.0f; // eye to origin
     float nearPlane = 0.0f;
     float farPlane = 0.0f;
 };

@@ -5,9 +5,7 @@
 
 #include <wx/dc.h>
 
-OvViewPrintout::OvViewPrintout(const wxImage& image, const wxString& title) : wxPrintout(title), picture(image)
-{
-}
+OvViewPrintout::OvViewPrintout(const wxImage& image, const wxString& title) : wxPrintout(title), picture(image) {}
 
 void OvViewPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo)
 {

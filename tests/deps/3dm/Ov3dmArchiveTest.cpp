@@ -24,7 +24,7 @@ TEST(Ov3dmUuid, StoredInGuidByteOrder)
                                   0xBF, 0xE5, 0x00, 0x10, 0x83, 0x01, 0x22, 0xF0};
     EXPECT_EQ(std::memcmp(id.bytes, expected, 16), 0);
     EXPECT_FALSE(id.IsNil());
-    EXPECT_TRUE(Ov3dmUuid{}.IsNil());
+    EXPECT_TRUE(Ov3dmUuid {}.IsNil());
     EXPECT_FALSE(Ov3dmUuid::Random() == Ov3dmUuid::Random());
 }
 
@@ -115,7 +115,8 @@ TEST(Ov3dmCursor, CrcCoversDirectBytesOnly)
 TEST(Ov3dmCompressedBuffer, RoundTripAndBadSizes)
 {
     std::vector<uint8_t> data(5000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 % 13);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7 % 13);
     Ov3dmOutput out;
     out.CompressedBuffer(data.data(), data.size());
     Ov3dmCursor c(out.bytes.data(), out.bytes.size(), 4);
@@ -130,7 +131,7 @@ TEST(Ov3dmCompressedBuffer, RoundTripAndBadSizes)
     EXPECT_THROW(Ov3dmInflate(p, n, data.size() - 1), Ov3dmArchiveError);
     EXPECT_THROW(Ov3dmInflate(p, n / 2, data.size()), Ov3dmArchiveError);
     // A size no zlib stream of this length can reach is refused before allocating.
-    EXPECT_THROW(Ov3dmInflate(p, n, size_t{1} << 40), Ov3dmArchiveError);
+    EXPECT_THROW(Ov3dmInflate(p, n, size_t {1} << 40), Ov3dmArchiveError);
 }
 
 TEST(Ov3dmOutput, WideStringsAreUtf16WithTerminator)

@@ -24,19 +24,23 @@ void ExpectAgreement(const std::vector<std::string>& files)
         Ov3dmModel ours;
         ASSERT_NO_THROW(ours.ReadFile(file));
         ASSERT_EQ(ours.layers.size(), theirs.layers.size());
-        for (size_t i = 0; i < ours.layers.size(); ++i) EXPECT_EQ(ours.layers[i].name, theirs.layers[i].name);
+        for (size_t i = 0; i < ours.layers.size(); ++i)
+            EXPECT_EQ(ours.layers[i].name, theirs.layers[i].name);
         std::vector<RhinoObject> objects;
         for (const RhinoObject& o : theirs.objects)
-            if (o.type != "Light") objects.push_back(o);
+            if (o.type != "Light")
+                objects.push_back(o);
         ASSERT_EQ(ours.objects.size(), objects.size());
         for (size_t i = 0; i < objects.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(ours.objects[i].layerIndex, objects[i].layer);
             const auto* mesh = dynamic_cast<const Ov3dmMesh*>(ours.objects[i].geometry.get());
             EXPECT_EQ(mesh != nullptr, objects[i].type == "Mesh");
-            if (!mesh) continue;
+            if (!mesh)
+                continue;
             size_t quads = 0;
-            for (const Ov3dmMeshFace& f : mesh->faces) quads += f.IsQuad() ? 1 : 0;
+            for (const Ov3dmMeshFace& f : mesh->faces)
+                quads += f.IsQuad() ? 1 : 0;
             EXPECT_EQ(mesh->vertices.size(), objects[i].vertices);
             EXPECT_EQ(mesh->faces.size(), objects[i].faces);
             EXPECT_EQ(quads, objects[i].quads);
@@ -58,7 +62,10 @@ TEST(Ov3dmRealFiles, EveryFileReads)
     EXPECT_EQ(versions, expected);
 }
 
-TEST(Ov3dmRealFiles, AgreeWithRhino3dm) { ExpectAgreement(FixtureFiles()); }
+TEST(Ov3dmRealFiles, AgreeWithRhino3dm)
+{
+    ExpectAgreement(FixtureFiles());
+}
 
 // Files rhino3dm writes in every archive version from 2 to 8 (meshes, a NURBS
 // surface, box and sphere b-reps, extrusions).
@@ -67,7 +74,8 @@ TEST(Ov3dmRhino3dmFiles, AgreeWithRhino3dm)
     TempDir dir;
     RunProbe({"write", dir.path});
     std::vector<std::string> files;
-    for (int version = 2; version <= 8; ++version) files.push_back(dir.File("rh_v" + std::to_string(version) + ".3dm"));
+    for (int version = 2; version <= 8; ++version)
+        files.push_back(dir.File("rh_v" + std::to_string(version) + ".3dm"));
     ExpectAgreement(files);
     for (const std::string& file : files) {
         Ov3dmModel model;
@@ -79,7 +87,8 @@ TEST(Ov3dmRhino3dmFiles, AgreeWithRhino3dm)
             extrusions += dynamic_cast<const Ov3dmExtrusion*>(o.geometry.get()) ? 1 : 0;
             if (const auto* b = dynamic_cast<const Ov3dmBrep*>(o.geometry.get())) {
                 ++breps;
-                for (size_t f = 0; f < b->faceSurface.size(); ++f) EXPECT_NE(b->FaceSurface(f), nullptr);
+                for (size_t f = 0; f < b->faceSurface.size(); ++f)
+                    EXPECT_NE(b->FaceSurface(f), nullptr);
             }
         }
         EXPECT_EQ(surfaces, 1);

@@ -40,7 +40,7 @@ Ov3dmModel Reread(const Ov3dmModel& model)
 // Face index widths change at 256 and 65,536 vertices.
 TEST(Ov3dmModel, WrittenMeshesReadBackExactly)
 {
-    for (size_t n : {size_t{0}, size_t{4}, size_t{255}, size_t{256}, size_t{65535}, size_t{65536}}) {
+    for (size_t n : {size_t {0}, size_t {4}, size_t {255}, size_t {256}, size_t {65535}, size_t {65536}}) {
         SCOPED_TRACE(n);
         Ov3dmModel model;
         model.layers.push_back({"Layer", 0});
@@ -66,8 +66,12 @@ TEST(Ov3dmModel, WrittenMeshesReadBackExactly)
 TEST(Ov3dmModel, LayersAndObjectLayerIndicesReadBack)
 {
     Ov3dmModel model;
-    const std::vector<std::string> names = {"A", "", "Stra\xC3\x9F" "e \xF0\x9F\x98\x80", "d"};
-    for (size_t i = 0; i < names.size(); ++i) model.layers.push_back({names[i], static_cast<int>(i)});
+    const std::vector<std::string> names = {"A", "",
+                                            "Stra\xC3\x9F"
+                                            "e \xF0\x9F\x98\x80",
+                                            "d"};
+    for (size_t i = 0; i < names.size(); ++i)
+        model.layers.push_back({names[i], static_cast<int>(i)});
     for (int layer : {3, -1, 0, 7, 1}) {
         Ov3dmObject object;
         object.layerIndex = layer;
@@ -76,9 +80,11 @@ TEST(Ov3dmModel, LayersAndObjectLayerIndicesReadBack)
     }
     const Ov3dmModel back = Reread(model);
     ASSERT_EQ(back.layers.size(), names.size());
-    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(back.layers[i].name, names[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(back.layers[i].name, names[i]);
     ASSERT_EQ(back.objects.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(back.objects[i].layerIndex, model.objects[i].layerIndex);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(back.objects[i].layerIndex, model.objects[i].layerIndex);
 }
 
 // Offset of the first mesh record's class data (its version byte).

@@ -25,7 +25,10 @@ namespace ov3dmtest {
 
 namespace fs = std::filesystem;
 
-inline fs::path FixturesDir() { return fs::path(VELMORA_FIXTURES_DIR) / "3dm"; }
+inline fs::path FixturesDir()
+{
+    return fs::path(VELMORA_FIXTURES_DIR) / "3dm";
+}
 
 // Every real .3dm file, sorted; fails the test when the folder is missing.
 inline std::vector<std::string> FixtureFiles()
@@ -33,12 +36,16 @@ inline std::vector<std::string> FixtureFiles()
     std::vector<std::string> files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(FixturesDir(), ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".3dm") files.push_back(it->path().string());
+        if (it->is_regular_file() && it->path().extension() == ".3dm")
+            files.push_back(it->path().string());
     std::sort(files.begin(), files.end());
     return files;
 }
 
-inline std::string Fixture(const std::string& relative) { return (FixturesDir() / relative).string(); }
+inline std::string Fixture(const std::string& relative)
+{
+    return (FixturesDir() / relative).string();
+}
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
@@ -60,12 +67,14 @@ public:
     TempDir()
     {
         std::string pattern = (fs::temp_directory_path() / "ov3dm-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
+        if (::mkdtemp(pattern.data()))
+            path = pattern;
     }
     ~TempDir()
     {
         std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
+        if (!path.empty())
+            fs::remove_all(path, ec);
     }
     std::string File(const std::string& name) const { return (fs::path(path) / name).string(); }
     std::string path;
@@ -108,7 +117,8 @@ inline std::string RunProbe(const std::vector<std::string>& arguments)
     std::vector<std::string> args = {"node", VELMORA_RHINO3DM_PROBE, folder.string()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     int out[2];
     if (::pipe(out) != 0) {
@@ -125,7 +135,8 @@ inline std::string RunProbe(const std::vector<std::string>& arguments)
     ::close(out[1]);
     std::string text;
     char buffer[65536];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
     ::close(out[0]);
     if (rc != 0) {
         ADD_FAILURE() << "node could not be started";
@@ -133,7 +144,8 @@ inline std::string RunProbe(const std::vector<std::string>& arguments)
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ADD_FAILURE() << "rhino3dm probe failed";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ADD_FAILURE() << "rhino3dm probe failed";
     return text;
 }
 
@@ -152,7 +164,7 @@ inline std::map<std::string, RhinoFile> RhinoSummary(const std::vector<std::stri
         const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
         std::istringstream fields(rest);
         if (word == "unreadable") {
-            result[rest] = RhinoFile{};
+            result[rest] = RhinoFile {};
         } else if (word == "file") {
             current = &result[rest];
             current->readable = true;

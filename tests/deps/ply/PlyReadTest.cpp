@@ -31,7 +31,7 @@ int RecordValue(p_ply_argument argument)
     long idata = 0;
     p_ply_element element = nullptr;
     p_ply_property property = nullptr;
-    Event event{};
+    Event event {};
     ply_get_argument_user_data(argument, &pdata, &idata);
     ply_get_argument_element(argument, &element, &event.instance);
     ply_get_argument_property(argument, &property, &event.length, &event.valueIndex);
@@ -87,8 +87,7 @@ ReadResult ReadAll(const std::string& path)
 }
 
 class PlyRead : public plytest::PlyTest
-{
-};
+{};
 
 TEST_F(PlyRead, HeaderGrammarAndMessages)
 {
@@ -152,7 +151,7 @@ TEST_F(PlyRead, CommentsKeepLeadingBlanksAndDropLineEnds)
     const ReadResult result = ReadAll(WriteFile(
         "c.ply", "ply\r\nformat ascii 1.0\r\ncomment   two blanks kept\r\ncomment\r\nelement v 0\r\nend_header\r\n"));
     ASSERT_TRUE(result.body);
-    EXPECT_EQ(result.comments, (std::vector<std::string>{"  two blanks kept", ""}));
+    EXPECT_EQ(result.comments, (std::vector<std::string> {"  two blanks kept", ""}));
 }
 
 TEST_F(PlyRead, CallbackOrderAndUnboundPropertiesAreStillValidated)
@@ -162,10 +161,10 @@ TEST_F(PlyRead, CallbackOrderAndUnboundPropertiesAreStillValidated)
     const ReadResult result = ReadAll(WriteFile("order.ply", header + "1 7 2\n3 8 4\n3 0 1 1\n"));
     ASSERT_TRUE(result.body);
     const std::vector<Event> expected = {
-        {"vertex", 0, "x", 1, 0, 1, 0}, {"vertex", 0, "z", 1, 0, 2, 2},    {"vertex", 1, "x", 1, 0, 3, 0},
-        {"vertex", 1, "z", 1, 0, 4, 2}, {"face", 0, "vertex_index", 3, -1, 3, 0},
-        {"face", 0, "vertex_index", 3, 0, 0, 0}, {"face", 0, "vertex_index", 3, 1, 1, 0},
-        {"face", 0, "vertex_index", 3, 2, 1, 0},
+        {"vertex", 0, "x", 1, 0, 1, 0},           {"vertex", 0, "z", 1, 0, 2, 2},
+        {"vertex", 1, "x", 1, 0, 3, 0},           {"vertex", 1, "z", 1, 0, 4, 2},
+        {"face", 0, "vertex_index", 3, -1, 3, 0}, {"face", 0, "vertex_index", 3, 0, 0, 0},
+        {"face", 0, "vertex_index", 3, 1, 1, 0},  {"face", 0, "vertex_index", 3, 2, 1, 0},
     };
     ASSERT_EQ(result.events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -184,7 +183,7 @@ TEST_F(PlyRead, CallbackOrderAndUnboundPropertiesAreStillValidated)
     Messages().clear();
     const ReadResult bad = ReadAll(WriteFile("bad.ply", header + "1 300 2\n3 8 4\n3 0 1 1\n"));
     EXPECT_FALSE(bad.body);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error reading 'skip' of 'vertex' number 0"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string> {"Error reading 'skip' of 'vertex' number 0"}));
 }
 
 std::string SingleValueFile(const char* format, const char* type, const std::string& value)
@@ -203,20 +202,34 @@ TEST_F(PlyRead, AsciiValuesAreRangeChecked)
         double value;
     };
     const Case cases[] = {
-        {"int8", "-128", true, -128},          {"char", "127", true, 127},
-        {"int8", "128", false, 0},             {"uint8", "255", true, 255},
-        {"uchar", "256", false, 0},            {"uint8", "-1", false, 0},
-        {"int16", "-32768", true, -32768},     {"short", "32768", false, 0},
-        {"uint16", "65535", true, 65535},      {"ushort", "65536", false, 0},
-        {"int32", "-2147483648", true, -2147483648.0}, {"int", "2147483648", false, 0},
-        {"uint32", "4294967295", true, 4294967295.0},  {"uint", "4294967296", false, 0},
-        {"uint", "-1", false, 0},              {"int", "1.0", false, 0},
-        {"int", "0x1", false, 0},              {"int", "007", true, 7},
-        {"int", "+5", true, 5},                {"int", "+-5", false, 0},
-        {"float32", "1e39", false, 0},         {"float", "inf", false, 0},
-        {"float", "-3.5e2", true, -350},       {"float", "0x1p3", true, 8},
-        {"float", "nan", true, nan},           {"float64", "1e308", true, 1e308},
-        {"double", "1e309", false, 0},         {"float", "1,5", false, 0},
+        {"int8", "-128", true, -128},
+        {"char", "127", true, 127},
+        {"int8", "128", false, 0},
+        {"uint8", "255", true, 255},
+        {"uchar", "256", false, 0},
+        {"uint8", "-1", false, 0},
+        {"int16", "-32768", true, -32768},
+        {"short", "32768", false, 0},
+        {"uint16", "65535", true, 65535},
+        {"ushort", "65536", false, 0},
+        {"int32", "-2147483648", true, -2147483648.0},
+        {"int", "2147483648", false, 0},
+        {"uint32", "4294967295", true, 4294967295.0},
+        {"uint", "4294967296", false, 0},
+        {"uint", "-1", false, 0},
+        {"int", "1.0", false, 0},
+        {"int", "0x1", false, 0},
+        {"int", "007", true, 7},
+        {"int", "+5", true, 5},
+        {"int", "+-5", false, 0},
+        {"float32", "1e39", false, 0},
+        {"float", "inf", false, 0},
+        {"float", "-3.5e2", true, -350},
+        {"float", "0x1p3", true, 8},
+        {"float", "nan", true, nan},
+        {"float64", "1e308", true, 1e308},
+        {"double", "1e309", false, 0},
+        {"float", "1,5", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.text);
@@ -224,7 +237,7 @@ TEST_F(PlyRead, AsciiValuesAreRangeChecked)
         const ReadResult result = ReadAll(WriteFile("v.ply", SingleValueFile("ascii", c.type, c.text)));
         EXPECT_EQ(result.body, c.ok);
         if (!c.ok) {
-            EXPECT_EQ(Messages(), (std::vector<std::string>{"Error reading 'a' of 'e' number 0"}));
+            EXPECT_EQ(Messages(), (std::vector<std::string> {"Error reading 'a' of 'e' number 0"}));
             continue;
         }
         ASSERT_EQ(result.events.size(), 1u);
@@ -235,8 +248,7 @@ TEST_F(PlyRead, AsciiValuesAreRangeChecked)
     }
 }
 
-template <typename T>
-std::string Bytes(T value, bool bigEndian)
+template <typename T> std::string Bytes(T value, bool bigEndian)
 {
     std::string bytes(sizeof(T), '\0');
     std::memcpy(bytes.data(), &value, sizeof(T));
@@ -278,7 +290,7 @@ TEST_F(PlyRead, BinaryValuesInBothByteOrders)
             Messages().clear();
             const std::string cut = c.encode(c.value, bigEndian);
             EXPECT_FALSE(ReadAll(WriteFile("b.ply", SingleValueFile(format, c.type, cut.substr(1)))).body);
-            EXPECT_EQ(Messages(), (std::vector<std::string>{"Error reading 'a' of 'e' number 0"}));
+            EXPECT_EQ(Messages(), (std::vector<std::string> {"Error reading 'a' of 'e' number 0"}));
         }
     }
 }
@@ -324,14 +336,15 @@ TEST_F(PlyRead, ListLengthsAndEndsOfFile)
         const ReadResult result = ReadAll(WriteFile("l.ply", header + c.body));
         EXPECT_EQ(result.body, *c.message == '\0');
         if (*c.message != '\0') {
-            EXPECT_EQ(Messages(), (std::vector<std::string>{c.message}));
+            EXPECT_EQ(Messages(), (std::vector<std::string> {c.message}));
         }
     }
 
-    const std::string floatLength = "ply\nformat ascii 1.0\nelement e 1\nproperty list float int l\nend_header\n2.5 1 2\n";
+    const std::string floatLength =
+        "ply\nformat ascii 1.0\nelement e 1\nproperty list float int l\nend_header\n2.5 1 2\n";
     Messages().clear();
     EXPECT_FALSE(ReadAll(WriteFile("f.ply", floatLength)).body);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error reading 'l' of 'e' number 0"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string> {"Error reading 'l' of 'e' number 0"}));
 }
 
 int StopAtSecond(p_ply_argument argument)
@@ -352,7 +365,7 @@ TEST_F(PlyRead, CallbackResultZeroAborts)
     EXPECT_EQ(ply_set_read_cb(ply, "v", "y", StopAtSecond, nullptr, 0), 0);
     EXPECT_EQ(ply_set_read_cb(ply, "face", "x", StopAtSecond, nullptr, 0), 0);
     EXPECT_EQ(ply_read(ply), 0);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Aborted by user"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string> {"Aborted by user"}));
     EXPECT_EQ(ply_close(ply), 1);
 }
 
@@ -365,7 +378,8 @@ TEST_F(PlyRead, ElementCountsAreNotTruncated)
     ASSERT_EQ(empty.events.size(), 1u);
     EXPECT_EQ(empty.events[0].value, 7);
 
-    const std::string path = WriteFile("n.ply", "ply\nformat ascii 1.0\nelement v 4294967297\nproperty float x\nend_header\n");
+    const std::string path =
+        WriteFile("n.ply", "ply\nformat ascii 1.0\nelement v 4294967297\nproperty float x\nend_header\n");
     p_ply ply = ply_open(path.c_str(), RecordError, 0, nullptr);
     ASSERT_NE(ply, nullptr);
     ASSERT_EQ(ply_read_header(ply), 1);
@@ -390,8 +404,8 @@ void CloseAndThrow(p_ply ply, const char* message)
 TEST_F(PlyRead, ErrorCallbackMayCloseAndThrow)
 {
     EXPECT_THROW(ply_open(PathOf("missing.ply").c_str(), CloseAndThrow, 0, nullptr), Thrown);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Unable to open file"}));
-    EXPECT_EQ(plytest::MessageHadHandle(), (std::vector<bool>{false}));
+    EXPECT_EQ(Messages(), (std::vector<std::string> {"Unable to open file"}));
+    EXPECT_EQ(plytest::MessageHadHandle(), (std::vector<bool> {false}));
 
     const std::string paths[] = {
         WriteFile("h.ply", "ply\nformat ascii 2.0\n"),
@@ -406,7 +420,7 @@ TEST_F(PlyRead, ErrorCallbackMayCloseAndThrow)
         // The handle is released by the callback; the leak checker of the sanitizer build sees any leak.
         EXPECT_THROW(ply_read_header(ply) && ply_read(ply), Thrown);
         EXPECT_EQ(Messages().size(), 1u);
-        EXPECT_EQ(plytest::MessageHadHandle(), (std::vector<bool>{true}));
+        EXPECT_EQ(plytest::MessageHadHandle(), (std::vector<bool> {true}));
     }
 }
 

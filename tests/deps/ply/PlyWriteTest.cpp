@@ -17,8 +17,7 @@ using plytest::Messages;
 using plytest::RecordError;
 
 class PlyWrite : public plytest::PlyTest
-{
-};
+{};
 
 // Writes the filer's header (a comment, float32 x y z, an int32 list) and a
 // 3-vertex, 1-face body.
@@ -28,9 +27,9 @@ bool WriteTriangle(const std::string& path, e_ply_storage_mode mode)
     if (ply == nullptr)
         return false;
     bool ok = ply_add_comment(ply, "created by kestrano application") && ply_add_element(ply, "vertex", 3) &&
-              ply_add_scalar_property(ply, "x", PLY_FLOAT32) && ply_add_scalar_property(ply, "y", PLY_FLOAT32) &&
-              ply_add_scalar_property(ply, "z", PLY_FLOAT32) && ply_add_element(ply, "face", 1) &&
-              ply_add_list_property(ply, "vertex_indices", PLY_INT32, PLY_INT32) && ply_write_header(ply);
+        ply_add_scalar_property(ply, "x", PLY_FLOAT32) && ply_add_scalar_property(ply, "y", PLY_FLOAT32) &&
+        ply_add_scalar_property(ply, "z", PLY_FLOAT32) && ply_add_element(ply, "face", 1) &&
+        ply_add_list_property(ply, "vertex_indices", PLY_INT32, PLY_INT32) && ply_write_header(ply);
     const double values[] = {0, 0.1, -1.5, 1234567, 1e-7, 3.14159265, 1.23456789e-5, 1e20, -0.0, 3, 0, 1, 2};
     for (const double v : values)
         ok = ok && ply_write(ply, v);
@@ -53,12 +52,11 @@ TEST_F(PlyWrite, AsciiGoldenFile)
     const std::string path = PathOf("a.ply");
     ASSERT_TRUE(WriteTriangle(path, PLY_ASCII));
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(ReadFile(path), TriangleHeader("ascii") +
-                                  "0 0.1 -1.5 \n1.23457e+06 1e-07 3.14159 \n1.23457e-05 1e+20 -0 \n3 0 1 2 \n");
+    EXPECT_EQ(ReadFile(path),
+              TriangleHeader("ascii") + "0 0.1 -1.5 \n1.23457e+06 1e-07 3.14159 \n1.23457e-05 1e+20 -0 \n3 0 1 2 \n");
 }
 
-template <typename T>
-std::string LittleEndian(T value)
+template <typename T> std::string LittleEndian(T value)
 {
     std::string bytes(sizeof(T), '\0');
     std::memcpy(bytes.data(), &value, sizeof(T));
@@ -123,7 +121,7 @@ TEST_F(PlyWrite, ValuesAreRangeCheckedAndAFailedValueDoesNotAdvance)
         EXPECT_EQ(ply_write(file.ply, c.bad), 0);
         EXPECT_EQ(ply_write(file.ply, c.good), 1);
         EXPECT_EQ(ply_close(file.ply), 1);
-        EXPECT_EQ(Messages(), (std::vector<std::string>{c.message}));
+        EXPECT_EQ(Messages(), (std::vector<std::string> {c.message}));
         const std::string bytes = ReadFile(path);
         const size_t bodyStart = bytes.find("end_header\n") + 11;
         EXPECT_EQ(bytes.substr(bodyStart), c.body);
@@ -137,9 +135,9 @@ bool WriteTriangleTo(FILE* stream, e_ply_storage_mode mode)
     if (ply == nullptr)
         return false;
     bool ok = ply_add_comment(ply, "created by kestrano application") && ply_add_element(ply, "vertex", 3) &&
-              ply_add_scalar_property(ply, "x", PLY_FLOAT32) && ply_add_scalar_property(ply, "y", PLY_FLOAT32) &&
-              ply_add_scalar_property(ply, "z", PLY_FLOAT32) && ply_add_element(ply, "face", 1) &&
-              ply_add_list_property(ply, "vertex_indices", PLY_INT32, PLY_INT32) && ply_write_header(ply);
+        ply_add_scalar_property(ply, "x", PLY_FLOAT32) && ply_add_scalar_property(ply, "y", PLY_FLOAT32) &&
+        ply_add_scalar_property(ply, "z", PLY_FLOAT32) && ply_add_element(ply, "face", 1) &&
+        ply_add_list_property(ply, "vertex_indices", PLY_INT32, PLY_INT32) && ply_write_header(ply);
     for (const double v : {0.0, 0.1, -1.5, 1234567.0, 1e-7, 3.14159265, 1.23456789e-5, 1e20, -0.0, 3.0, 0.0, 1.0, 2.0})
         ok = ok && ply_write(ply, v);
     return ply_close(ply) && ok;
@@ -177,7 +175,7 @@ TEST_F(PlyWrite, EmptyElementsAreSkippedAndCountsAreEnforced)
         EXPECT_EQ(ply_write(ply, v), 1);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(ply_write(ply, 1.0), 0); // one value beyond the declared body
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Invalid arguments"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string> {"Invalid arguments"}));
     EXPECT_EQ(ply_close(ply), 1);
     const std::string bytes = ReadFile(path);
     EXPECT_EQ(bytes.substr(bytes.find("end_header\n") + 11), "2 -7 300 \n0 \n");
@@ -189,8 +187,8 @@ TEST_F(PlyWrite, CloseReportsWhatIsMissingOrCannotBeWritten)
     SingleProperty shortFile(PathOf("s.ply"), PLY_LITTLE_ENDIAN, PLY_INT32, 2);
     EXPECT_EQ(ply_write(shortFile.ply, 1), 1);
     EXPECT_EQ(ply_close(shortFile.ply), 0);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error closing up"}));
-    EXPECT_EQ(plytest::MessageHadHandle(), (std::vector<bool>{false}));
+    EXPECT_EQ(Messages(), (std::vector<std::string> {"Error closing up"}));
+    EXPECT_EQ(plytest::MessageHadHandle(), (std::vector<bool> {false}));
 
     // A small file on a full disk: every byte sits in a buffer until the close.
     for (const e_ply_storage_mode mode : {PLY_ASCII, PLY_LITTLE_ENDIAN}) {
@@ -239,8 +237,9 @@ TEST_F(PlyWrite, InvalidHeaderDescriptions)
     EXPECT_EQ(ply_write(ply, 1.0), 1);
     EXPECT_EQ(ply_close(ply), 1);
     // obj_info lines follow every comment, whatever the order they were added in.
-    EXPECT_EQ(ReadFile(path), "ply\nformat ascii 1.0\ncomment after\nobj_info info\nelement v 1\nproperty float x\n"
-                              "end_header\n1 \n");
+    EXPECT_EQ(ReadFile(path),
+              "ply\nformat ascii 1.0\ncomment after\nobj_info info\nelement v 1\nproperty float x\n"
+              "end_header\n1 \n");
 }
 
 struct Thrown : std::runtime_error
@@ -259,7 +258,7 @@ void CloseAndThrow(p_ply ply, const char* message)
 TEST_F(PlyWrite, ErrorCallbackMayCloseAndThrowWithOneMessage)
 {
     EXPECT_THROW(ply_create(PathOf("no/such/folder.ply").c_str(), PLY_ASCII, CloseAndThrow, 0, nullptr), Thrown);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Unable to create file"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string> {"Unable to create file"}));
 
     // A failed value on an incomplete file: the callback's close releases the
     // handle without a second "Error closing up".
@@ -269,16 +268,17 @@ TEST_F(PlyWrite, ErrorCallbackMayCloseAndThrowWithOneMessage)
     ASSERT_TRUE(ply && ply_add_element(ply, "e", 2) && ply_add_scalar_property(ply, "a", PLY_UINT8) &&
                 ply_write_header(ply));
     EXPECT_THROW(ply_write(ply, 256), Thrown);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Failed writing a of e 0 (ascii output: uint8)"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string> {"Failed writing a of e 0 (ascii output: uint8)"}));
 }
 
 TEST_F(PlyWrite, EveryTypeRoundTripsThroughTheReaderInEveryMode)
 {
-    const e_ply_type types[] = {PLY_INT8,  PLY_UINT8,  PLY_INT16,   PLY_UINT16, PLY_INT32, PLY_UIN32,
-                                PLY_FLOAT32, PLY_FLOAT64, PLY_CHAR, PLY_UCHAR, PLY_SHORT, PLY_USHORT,
-                                PLY_INT,   PLY_UINT,   PLY_FLOAT, PLY_DOUBLE};
-    const double limits[][2] = {{-128, 127}, {0, 255}, {-32768, 32767}, {0, 65535}, {-2147483648.0, 2147483647},
-                                {0, 4294967295.0}, {-0.5, 1e6}, {-1e300, 0.25}};
+    const e_ply_type types[] = {PLY_INT8,    PLY_UINT8,   PLY_INT16, PLY_UINT16, PLY_INT32, PLY_UIN32,
+                                PLY_FLOAT32, PLY_FLOAT64, PLY_CHAR,  PLY_UCHAR,  PLY_SHORT, PLY_USHORT,
+                                PLY_INT,     PLY_UINT,    PLY_FLOAT, PLY_DOUBLE};
+    const double limits[][2] = {
+        {-128, 127},       {0, 255},    {-32768, 32767}, {0, 65535}, {-2147483648.0, 2147483647},
+        {0, 4294967295.0}, {-0.5, 1e6}, {-1e300, 0.25}};
     for (const e_ply_storage_mode mode : {PLY_ASCII, PLY_LITTLE_ENDIAN, PLY_BIG_ENDIAN}) {
         const std::string path = PathOf("all.ply");
         p_ply ply = ply_create(path.c_str(), mode, RecordError, 0, nullptr);
@@ -302,7 +302,7 @@ TEST_F(PlyWrite, EveryTypeRoundTripsThroughTheReaderInEveryMode)
             static_cast<std::vector<double>*>(pdata)->push_back(ply_get_argument_value(argument));
             return 1;
         };
-        e_ply_type readType{};
+        e_ply_type readType {};
         p_ply_property property = ply_get_next_property(ply_get_next_element(in, nullptr), nullptr);
         for (const e_ply_type t : types) {
             ASSERT_TRUE(ply_get_property_info(property, nullptr, &readType, nullptr, nullptr));

@@ -54,7 +54,7 @@ TEST(OvTrackball, ModeTableMatchesBitsExactly)
         {8, "ScaleMode"},
         {1 + 16, "ScaleMode"},
         {1 + 64, "ZMode"},
-        {1 + 16 + 32, ""},  // no key for the combination: no mode
+        {1 + 16 + 32, ""}, // no key for the combination: no mode
         {8 + 16, ""},
         {4, ""},
         {1 + 2, ""},
@@ -72,14 +72,14 @@ TEST(OvTrackball, RotationDragsFromTheWorkedExamples)
     struct Case
     {
         int ax, ay, bx, by;
-        glm::quat rot;  // w, x, y, z
+        glm::quat rot; // w, x, y, z
     };
     const Case cases[] = {
-        {400, 300, 500, 300, {0.978369f, 0.0f, 0.206867f, 0.0f}},         // right: about +y
-        {400, 300, 400, 400, {0.978369f, -0.206867f, 0.0f, 0.0f}},        // up: the front turns up
-        {400, 300, 460, 380, {0.978369f, -0.165493f, 0.124120f, 0.0f}},   // diagonal, same angle
-        {400, 300, 700, 300, {0.657287f, 0.0f, 0.753641f, 0.0f}},         // onto the sheet
-        {600, 300, 700, 300, {0.950873f, 0.0f, 0.309581f, 0.0f}},         // both on the sheet
+        {400, 300, 500, 300, {0.978369f, 0.0f, 0.206867f, 0.0f}}, // right: about +y
+        {400, 300, 400, 400, {0.978369f, -0.206867f, 0.0f, 0.0f}}, // up: the front turns up
+        {400, 300, 460, 380, {0.978369f, -0.165493f, 0.124120f, 0.0f}}, // diagonal, same angle
+        {400, 300, 700, 300, {0.657287f, 0.0f, 0.753641f, 0.0f}}, // onto the sheet
+        {600, 300, 700, 300, {0.950873f, 0.0f, 0.309581f, 0.0f}}, // both on the sheet
         {400, 300, 800, 300, {0.414201f, 0.0f, 0.910185f, 0.0f}},
     };
     for (const Case& c : cases) {
@@ -123,7 +123,7 @@ TEST(OvTrackball, RotationSpeedDependsOnTheFieldOfView)
         float tol;
     };
     const Case cases[] = {
-        {60.0f, 1, 0.2240f, 0.001f},  // single precision: relative tolerance for tiny angles
+        {60.0f, 1, 0.2240f, 0.001f}, // single precision: relative tolerance for tiny angles
         {5.0f, 100, 34.3126f, 0.01f},
         {90.0f, 100, 15.1213f, 0.01f},
     };
@@ -147,11 +147,8 @@ TEST(OvTrackball, HitSurfaceSwitchesFromSphereToSheetAt45Degrees)
         glm::vec3 hit;
     };
     const Case cases[] = {
-        {558, {0.706459f, 0.0f, 0.707753f}},
-        {559, {0.712881f, 0.0f, 0.701379f}},
-        {550, {0.657495f, 0.0f, 0.753458f}},
-        {400, {0.0f, 0.0f, 1.0f}},
-        {700, {1.565616f, 0.0f, 0.319363f}},
+        {558, {0.706459f, 0.0f, 0.707753f}}, {559, {0.712881f, 0.0f, 0.701379f}}, {550, {0.657495f, 0.0f, 0.753458f}},
+        {400, {0.0f, 0.0f, 1.0f}},           {700, {1.565616f, 0.0f, 0.319363f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -193,7 +190,7 @@ TEST(OvTrackball, ModifierPressedAfterTheButtonReanchors)
     tb.MouseDown(400, 300, OvTrackball::kButtonLeft);
     tb.ButtonDown(OvTrackball::kKeyCtrl);
     EXPECT_STREQ(tb.ModeName(), "PanMode");
-    tb.MouseMove(410, 300);  // only anchors
+    tb.MouseMove(410, 300); // only anchors
     ExpectVec(tb.track.tra, glm::vec3(0.0f), 0.0f);
     tb.MouseMove(510, 350);
     ExpectVec(tb.track.tra, {0.583333f, 0.291667f, 0.0f});
@@ -249,7 +246,7 @@ TEST(OvTrackball, WheelDuringARotationReanchorsTheDrag)
     tb.MouseMove(500, 300);
     tb.MouseWheel(-1.0f);
     EXPECT_NEAR(tb.track.sca, 1.2f, kTol);
-    tb.MouseMove(520, 300);  // only anchors
+    tb.MouseMove(520, 300); // only anchors
     EXPECT_NEAR(glm::degrees(glm::angle(tb.track.rot)), 23.8776f, 1e-3f);
     tb.MouseMove(600, 300);
     ExpectRotation(tb.track.rot, {0.877430f, 0.0f, 0.479705f, 0.0f});
@@ -262,7 +259,7 @@ TEST(OvTrackball, ResetDuringADragStartsFromTheResetState)
     tb.MouseDown(400, 300, OvTrackball::kButtonLeft);
     tb.MouseMove(500, 300);
     tb.Reset();
-    tb.MouseMove(500, 300);  // anchors
+    tb.MouseMove(500, 300); // anchors
     tb.MouseMove(500, 300);
     ExpectRotation(tb.track.rot, glm::quat(1, 0, 0, 0));
     EXPECT_STREQ(tb.ModeName(), "SphereMode");
@@ -270,9 +267,9 @@ TEST(OvTrackball, ResetDuringADragStartsFromTheResetState)
 
 TEST(OvTrackball, ZeroHeightViewportIgnoresDrags)
 {
-    for (int bits : {OvTrackball::kButtonLeft, OvTrackball::kButtonMiddle,
-                     OvTrackball::kButtonLeft | OvTrackball::kKeyShift,
-                     OvTrackball::kButtonLeft | OvTrackball::kKeyAlt}) {
+    for (int bits :
+         {OvTrackball::kButtonLeft, OvTrackball::kButtonMiddle, OvTrackball::kButtonLeft | OvTrackball::kKeyShift,
+          OvTrackball::kButtonLeft | OvTrackball::kKeyAlt}) {
         SCOPED_TRACE(bits);
         OvTrackball tb;
         tb.camera.SetView(glm::mat4(1.0f), glm::mat4(1.0f), {0, 0, 800, 0});
@@ -310,4 +307,4 @@ TEST(OvTrackball, EndOfDragLeavesNoMode)
     ExpectRotation(tb.track.rot, glm::quat(1, 0, 0, 0), 0.0f);
 }
 
-}  // namespace
+} // namespace

@@ -135,7 +135,7 @@ TEST(MeshNurbsSurface, ClosedSeamIsExact)
 struct MeshTarget
 {
     OvMesh3d mesh;
-    Ov3dmMeshBuilder builder{&mesh};
+    Ov3dmMeshBuilder builder {&mesh};
 };
 
 TEST(MeshNurbsSurface, PolesCollapseIntoOneVertex)
@@ -155,7 +155,8 @@ TEST(MeshNurbsSurface, PolesCollapseIntoOneVertex)
     const int Ns = 33, Nt = 9;
     ASSERT_EQ(mesh->faces.size(), static_cast<size_t>((Ns - 1) * (Nt - 1)));
     size_t triangles = 0;
-    for (const Ov3dmMeshFace& f : mesh->faces) triangles += f.IsQuad() ? 0 : 1;
+    for (const Ov3dmMeshFace& f : mesh->faces)
+        triangles += f.IsQuad() ? 0 : 1;
     EXPECT_EQ(triangles, static_cast<size_t>(2 * (Ns - 1))); // every face along both poles
     // Handed to a mesh, each pole and the seam weld: two poles and Ns-1 rings of
     // Nt-2 points.
@@ -163,10 +164,11 @@ TEST(MeshNurbsSurface, PolesCollapseIntoOneVertex)
     for (const Ov3dmMeshFace& f : mesh->faces) {
         const auto corner = [&](int c) {
             const Ov3dmFloatPoint& p = mesh->vertices[static_cast<size_t>(f.vi[c])];
-            return OvPoint3d{p.x, p.y, p.z};
+            return OvPoint3d {p.x, p.y, p.z};
         };
         target.AddTriangle({{corner(0), corner(1), corner(2)}});
-        if (f.IsQuad()) target.AddTriangle({{corner(0), corner(2), corner(3)}});
+        if (f.IsQuad())
+            target.AddTriangle({{corner(0), corner(2), corner(3)}});
     }
     EXPECT_EQ(target.VertexCount(), static_cast<size_t>(2 + (Ns - 1) * (Nt - 2)));
     EXPECT_EQ(target.FacetCount(), static_cast<size_t>(2 * (Ns - 1) * (Nt - 1) - 2 * (Ns - 1)));
@@ -175,7 +177,8 @@ TEST(MeshNurbsSurface, PolesCollapseIntoOneVertex)
 TEST(FixSurfaceMeshSides, WestSideBecomesTriangles)
 {
     Ov3dmMesh mesh;
-    for (int i = 0; i < 9; ++i) mesh.vertices.push_back({static_cast<float>(i), 0, 0});
+    for (int i = 0; i < 9; ++i)
+        mesh.vertices.push_back({static_cast<float>(i), 0, 0});
     mesh.faces = {{{0, 3, 4, 1}}, {{1, 4, 5, 2}}, {{3, 6, 7, 4}}, {{4, 7, 8, 5}}};
     const int closed[2] = {0, 0};
     const bool singular[4] = {false, false, false, true};
@@ -185,7 +188,8 @@ TEST(FixSurfaceMeshSides, WestSideBecomesTriangles)
     const std::vector<std::array<int32_t, 4>> expected = {{2, 3, 0, 0}, {3, 4, 1, 1}, {2, 5, 6, 3}, {3, 6, 7, 4}};
     ASSERT_EQ(mesh.faces.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(mesh.faces[i].vi[c], expected[i][static_cast<size_t>(c)]) << i;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(mesh.faces[i].vi[c], expected[i][static_cast<size_t>(c)]) << i;
     EXPECT_EQ(mesh.vertices[1].x, 0.0f); // old vertex 2 took the pole's position
 }
 
@@ -221,8 +225,9 @@ TEST(MeshNurbsSurface, RealSurfaces)
         ASSERT_NO_THROW(model.ReadFile(Fixture(k.file)));
         ASSERT_LT(k.object, model.objects.size());
         const Ov3dmGeometry* g = model.objects[k.object].geometry.get();
-        const Ov3dmSurface* s = k.face < 0 ? dynamic_cast<const Ov3dmSurface*>(g)
-                                           : dynamic_cast<const Ov3dmBrep&>(*g).FaceSurface(static_cast<size_t>(k.face));
+        const Ov3dmSurface* s = k.face < 0
+            ? dynamic_cast<const Ov3dmSurface*>(g)
+            : dynamic_cast<const Ov3dmBrep&>(*g).FaceSurface(static_cast<size_t>(k.face));
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->Degree(0), k.degree0);
         EXPECT_EQ(s->Degree(1), k.degree1);

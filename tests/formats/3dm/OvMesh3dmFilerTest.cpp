@@ -19,7 +19,7 @@ TEST(OvMesh3dmFiler, DescribesItself)
 {
     const OvMesh3dmFiler filer;
     EXPECT_EQ(filer.description, "Rhinoceros 3D");
-    EXPECT_EQ(filer.extensions, std::vector<std::string>{"3dm"});
+    EXPECT_EQ(filer.extensions, std::vector<std::string> {"3dm"});
     EXPECT_TRUE(filer.canRead && filer.canWrite && filer.supportsGroups);
 }
 
@@ -75,7 +75,7 @@ TEST(OvMesh3dmFiler, QuadsTrianglesAndCornersOutOfRange)
                 const OvPoint3d& p = mesh.Vertex(mesh.Facet(i).v[c]);
                 const auto& square = dynamic_cast<const Ov3dmMesh&>(*model.objects[0].geometry).vertices;
                 const Ov3dmFloatPoint& q = square[k.facets[i].v[c]];
-                EXPECT_EQ(p, (OvPoint3d{q.x, q.y, q.z})) << i << " " << c;
+                EXPECT_EQ(p, (OvPoint3d {q.x, q.y, q.z})) << i << " " << c;
             }
     }
 }
@@ -87,7 +87,7 @@ TEST(OvMesh3dmFiler, LayersBecomeGroups)
     model.layers.push_back({"Alpha", 0});
     model.layers.push_back({"", 1});
     model.layers.push_back({"Unused", 2});
-    const Ov3dmMeshFace quad{{0, 1, 2, 3}};
+    const Ov3dmMeshFace quad {{0, 1, 2, 3}};
     model.objects.push_back(SquareMesh(0, {quad}));
     model.objects.push_back(SquareMesh(1, {quad, quad}));
     model.objects.push_back(SquareMesh(-1, {quad}));
@@ -99,7 +99,7 @@ TEST(OvMesh3dmFiler, LayersBecomeGroups)
     OvMeshModel groups;
     OvMesh3dmFiler filer;
     ASSERT_TRUE(filer.ReadGroups(path, groups));
-    EXPECT_EQ(groups.GroupNames(), (std::vector<std::string>{"", "Alpha", "Plan B"}));
+    EXPECT_EQ(groups.GroupNames(), (std::vector<std::string> {"", "Alpha", "Plan B"}));
     EXPECT_EQ(groups.GroupMesh("Alpha")->FacetCount(), 2u);
     EXPECT_EQ(groups.GroupMesh("")->FacetCount(), 4u);
     EXPECT_EQ(groups.GroupMesh("Plan B")->FacetCount(), 5u);
@@ -119,7 +119,8 @@ TEST(OvMesh3dmFiler, LayerOfCurvesOrPointsGivesAnEmptyGroup)
         ASSERT_FALSE(groups.groups.empty());
         for (const std::string& name : groups.GroupNames()) {
             bool isLayer = false;
-            for (const Ov3dmLayer& layer : archive.layers) isLayer = isLayer || layer.name == name;
+            for (const Ov3dmLayer& layer : archive.layers)
+                isLayer = isLayer || layer.name == name;
             EXPECT_TRUE(isLayer) << name;
             EXPECT_EQ(groups.GroupMesh(name)->FacetCount(), 0u);
         }
@@ -167,7 +168,8 @@ public:
     std::set<std::string> groups;
     size_t AddTriangle(const std::array<float, 9>& corners) override
     {
-        for (float c : corners) nonFinite += std::isfinite(c) ? 0 : 1;
+        for (float c : corners)
+            nonFinite += std::isfinite(c) ? 0 : 1;
         return triangles++;
     }
     void SetGroup(const std::string& name) override { groups.insert(name); }
@@ -194,13 +196,14 @@ TEST(OvMesh3dmFiler, EveryRealFileReads)
             const auto* mesh = dynamic_cast<const Ov3dmMesh*>(g);
             const auto* brep = dynamic_cast<const Ov3dmBrep*>(g);
             hasShapes = hasShapes || (mesh && !mesh->faces.empty()) || dynamic_cast<const Ov3dmSurface*>(g) ||
-                        (brep && !brep->faceSurface.empty());
+                (brep && !brep->faceSurface.empty());
         }
         EXPECT_EQ(counter.triangles > 0, hasShapes);
         // The smaller files also through the filer into a model: the groups
         // are the layers' (and the title's), the welded facets at most the
         // triangles handed over.
-        if (fs::file_size(file) > 200000) continue;
+        if (fs::file_size(file) > 200000)
+            continue;
         OvMeshModel groups;
         ASSERT_TRUE(OvMesh3dmFiler().ReadGroups(file, groups));
         EXPECT_LE(groups.mesh.FacetCount(), counter.triangles);
@@ -237,7 +240,7 @@ TEST(OvMesh3dmFiler, FailedReadAddsNothing)
             EXPECT_EQ(e.ErrorMessage(), "Can not open file.");
             EXPECT_EQ(e.line, -1);
         }
-        EXPECT_EQ(model.GroupNames(), std::vector<std::string>{"Kept"});
+        EXPECT_EQ(model.GroupNames(), std::vector<std::string> {"Kept"});
         EXPECT_EQ(model.mesh.FacetCount(), 0u);
     }
     OvMesh3d mesh;
@@ -250,7 +253,8 @@ void AddGroup(OvMeshModel& model, const std::string& name, const std::vector<OvT
     OvSubmesh3d* group = model.Group(name);
     for (const OvTriangle3d& t : triangles) {
         const size_t f = model.mesh.AddTriangle(t);
-        if (f != OvNoIndex) group->AddParentFacet(f);
+        if (f != OvNoIndex)
+            group->AddParentFacet(f);
     }
 }
 
@@ -313,7 +317,7 @@ TEST(OvMesh3dmFiler, WrittenMeshIsOneLayerNamedAfterTheFile)
         size_t rings, segments;
     };
     // Vertex counts below 256, below 65,536 and above: all three index widths.
-    for (const Case& k : {Case{10, 12}, Case{100, 200}, Case{200, 400}}) {
+    for (const Case& k : {Case {10, 12}, Case {100, 200}, Case {200, 400}}) {
         SCOPED_TRACE(k.rings * k.segments);
         OvMesh3d mesh;
         AddBenchTorus(mesh, k.rings, k.segments);

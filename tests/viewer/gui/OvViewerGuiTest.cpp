@@ -45,7 +45,7 @@ class DialogAnswers : public wxModalDialogHook
 {
 public:
     std::deque<int> answers; // taken in order; wxID_OK when none is left
-    Strings seen;            // message boxes: "<icon>: <message>"; other dialogs: their title
+    Strings seen; // message boxes: "<icon>: <message>"; other dialogs: their title
     std::function<void(wxDialog*)> inspect;
 
 protected:
@@ -53,11 +53,11 @@ protected:
     {
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             const long style = box->GetMessageDialogStyle();
-            const char* icon = (style & wxICON_ERROR)         ? "error"
-                               : (style & wxICON_EXCLAMATION) ? "exclamation"
-                               : (style & wxICON_QUESTION)    ? "question"
-                               : (style & wxICON_INFORMATION) ? "info"
-                                                              : "none";
+            const char* icon = (style & wxICON_ERROR) ? "error"
+                : (style & wxICON_EXCLAMATION)        ? "exclamation"
+                : (style & wxICON_QUESTION)           ? "question"
+                : (style & wxICON_INFORMATION)        ? "info"
+                                                      : "none";
             seen.push_back(std::string(icon) + ": " + box->GetMessage().utf8_string());
         } else {
             seen.push_back(dialog->GetTitle().utf8_string());
@@ -218,7 +218,7 @@ TEST_F(ViewerGuiTest, StartsWithAnUntitledDocument)
     ASSERT_TRUE(Start({}));
     EXPECT_TRUE(Frame().IsShown());
     EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
-    EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
+    EXPECT_EQ(TreeTexts(), Strings {"Untitled"});
     EXPECT_TRUE(Tree().IsBold(Tree().GetRootItem()));
     EXPECT_EQ(Tree().GetSelection(), Tree().GetRootItem());
     EXPECT_TRUE(Doc().m_bWholeModel);
@@ -232,7 +232,7 @@ TEST_F(ViewerGuiTest, StartsWithAFileAndListsItsGroups)
     obj->groupNames = {"b", "A", "c"};
     ASSERT_TRUE(Start({Existing("spider.obj")}));
     EXPECT_EQ(Frame().GetTitle(), "spider.obj - Velmora");
-    EXPECT_EQ(TreeTexts(), (Strings{"spider", "A", "b", "c"}));
+    EXPECT_EQ(TreeTexts(), (Strings {"spider", "A", "b", "c"}));
     EXPECT_TRUE(Tree().IsExpanded(Tree().GetRootItem()));
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), "3");
     EXPECT_EQ(Frame().Properties().ValueText("Vertices"), "9");
@@ -242,7 +242,7 @@ TEST_F(ViewerGuiTest, StartWithAFileThatFailsShowsOneErrorAndEnds)
 {
     obj->outcome = FakeOutcome::Throw;
     EXPECT_FALSE(Start({Existing("broken.obj")}));
-    EXPECT_EQ(answers.seen, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(answers.seen, Strings {"error: Damaged file. (Line:7)"});
     EXPECT_EQ(App().Frame(), nullptr);
     EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
 }
@@ -278,13 +278,13 @@ TEST_F(ViewerGuiTest, DeleteAsksAndRemovesTheGroup)
     Pump();
     answers.answers = {wxID_NO, wxID_YES};
     PressDelete();
-    EXPECT_EQ(answers.seen, Strings{"question: Do you really want to delete 'Wheel' group?"});
-    EXPECT_EQ(TreeTexts(), (Strings{"car", "Body", "Wheel"}));
+    EXPECT_EQ(answers.seen, Strings {"question: Do you really want to delete 'Wheel' group?"});
+    EXPECT_EQ(TreeTexts(), (Strings {"car", "Body", "Wheel"}));
     EXPECT_EQ(Doc().m_model.groups.size(), 2u);
 
     PressDelete();
-    EXPECT_EQ(TreeTexts(), (Strings{"car", "Body"}));
-    EXPECT_EQ(Doc().m_model.GroupNames(), Strings{"Body"});
+    EXPECT_EQ(TreeTexts(), (Strings {"car", "Body"}));
+    EXPECT_EQ(Doc().m_model.GroupNames(), Strings {"Body"});
     EXPECT_EQ(Tree().GetSelection(), Tree().GetRootItem());
     EXPECT_TRUE(Doc().m_bWholeModel);
 }
@@ -297,7 +297,7 @@ TEST_F(ViewerGuiTest, MergeShellsRebuildsTheTreeAndFollowsTheEnabling)
     Tree().SelectItem(Child("b"));
     Pump();
     Command(ID_EDIT_MERGE_SHELLS);
-    EXPECT_EQ(TreeTexts(), Strings{"m"});
+    EXPECT_EQ(TreeTexts(), Strings {"m"});
     EXPECT_TRUE(Doc().m_bWholeModel);
     EXPECT_FALSE(Enabled(ID_EDIT_MERGE_SHELLS));
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
@@ -308,21 +308,21 @@ TEST_F(ViewerGuiTest, OpenAsksAgainAfterAnInvalidFormatAndSaveAsWritesACopy)
     ASSERT_TRUE(Start({}));
     obj->groupNames = {"g"};
     const std::string model = Existing("model.obj");
-    dialogs->script = DialogScript{{temp.Path("notes.txt"), model}};
+    dialogs->script = DialogScript {{temp.Path("notes.txt"), model}};
     Command(ID_FILE_OPEN);
-    EXPECT_EQ(answers.seen, Strings{"exclamation: Invalid file format."});
+    EXPECT_EQ(answers.seen, Strings {"exclamation: Invalid file format."});
     EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
-    EXPECT_EQ(TreeTexts(), (Strings{"model", "g"}));
+    EXPECT_EQ(TreeTexts(), (Strings {"model", "g"}));
 
     const std::string copy = temp.Path("copy.stl");
-    dialogs->script = DialogScript{{copy}};
+    dialogs->script = DialogScript {{copy}};
     Command(ID_FILE_SAVE_AS);
     EXPECT_EQ(ReadTextFile(copy), "facets 1");
     EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
 
     Command(ID_FILE_NEW);
     EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
-    EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
+    EXPECT_EQ(TreeTexts(), Strings {"Untitled"});
 }
 
 TEST_F(ViewerGuiTest, RecentFileCommandsOpenTheirEntries)
@@ -335,14 +335,14 @@ TEST_F(ViewerGuiTest, RecentFileCommandsOpenTheirEntries)
     Pump();
     Command(ID_FILE_MRU_FILE1 + 1);
     EXPECT_EQ(Frame().GetTitle(), "first.obj - Velmora");
-    EXPECT_EQ(App().Controller()->RecentFiles().Entries(), (Strings{first, second}));
+    EXPECT_EQ(App().Controller()->RecentFiles().Entries(), (Strings {first, second}));
 
     // An entry that no longer opens leaves the list.
     std::filesystem::remove(second);
     obj->outcome = FakeOutcome::Throw;
     Command(ID_FILE_MRU_FILE1 + 1);
-    EXPECT_EQ(answers.seen, Strings{"error: Damaged file. (Line:7)"});
-    EXPECT_EQ(App().Controller()->RecentFiles().Entries(), Strings{first});
+    EXPECT_EQ(answers.seen, Strings {"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(App().Controller()->RecentFiles().Entries(), Strings {first});
     EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
 }
 
@@ -353,9 +353,9 @@ TEST_F(ViewerGuiTest, FailedOpenEmptiesTheWindow)
     obj->outcome = FakeOutcome::Throw;
     ASSERT_FALSE(App().Controller()->OpenDocumentFile(Existing("bad.obj")));
     Pump();
-    EXPECT_EQ(answers.seen, Strings{"error: Damaged file. (Line:7)"});
+    EXPECT_EQ(answers.seen, Strings {"error: Damaged file. (Line:7)"});
     EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
-    EXPECT_EQ(TreeTexts(), Strings{"Untitled"});
+    EXPECT_EQ(TreeTexts(), Strings {"Untitled"});
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), "0");
 }
 
@@ -433,7 +433,7 @@ TEST_F(ViewerGuiTest, AboutShowsTheVersion)
             versionText = text->GetLabel();
     };
     Command(ID_APP_ABOUT);
-    EXPECT_EQ(answers.seen, Strings{"About Velmora"});
+    EXPECT_EQ(answers.seen, Strings {"About Velmora"});
     EXPECT_EQ(versionText, "Velmora, Version 1.0.1");
     if (std::getenv("VELMORA_SCREENSHOTS")) {
         CAboutDlg about(&Frame());
@@ -476,7 +476,7 @@ TEST_F(ViewerGuiTest, ViewCommandsReachTheView)
         int renderMode;
     };
     // The view numbers its modes: 0 flat, 1 box, 2 points, 3 hidden lines, 4 flat lines, 5 wireframe.
-    const Case cases[] = {{ID_RENDER_WIREFRAME, 5}, {ID_RENDER_POINTS, 2}, {ID_RENDER_BOUNDING_BOX, 1},
+    const Case cases[] = {{ID_RENDER_WIREFRAME, 5},    {ID_RENDER_POINTS, 2},     {ID_RENDER_BOUNDING_BOX, 1},
                           {ID_RENDER_HIDDEN_LINES, 3}, {ID_RENDER_FLAT_LINES, 4}, {ID_RENDER_FLAT, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -544,8 +544,8 @@ TEST(ExportDialogTest, ChoosingATypeChangesTheTypedExtension)
         const char* shown;
     };
     const Case cases[] = {
-        {"part.obj", 3, "part.stl"}, {"part", 1, "part.sat"}, {"a.b.c", 2, "a.b.wrl"},
-        {"", 3, ""},                 {" part.obj ", 0, "part.sat"},
+        {"part.obj", 3, "part.stl"},   {"part", 1, "part.sat"}, {"a.b.c", 2, "a.b.wrl"}, {"", 3, ""},
+        {" part.obj ", 0, "part.sat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -588,13 +588,13 @@ const char* const kSpider = "/usr/share/assimp/models/OBJ/spider.obj";
 TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
 {
     ASSERT_TRUE(Start({}));
-    dialogs->script = DialogScript{{kSpider}};
+    dialogs->script = DialogScript {{kSpider}};
     Command(ID_FILE_OPEN);
     ASSERT_TRUE(answers.seen.empty()) << answers.seen.front();
     EXPECT_EQ(Frame().GetTitle(), "spider.obj - Velmora");
-    const Strings groups = {"Auge",    "Bein1Li", "Bein1Re",     "Bein2Li", "Bein2Re", "Bein3Li", "Bein3Re",
-                            "Bein4Li", "Bein4Re", "Brust",       "Duplicate05", "HLeib01", "klZahn",  "klZahn2",
-                            "Kopf",    "Kopf2",   "OK",          "Zahn",    "Zahn2"};
+    const Strings groups = {"Auge",    "Bein1Li", "Bein1Re", "Bein2Li",     "Bein2Re", "Bein3Li", "Bein3Re",
+                            "Bein4Li", "Bein4Re", "Brust",   "Duplicate05", "HLeib01", "klZahn",  "klZahn2",
+                            "Kopf",    "Kopf2",   "OK",      "Zahn",        "Zahn2"};
     Strings expected = {"spider"};
     expected.insert(expected.end(), groups.begin(), groups.end());
     EXPECT_EQ(TreeTexts(), expected);
@@ -615,14 +615,14 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     // Delete asks the question and takes the group out of the tree and the model.
     answers.answers = {wxID_YES};
     PressDelete();
-    EXPECT_EQ(answers.seen, Strings{"question: Do you really want to delete 'Kopf' group?"});
+    EXPECT_EQ(answers.seen, Strings {"question: Do you really want to delete 'Kopf' group?"});
     EXPECT_EQ(TreeTexts().size(), expected.size() - 1);
     EXPECT_EQ(Doc().m_model.GroupMesh("Kopf"), nullptr);
     EXPECT_TRUE(Doc().m_bWholeModel);
 
     // Merge Shells leaves the root alone.
     Command(ID_EDIT_MERGE_SHELLS);
-    EXPECT_EQ(TreeTexts(), Strings{"spider"});
+    EXPECT_EQ(TreeTexts(), Strings {"spider"});
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), wholeFacets);
     EXPECT_FALSE(Enabled(ID_EDIT_MERGE_SHELLS));
     EXPECT_TRUE(Enabled(ID_EDIT_SPLIT_SHELLS));
@@ -678,12 +678,12 @@ TEST_F(ViewerGuiTest, TheProgramsFilersOpenAndSaveThroughTheWindows)
 
     // The STL writer asks which layout to write; Yes is binary: 84 bytes and 50 per facet.
     const std::string output = temp.Path("copy.stl");
-    dialogs->script = DialogScript{{output}};
+    dialogs->script = DialogScript {{output}};
     answers.answers = {wxID_YES};
     Command(ID_FILE_SAVE_AS);
-    EXPECT_EQ(answers.seen, Strings{"question: Create a binary STL file?"});
+    EXPECT_EQ(answers.seen, Strings {"question: Create a binary STL file?"});
     EXPECT_EQ(ReadTextFile(output).size(), 84u + 2 * 50u);
-    EXPECT_EQ(temp.Entries(), (Strings{"copy.stl", "plate.stl"}));
+    EXPECT_EQ(temp.Entries(), (Strings {"copy.stl", "plate.stl"}));
 }
 
 TEST_F(ViewerGuiTest, PropertiesFollowAnEditThatAddsFacets)
@@ -694,17 +694,18 @@ TEST_F(ViewerGuiTest, PropertiesFollowAnEditThatAddsFacets)
         using FakeFiler::FakeFiler;
         bool ReadMesh(const std::string&, OvMesh3d& mesh) override
         {
-            const OvPoint3d a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0}, d{0, 0, 1};
-            for (const OvTriangle3d& t : {OvTriangle3d{{a, c, b}}, OvTriangle3d{{a, b, d}}, OvTriangle3d{{b, c, d}}})
+            const OvPoint3d a {0, 0, 0}, b {1, 0, 0}, c {0, 1, 0}, d {0, 0, 1};
+            for (const OvTriangle3d& t : {OvTriangle3d {{a, c, b}}, OvTriangle3d {{a, b, d}}, OvTriangle3d {{b, c, d}}})
                 mesh.AddTriangle(t);
             return true;
         }
     };
-    filers->owned.push_back(std::make_unique<OpenTetrahedron>("Open", std::vector<std::string>{"tet"}, true, false, false));
+    filers->owned.push_back(
+        std::make_unique<OpenTetrahedron>("Open", std::vector<std::string> {"tet"}, true, false, false));
     ASSERT_TRUE(Start({Existing("t.tet")}));
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), "3");
     Command(ID_EDIT_FILL_HOLES);
-    EXPECT_EQ(answers.seen, Strings{"info: 1 hole(s) successfully filled up."});
+    EXPECT_EQ(answers.seen, Strings {"info: 1 hole(s) successfully filled up."});
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), "4");
     EXPECT_TRUE(Doc().m_bWholeModel);
 }

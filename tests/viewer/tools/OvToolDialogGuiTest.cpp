@@ -196,10 +196,10 @@ TEST_F(ToolDialogGuiTest, CancelledExportKeepsTheEarlierFile)
     reactor.SetProgressView(ShowToolProgress);
     OvMeshFilerWithTool filer(temp.Path("app/Velmora"), &objFiler, "FakeSlow", &reactor);
     OvMesh3d mesh;
-    mesh.AddTriangle({{OvPoint3d{0, 0, 0}, OvPoint3d{1, 0, 0}, OvPoint3d{0, 1, 0}}});
+    mesh.AddTriangle({{OvPoint3d {0, 0, 0}, OvPoint3d {1, 0, 0}, OvPoint3d {0, 1, 0}}});
     EXPECT_FALSE(filer.WriteMesh(mesh, target));
     EXPECT_EQ(ReadTextFile(target), "earlier");
-    EXPECT_EQ(temp.Entries(), (Strings{"app", "part.igs"}));
+    EXPECT_EQ(temp.Entries(), (Strings {"app", "part.igs"}));
     EXPECT_EQ(TempFolderEntries(), tempBefore);
     ExpectNoChildLeft();
 }
@@ -208,14 +208,15 @@ TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
 {
     // A STEP file made by Brenthal itself from two tetrahedra in two groups.
     const std::string source = temp.Path("source.obj");
-    WriteTextFile(source, "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 3 0 0\nv 4 0 0\nv 3 1 0\nv 3 0 1\n"
-                          "g first\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n"
-                          "g second\nf 5 7 6\nf 5 6 8\nf 5 8 7\nf 6 7 8\n");
+    WriteTextFile(source,
+                  "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 3 0 0\nv 4 0 0\nv 3 1 0\nv 3 0 1\n"
+                  "g first\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n"
+                  "g second\nf 5 7 6\nf 5 6 8\nf 5 8 7\nf 6 7 8\n");
     const std::string step = temp.Path("part.stp");
     {
         OvChildProcess brenthal;
-        ASSERT_EQ(brenthal.Start(OV_BRENTHAL_PROGRAM, {OV_BRENTHAL_PROGRAM, "/ovi:" + source, "/ovo:" + step, "/ovx:xyz"},
-                                 temp.Folder()),
+        ASSERT_EQ(brenthal.Start(OV_BRENTHAL_PROGRAM,
+                                 {OV_BRENTHAL_PROGRAM, "/ovi:" + source, "/ovo:" + step, "/ovx:xyz"}, temp.Folder()),
                   0);
         brenthal.Reap();
         ASSERT_TRUE(fs::exists(step));
@@ -257,10 +258,10 @@ TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
     const std::string sketch = temp.Path("model.skp");
     WriteTextFile(sketch, "earlier");
     EXPECT_FALSE(doc.OnSaveDocument(sketch));
-    EXPECT_EQ(hook.boxes, (Strings{"error: Can not write to file."}));
+    EXPECT_EQ(hook.boxes, (Strings {"error: Can not write to file."}));
     EXPECT_EQ(ReadTextFile(sketch), "earlier");
 
-    EXPECT_EQ(temp.Entries(), (Strings{"config", "copy.brep", "copy.igs", "model.skp", "part.stp", "source.obj"}));
+    EXPECT_EQ(temp.Entries(), (Strings {"config", "copy.brep", "copy.igs", "model.skp", "part.stp", "source.obj"}));
     EXPECT_EQ(TempFolderEntries(), tempBefore);
     ExpectNoChildLeft();
 }

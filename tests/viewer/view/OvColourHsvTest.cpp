@@ -12,7 +12,7 @@ TEST(OvColourHsv, RgbToHsv)
         double r, g, b, h, s, v;
     };
     const Case cases[] = {
-        {1, 0, 1, 300, 1, 1}, {1, 1, 0, 60, 1, 1},     {0, 0, 0, 0, 0, 0},       {1, 0, 0, 0, 1, 1},
+        {1, 0, 1, 300, 1, 1}, {1, 1, 0, 60, 1, 1},        {0, 0, 0, 0, 0, 0},   {1, 0, 0, 0, 1, 1},
         {0, 1, 1, 180, 1, 1}, {0.5, 0.5, 0.5, 0, 0, 0.5}, {0, 0, 1, 240, 1, 1}, {0.2, 0.4, 0.4, 180, 0.5, 0.4},
     };
     for (const Case& c : cases) {
@@ -32,8 +32,9 @@ TEST(OvColourHsv, HsvToRgb)
         double h, s, v, r, g, b;
     };
     const Case cases[] = {
-        {60, 1, 1, 1, 1, 0},    {-60, 1, 1, 1, 0, 1},    {0, 0, 0.75, 0.75, 0.75, 0.75}, {360, 1, 1, 1, 0, 0},
-        {720 + 120, 1, 1, 0, 1, 0}, {180, 0.5, 0.4, 0.2, 0.4, 0.4}, {1e300, 0, 1, 1, 1, 1},
+        {60, 1, 1, 1, 1, 0},    {-60, 1, 1, 1, 0, 1},       {0, 0, 0.75, 0.75, 0.75, 0.75},
+        {360, 1, 1, 1, 0, 0},   {720 + 120, 1, 1, 0, 1, 0}, {180, 0.5, 0.4, 0.2, 0.4, 0.4},
+        {1e300, 0, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.h);
@@ -52,10 +53,10 @@ TEST(OvColourHsv, FlatLinesEdgeColour)
         OvColour face, edge;
     };
     const Case cases[] = {
-        {0xFFFFFF, 0xBFBFBF},  // white faces: (191, 191, 191)
-        {0x000000, 0xBFBFBF},  // black faces too: value 0.75, no saturation
-        {0x0000FF, 0x0000BF},  // pure red: (191, 0, 0)
-        {0x404040, 0x000000},  // value 0.25 gives black lines
+        {0xFFFFFF, 0xBFBFBF}, // white faces: (191, 191, 191)
+        {0x000000, 0xBFBFBF}, // black faces too: value 0.75, no saturation
+        {0x0000FF, 0x0000BF}, // pure red: (191, 0, 0)
+        {0x404040, 0x000000}, // value 0.25 gives black lines
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
@@ -63,4 +64,4 @@ TEST(OvColourHsv, FlatLinesEdgeColour)
     }
 }
 
-}  // namespace
+} // namespace

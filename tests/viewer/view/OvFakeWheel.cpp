@@ -14,7 +14,7 @@ bool FakeWheelNotch(bool awayFromUser)
     // X buttons 4 and 5 are the wheel turned away from and toward the user.
     const unsigned button = awayFromUser ? 4 : 5;
     const bool sent = XTestFakeButtonEvent(display, button, True, CurrentTime) &&
-                      XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
     XCloseDisplay(display);
     return sent;

@@ -33,8 +33,7 @@ int RerunUnderXvfb(int argc, char** argv)
     setenv(kUnderXvfb, "1", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     std::vector<char*> args;
-    std::string xvfbRun = "xvfb-run", autoServer = "-a", serverArgsFlag = "-s",
-                serverArgs = "-screen 0 1280x1024x24";
+    std::string xvfbRun = "xvfb-run", autoServer = "-a", serverArgsFlag = "-s", serverArgs = "-screen 0 1280x1024x24";
     args.push_back(xvfbRun.data());
     args.push_back(autoServer.data());
     args.push_back(serverArgsFlag.data());
@@ -47,7 +46,7 @@ int RerunUnderXvfb(int argc, char** argv)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

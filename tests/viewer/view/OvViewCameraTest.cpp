@@ -28,7 +28,7 @@ TEST(OvViewCamera, ProjectionFigures)
         float distance, nearPlane, farPlane;
     };
     const Case cases[] = {
-        {60.0f, 5.0f, 1.0f, 3.0311f, 0.30311f, 13.0311f},   // the defaults: near at its 0.1 x d floor
+        {60.0f, 5.0f, 1.0f, 3.0311f, 0.30311f, 13.0311f}, // the defaults: near at its 0.1 x d floor
         {60.0f, 0.01f, 1.0f, 3.0311f, 3.0111f, 13.0311f},
         {90.0f, 5.0f, 50.0f, 1.75f, 0.175f, 501.75f},
         {5.0f, 1.0f, 0.01f, 40.0816f, 38.0816f, 40.1816f},
@@ -77,12 +77,9 @@ TEST(OvViewCamera, StandardViewsFitTheBoxAndFaceTheirSide)
         glm::vec3 right, up, toward;
     };
     const Case cases[] = {
-        {0, "Top", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {1, "Bottom", {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
-        {2, "Left", {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},
-        {3, "Right", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-        {4, "Front", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
-        {5, "Back", {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {0, "Top", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    {1, "Bottom", {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {2, "Left", {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}, {3, "Right", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {4, "Front", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {5, "Back", {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
     };
     const OvBoundingBox box = Box({0, 0, 0}, {2, 4, 4});
     for (const Case& c : cases) {
@@ -120,7 +117,7 @@ TEST(OvViewCamera, PerspectiveViewKeepsZUpAndMatchesItsRotation)
 TEST(OvViewCamera, StandardViewOfEmptyPointAndZeroHeightCases)
 {
     OvViewCamera empty;
-    empty.SetStandardView(4, 800, 600, OvBoundingBox{});
+    empty.SetStandardView(4, 800, 600, OvBoundingBox {});
     EXPECT_EQ(empty.trackball.track.sca, 1.0f);
     EXPECT_NEAR(glm::length(empty.trackball.track.tra), 0.0f, kTol);
 
@@ -201,11 +198,11 @@ TEST(OvViewCamera, KeysSwitchModesDuringALeftDrag)
 {
     OvViewCamera camera;
     camera.SetFrame(800, 600);
-    EXPECT_FALSE(camera.KeyDown(OvViewKey::Shift));  // no drag: nothing
+    EXPECT_FALSE(camera.KeyDown(OvViewKey::Shift)); // no drag: nothing
     camera.LeftDown(400, 300, 600, 0);
     EXPECT_TRUE(camera.KeyDown(OvViewKey::Shift));
     EXPECT_STREQ(camera.trackball.ModeName(), "ScaleMode");
-    EXPECT_FALSE(camera.KeyDown(OvViewKey::Ctrl));  // one modifier at most
+    EXPECT_FALSE(camera.KeyDown(OvViewKey::Ctrl)); // one modifier at most
     EXPECT_STREQ(camera.trackball.ModeName(), "ScaleMode");
     EXPECT_TRUE(camera.KeyUp(OvViewKey::Shift));
     EXPECT_STREQ(camera.trackball.ModeName(), "SphereMode");
@@ -223,7 +220,7 @@ TEST(OvViewCamera, DragMovesUseClientCoordinatesWithYDown)
     OvViewCamera camera;
     camera.SetFrame(800, 600);
     camera.LeftDown(400, 300, 600, 0);
-    camera.Move(400, 200, 600);  // the mouse goes up on screen
+    camera.Move(400, 200, 600); // the mouse goes up on screen
     // Same as the trackball's (400,300) -> (400,400): about -x, the front turns up.
     EXPECT_NEAR(camera.trackball.track.rot.x, -0.206867f, kTol);
     EXPECT_FALSE(OvViewCamera().Move(1, 1, 600));
@@ -250,8 +247,7 @@ TEST(OvViewCamera, WheelTargetsByModifiers)
         {0, 120, OvWheelTarget::Trackball, 60.0f, 5.0f, 1.0f, 1.2f},
         {0, -60, OvWheelTarget::Trackball, 60.0f, 5.0f, 1.0f, 1.0f / std::sqrt(1.2f)},
         // Shift with a button held is no longer "exactly Shift": it goes to the trackball.
-        {OvViewCamera::kModShift | OvViewCamera::kModButton, 120, OvWheelTarget::Trackball, 60.0f, 5.0f, 1.0f,
-         1.2f},
+        {OvViewCamera::kModShift | OvViewCamera::kModButton, 120, OvWheelTarget::Trackball, 60.0f, 5.0f, 1.0f, 1.2f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.modifiers << " " << c.delta);
@@ -274,7 +270,7 @@ TEST(OvViewCamera, WheelWithShiftDuringALeftDragLeavesTheCamera)
     EXPECT_EQ(camera.fov, 60.0f);
 }
 
-}  // namespace
+} // namespace
 
 #include <vector>
 
@@ -289,7 +285,7 @@ TEST(OvUsedVertices, EachUsedVertexOnceWithItsFirstFacetsNormal)
     // Two facets sharing the edge (1,0,0)-(0,1,0): one facing +z, one facing -z.
     mesh.AddTriangle({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
     mesh.AddTriangle({{{1, 0, 0}, {0, 1, 0}, {1, 1, 0}}});
-    mesh.AddVertex({5, 5, 5});  // used by no facet
+    mesh.AddVertex({5, 5, 5}); // used by no facet
     struct Seen
     {
         OvPoint3d p, n;
@@ -297,7 +293,7 @@ TEST(OvUsedVertices, EachUsedVertexOnceWithItsFirstFacetsNormal)
     std::vector<Seen> seen;
     ForEachUsedVertex(mesh, [&](const OvPoint3d& p, const OvPoint3d& n) { seen.push_back({p, n}); });
     ASSERT_EQ(seen.size(), 4u);
-    const OvPoint3d up{0, 0, 1}, down{0, 0, -1};
+    const OvPoint3d up {0, 0, 1}, down {0, 0, -1};
     const Seen expected[] = {{{0, 0, 0}, up}, {{1, 0, 0}, up}, {{0, 1, 0}, up}, {{1, 1, 0}, down}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -306,4 +302,4 @@ TEST(OvUsedVertices, EachUsedVertexOnceWithItsFirstFacetsNormal)
     }
 }
 
-}  // namespace
+} // namespace

@@ -232,7 +232,7 @@ TEST(OvViewGl, GizmoOnlyWhileRotating)
     const wxImage rotating = host.Shot();
     SaveShot(rotating, "gizmo");
     EXPECT_GT(CountPixels(rotating, Whole(rotating), IsGreen), 100);
-    EXPECT_GT(CountPixels(rotating, Whole(rotating), IsRed), 5);  // the x arrow
+    EXPECT_GT(CountPixels(rotating, Whole(rotating), IsRed), 5); // the x arrow
     // Drawn over the model: green shows inside the model's square too.
     EXPECT_GT(CountPixels(rotating, Around(centre, 120), IsGreen), 20);
 
@@ -258,7 +258,7 @@ TEST(OvViewGl, GizmoOnlyWhileRotating)
     SendMouse(host.view, wxEVT_LEFT_UP, centre);
     EXPECT_EQ(CountPixels(host.Shot(), Whole(rotating), IsGreen), 0);
 
-    SendMouse(host.view, wxEVT_LEFT_DOWN, centre, true);  // Ctrl: pan
+    SendMouse(host.view, wxEVT_LEFT_DOWN, centre, true); // Ctrl: pan
     EXPECT_STREQ(host.view->Camera().trackball.ModeName(), "PanMode");
     EXPECT_EQ(CountPixels(host.Shot(), Whole(rotating), IsGreen), 0);
     SendMouse(host.view, wxEVT_LEFT_UP, centre);
@@ -319,7 +319,7 @@ TEST(OvViewGl, ModelChangeRecordsAgain)
     host.view->OnInitialUpdate();
     host.Shot();
     const size_t first = host.view->ModelRecordCount();
-    host.view->OnUpdate(kHintSelectionChanged);  // whole model selected: nothing to record
+    host.view->OnUpdate(kHintSelectionChanged); // whole model selected: nothing to record
     host.Shot();
     EXPECT_EQ(host.view->ModelRecordCount(), first);
     EXPECT_EQ(host.view->SelectionRecordCount(), 0u);
@@ -378,7 +378,7 @@ TEST(OvViewGl, DragAndWheelThroughRealMouseEvents)
     EXPECT_NEAR(host.view->Camera().trackball.track.sca, scale * 1.2f, 1e-3f);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -440,8 +440,8 @@ TEST(OvViewGl, StandardViewsShowTheModelUpright)
         int topX, topY, xX, xY, yX, yY;
     };
     const Case cases[] = {
-        {0, "top", 0, 0, 1, 0, 0, 1},      {1, "bottom", 0, 0, -1, 0, 0, 1}, {2, "left", 0, 1, 0, 0, -1, 0},
-        {3, "right", 0, 1, 0, 0, 1, 0},    {4, "front", 0, 1, 1, 0, 0, 0},   {5, "back", 0, 1, -1, 0, 0, 0},
+        {0, "top", 0, 0, 1, 0, 0, 1},   {1, "bottom", 0, 0, -1, 0, 0, 1}, {2, "left", 0, 1, 0, 0, -1, 0},
+        {3, "right", 0, 1, 0, 0, 1, 0}, {4, "front", 0, 1, 1, 0, 0, 0},   {5, "back", 0, 1, -1, 0, 0, 0},
     };
     OvViewTestHost host;
     AddMarkedModel(host.document.model);
@@ -516,7 +516,13 @@ TEST(OvViewGl, EveryRenderModeDrawsTheModel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.view->SetRenderMode(c.mode);
-        EXPECT_TRUE(host.view->IsCommandChecked(ID_RENDER_BOUNDING_BOX + (c.mode == 1 ? 0 : c.mode == 2 ? 1 : c.mode == 5 ? 2 : c.mode == 3 ? 3 : c.mode == 4 ? 4 : 5)));
+        EXPECT_TRUE(host.view->IsCommandChecked(ID_RENDER_BOUNDING_BOX +
+                                                (c.mode == 1       ? 0
+                                                     : c.mode == 2 ? 1
+                                                     : c.mode == 5 ? 2
+                                                     : c.mode == 3 ? 3
+                                                     : c.mode == 4 ? 4
+                                                                   : 5)));
         const wxImage img = host.Shot();
         SaveShot(img, std::string("mode-") + c.name);
         int changed = 0;
@@ -535,7 +541,7 @@ TEST(OvViewGl, EveryRenderModeDrawsTheModel)
     EXPECT_GT(drawn[0], drawn[1]);
 }
 
-}  // namespace
+} // namespace
 
 #include <wx/dcmemory.h>
 
@@ -619,7 +625,7 @@ TEST(OvViewGl, PrintoutPutsThePictureOnThePage)
     ExpectPixel(printed, 200, 500, {255, 255, 255}, 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -644,7 +650,7 @@ TEST(OvViewLogo, DamagedPictureGivesNoTexels)
     const std::vector<unsigned char> cases[] = {
         {},
         {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'},
-        std::vector<unsigned char>(png.begin(), png.begin() + png.size() / 2),  // cut short
+        std::vector<unsigned char>(png.begin(), png.begin() + png.size() / 2), // cut short
     };
     for (const auto& bytes : cases) {
         SCOPED_TRACE(bytes.size());
@@ -653,7 +659,7 @@ TEST(OvViewLogo, DamagedPictureGivesNoTexels)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -680,7 +686,7 @@ TEST(OvViewGl, FacetsOutsideEveryGroupAreNotDrawn)
 {
     OvViewTestHost host;
     AddSquare(host.document.model, -1, -1, -0.2f, 1, 0, false, "left");
-    AddSquare(host.document.model, 0.2f, -1, 1, 1, 0);  // in no group
+    AddSquare(host.document.model, 0.2f, -1, 1, 1, 0); // in no group
     host.document.model.SetGroupColour("left", 0x0000FF);
     host.document.model.colour = 0x0000FF;
     host.view->OnRenderFlat();
@@ -698,4 +704,4 @@ TEST(OvViewGl, FacetsOutsideEveryGroupAreNotDrawn)
     EXPECT_GT(CountPixels(whole, Around(host.ImagePoint(0.6f, 0, 0), 5), IsRed), 100);
 }
 
-}  // namespace
+} // namespace

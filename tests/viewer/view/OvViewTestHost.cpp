@@ -59,8 +59,8 @@ wxPoint OvViewTestHost::ImagePoint(float x, float y, float z)
 void AddSquare(OvMeshModel& model, float x0, float y0, float x1, float y1, float z, bool flipped,
                const std::string& group)
 {
-    OvTriangle3d a{{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}}};
-    OvTriangle3d b{{{x0, y0, z}, {x1, y1, z}, {x0, y1, z}}};
+    OvTriangle3d a {{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}}};
+    OvTriangle3d b {{{x0, y0, z}, {x1, y1, z}, {x0, y1, z}}};
     if (flipped) {
         std::swap(a.p[1], a.p[2]);
         std::swap(b.p[1], b.p[2]);
@@ -75,13 +75,13 @@ void AddSquare(OvMeshModel& model, float x0, float y0, float x1, float y1, float
 void AddBox(OvMeshModel& model, OvPoint3d lo, OvPoint3d hi, const std::string& group)
 {
     const auto corner = [&](int i) {
-        return OvPoint3d{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        return OvPoint3d {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
     };
     // Each face as four corners counter-clockwise seen from outside.
     const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto& f : faces)
-        for (const OvTriangle3d& t : {OvTriangle3d{{corner(f[0]), corner(f[1]), corner(f[2])}},
-                                      OvTriangle3d{{corner(f[0]), corner(f[2]), corner(f[3])}}}) {
+        for (const OvTriangle3d& t : {OvTriangle3d {{corner(f[0]), corner(f[1]), corner(f[2])}},
+                                      OvTriangle3d {{corner(f[0]), corner(f[2]), corner(f[3])}}}) {
             const size_t facet = model.mesh.AddTriangle(t);
             if (facet != OvNoIndex && !group.empty())
                 model.Group(group)->AddParentFacet(facet);
