@@ -129,10 +129,12 @@ double AngleBetween(const OvPoint3d& a, const OvPoint3d& b)
     return d < 0 ? M_PI - angle : angle;
 }
 
+bool IsFinite(const OvPoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 bool IsFinite(const OvTriangle3d& t)
 {
-    for (const OvPoint3d& p : t.p)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return false;
-    return true;
+    return IsFinite(t.p[0]) && IsFinite(t.p[1]) && IsFinite(t.p[2]);
 }

@@ -75,3 +75,5 @@ double AngleBetween(const OvPoint3d& a, const OvPoint3d& b);
 
 // True when every coordinate of the triangle is finite.
 bool IsFinite(const OvTriangle3d& t);
+// Whether all three coordinates are finite (no NaN, no infinity).
+bool IsFinite(const OvPoint3d& p);
