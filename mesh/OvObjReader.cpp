@@ -115,6 +115,7 @@ template <typename Fn> void ForEachToken(std::string_view text, Fn&& fn)
 
 OvObjReader::OvObjReader(const std::string& path) : defaultGroup(GetPathTitle(path))
 {
+    loneCrEndsLine = true;
     if (!Open(path, kReadText))
         throw OvMeshFilerException("Can not open file.");
 }
