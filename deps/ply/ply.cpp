@@ -491,11 +491,11 @@ struct t_ply_
             } else if (keyword == "obj_info") {
                 obj_infos.push_back(ReadLineText());
             } else if (keyword == "element") {
-                t_ply_element_ element;
+                // Made in place: moving an element would allocate for its property list twice.
+                t_ply_element_& element = elements.emplace_back();
+                element.position = elements.size() - 1;
                 element.name = ReadWord(word);
                 element.ninstances = ReadCount();
-                element.position = elements.size();
-                elements.push_back(std::move(element));
             } else if (keyword == "property") {
                 ReadProperty();
             } else if (keyword == "end_header") {
