@@ -184,6 +184,18 @@ bool ReadDataLine(CStdioFileEx& file, std::string& line)
     return false;
 }
 
+// Whether the file's first bytes could be text: no byte below TAB (a binary
+// header and count hold zeros, text never does), unless a UTF-16 mark begins it.
+bool BeginsLikeText(const std::string& path)
+{
+    OvReadHandle file(path);
+    unsigned char bytes[kPreambleSize];
+    const size_t got = file.Read(bytes, sizeof bytes);
+    if (got >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
+        return true;
+    return std::none_of(bytes, bytes + got, [](unsigned char b) { return b < '\t'; });
+}
+
 // What the binary layout makes of a file: its length and the count its preamble
 // announces (none when the file is shorter than the preamble).
 struct OvStlBinaryLayout
@@ -401,14 +413,14 @@ bool OvMeshStlFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     // No facet as text. A binary file whose header begins with "solid" and which
     // has bytes past its records lands here: when its count fits its length it
     // is read as binary. A text file cannot pass for one (its count bytes are
-    // text, which makes N hundreds of millions).
+    // text, which makes N hundreds of millions). Otherwise only a text solid
+    // without facets may stay empty: a file that stopped at a line out of the
+    // layout, or whose first bytes are no text, is no STL.
     try {
         ReadBinaryStl(path, mesh, true);
         return true;
-    } catch (const OvMeshFilerException&) {
-        // Nothing binary either: only a text solid with no facet may stay empty.
-    }
-    if (text.stoppedAtMismatch)
+    } catch (const OvMeshFilerException&) {}
+    if (text.stoppedAtMismatch || !BeginsLikeText(path))
         ThrowInvalidFormat();
     return true;
 }
