@@ -1,37 +1,119 @@
 // SPDX-License-Identifier: MIT
-// The body shared by the reader fuzzers: the input becomes a file in the
-// process's private temporary folder, and the filer reads it into a fresh mesh.
-// A format error or a file failure is an expected answer; anything else
-// escaping the reader (or a sanitizer report) is a finding.
+// The harness every fuzz target stands on. The input becomes a file without
+// touching the disk (a memory file reached by its /proc path, a regular file to
+// every reader), a reader reads it, and what it built is checked:
+// - the answers a reader may give to bad bytes (OvMeshFilerException,
+//   OvFileException, or the exception type a target names) are expected;
+//   anything else escaping, a crash or a sanitizer report is a finding;
+// - a mesh must hold only finite points and facets of three distinct corners
+//   below its vertex count; a group's numbering must be the inverse of its map.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "IOvMesh3d.h"
 #include "OvFileException.h"
-#include "OvMesh3d.h"
 #include "OvMeshFiler.h"
-#include "OvPath.h"
+#include "OvMeshModel.h"
 
-template <typename Filer> int FuzzReadMesh(const uint8_t* data, size_t size, const char* extension)
+class OvFuzzFile
 {
-    static const std::string path = GetTempFolder() + "fuzz-input." + extension;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written)
-        return 0;
-    OvMesh3d mesh;
+public:
+    OvFuzzFile(const uint8_t* data, size_t size) : fd(memfd_create("fuzz-input", MFD_CLOEXEC))
+    {
+        size_t done = 0;
+        while (fd >= 0 && done < size) {
+            const ssize_t n = write(fd, data + done, size - done);
+            if (n <= 0) {
+                close(fd);
+                fd = -1;
+            } else {
+                done += static_cast<size_t>(n);
+            }
+        }
+    }
+    ~OvFuzzFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    OvFuzzFile(const OvFuzzFile&) = delete;
+    OvFuzzFile& operator=(const OvFuzzFile&) = delete;
+
+    bool Ok() const { return fd >= 0; }
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd); }
+
+private:
+    int fd;
+};
+
+// Runs fn; the reader's expected answers to bad input, and Extra, are swallowed.
+template <typename Extra = OvMeshFilerException, typename Fn> void OvFuzzExpectFailures(Fn&& fn)
+{
     try {
-        Filer().ReadMesh(path, mesh);
+        fn();
     } catch (const OvMeshFilerException&) {
-    } catch (const OvFileException&) {}
-    // Whatever was read must be a consistent mesh.
-    for (size_t i = 0; i < mesh.FacetCount(); ++i)
-        for (const size_t v : mesh.Facet(i).v)
+    } catch (const OvFileException&) {
+    } catch (const Extra&) {}
+}
+
+inline void OvFuzzCheckMesh(const IOvMesh3d& mesh)
+{
+    for (size_t i = 0; i < mesh.VertexCount(); ++i)
+        if (!IsFinite(mesh.Vertex(i)))
+            __builtin_trap();
+    for (size_t i = 0; i < mesh.FacetCount(); ++i) {
+        const OvFacet& f = mesh.Facet(i);
+        for (const size_t v : f.v)
             if (v >= mesh.VertexCount())
                 __builtin_trap();
+        if (f.v[0] == f.v[1] || f.v[0] == f.v[2] || f.v[1] == f.v[2])
+            __builtin_trap();
+    }
+}
+
+inline void OvFuzzCheckModel(const OvMeshModel& model)
+{
+    OvFuzzCheckMesh(model.mesh);
+    for (const auto& [name, group] : model.groups) {
+        const OvSubmesh3d& submesh = group.submesh;
+        OvFuzzCheckMesh(submesh);
+        for (size_t v = 0; v < submesh.VertexCount(); ++v)
+            if (submesh.LocalVertexOf(submesh.localToParentVertex[v]) != v)
+                __builtin_trap();
+        for (size_t i = 0; i < submesh.FacetCount(); ++i)
+            for (int k = 0; k < 3; ++k)
+                if (submesh.localToParentVertex[submesh.Facet(i).v[k]] !=
+                    model.mesh.Facet(submesh.parentFacets[i]).v[k])
+                    __builtin_trap();
+    }
+}
+
+// The common target: the bytes as a file, read into a fresh mesh by a filer.
+template <typename Filer> int OvFuzzReadMesh(const uint8_t* data, size_t size)
+{
+    const OvFuzzFile file(data, size);
+    if (!file.Ok())
+        return 0;
+    OvMesh3d mesh;
+    OvFuzzExpectFailures([&] { Filer().ReadMesh(file.Path(), mesh); });
+    OvFuzzCheckMesh(mesh);
+    return 0;
+}
+
+// The same into a model's groups.
+template <typename Filer> int OvFuzzReadGroups(const uint8_t* data, size_t size)
+{
+    const OvFuzzFile file(data, size);
+    if (!file.Ok())
+        return 0;
+    OvMeshModel model;
+    OvFuzzExpectFailures([&] { Filer().ReadGroups(file.Path(), model); });
+    OvFuzzCheckModel(model);
     return 0;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
+// Arbitrary bytes read by the registered OFF filer into a mesh.
+#include "OvFuzzHarness.h"
 #include "OvMeshOffFiler.h"
-#include "OvMeshReaderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return FuzzReadMesh<OvMeshOffFiler>(data, size, "off");
+    return OvFuzzReadMesh<OvMeshOffFiler>(data, size);
 }

@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the PLY library's header parser and body reader with a
-// callback on every property. The bytes live in an anonymous memory file, opened
-// by path like any other file.
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
+// callback on every property, opened by path like any other file.
+#include "OvFuzzHarness.h"
 #include "ply.h"
 
 namespace {
@@ -27,28 +20,25 @@ int Consume(p_ply_argument argument)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const int fd = memfd_create("ply-fuzz", 0);
-    if (fd < 0)
+    const OvFuzzFile file(data, size);
+    if (!file.Ok())
         return 0;
-    if (write(fd, data, size) == static_cast<ssize_t>(size)) {
-        const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        p_ply ply = ply_open(path.c_str(), IgnoreError, 0, nullptr);
-        if (ply != nullptr) {
-            if (ply_read_header(ply)) {
-                for (p_ply_element e = ply_get_next_element(ply, nullptr); e; e = ply_get_next_element(ply, e)) {
-                    const char* elementName = nullptr;
-                    ply_get_element_info(e, &elementName, nullptr);
-                    for (p_ply_property p = ply_get_next_property(e, nullptr); p; p = ply_get_next_property(e, p)) {
-                        const char* propertyName = nullptr;
-                        ply_get_property_info(p, &propertyName, nullptr, nullptr, nullptr);
-                        ply_set_read_cb(ply, elementName, propertyName, Consume, nullptr, 0);
-                    }
-                }
-                ply_read(ply);
+    p_ply ply = ply_open(file.Path().c_str(), IgnoreError, 0, nullptr);
+    if (ply == nullptr)
+        return 0;
+    if (ply_read_header(ply)) {
+        for (p_ply_element e = ply_get_next_element(ply, nullptr); e; e = ply_get_next_element(ply, e)) {
+            const char* elementName = nullptr;
+            ply_get_element_info(e, &elementName, nullptr);
+            for (p_ply_property p = ply_get_next_property(e, nullptr); p; p = ply_get_next_property(e, p)) {
+                const char* propertyName = nullptr;
+                ply_get_property_info(p, &propertyName, nullptr, nullptr, nullptr);
+                ply_set_read_cb(ply, elementName, propertyName, Consume, nullptr, 0);
             }
-            ply_close(ply);
         }
+        for (const char* c = ply_get_next_comment(ply, nullptr); c; c = ply_get_next_comment(ply, c)) {}
+        ply_read(ply);
     }
-    close(fd);
+    ply_close(ply);
     return 0;
 }
