@@ -196,18 +196,6 @@ bool BeginsLikeText(const std::string& path)
     return std::none_of(bytes, bytes + got, [](unsigned char b) { return b < '\t'; });
 }
 
-// What the binary layout makes of a file: its length and the count its preamble
-// announces (none when the file is shorter than the preamble).
-struct OvStlBinaryLayout
-{
-    uint64_t size = 0;
-    uint64_t count = 0;
-    bool hasPreamble = false;
-
-    bool Exact() const { return hasPreamble && size == kPreambleSize + kRecordSize * count; }
-    bool Fits() const { return hasPreamble && kPreambleSize + kRecordSize * count <= size; }
-};
-
 // Reads the binary layout into the mesh. Without trailingBytesAllowed the length
 // must be exactly 84 + 50 * N; with it, bytes past the N records are ignored.
 void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAllowed)
@@ -217,15 +205,12 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
     // The whole header must be there: a shorter file is no binary STL.
     if (file.Read(preamble, sizeof preamble) != sizeof preamble)
         ThrowInvalidFormat();
-    OvStlBinaryLayout layout;
-    layout.size = file.size;
-    layout.count = LoadU32(preamble + kHeaderSize);
-    layout.hasPreamble = true;
+    const uint64_t count = LoadU32(preamble + kHeaderSize);
     // 64-bit sum: 84 + 50 * (2^32 - 1) does not fit 32 bits. The length check
     // also bounds every reservation below by the size of the file.
-    if (!(trailingBytesAllowed ? layout.Fits() : layout.Exact()))
+    const uint64_t needed = kPreambleSize + kRecordSize * count;
+    if (trailingBytesAllowed ? file.size < needed : file.size != needed)
         ThrowInvalidFormat();
-    const uint64_t count = layout.count;
 
     // The arrays are reserved for one vertex per facet; the weld index, which
     // costs more per entry, for the half a closed mesh needs (it grows if not).
