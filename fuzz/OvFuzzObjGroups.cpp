@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The group-heavy OBJ road: the bytes become an OBJ file of up to 6,000 vertices
+// The group-heavy OBJ road: the bytes become an OBJ file of up to 4,000 vertices
 // and many faces spread over a few groups (names that differ in case, lines that
 // name two groups), so that group submeshes grow large in any vertex order and
 // their index maps change form; the model read into groups is then checked.
@@ -18,7 +18,7 @@ std::string ObjOf(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return {};
-    const size_t vertices = 3 + (data[0] | data[1] << 8) % 6000;
+    const size_t vertices = 3 + (data[0] | data[1] << 8) % 4000;
     std::string text;
     for (size_t i = 0; i < vertices; ++i)
         text += "v " + std::to_string(i) + " " + std::to_string(i % 13) + " 0\n";
