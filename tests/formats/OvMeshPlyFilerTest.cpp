@@ -11,31 +11,25 @@
 
 namespace {
 
-class OvMeshPlyFilerTest : public OvTempFolderTest
+class OvMeshPlyFilerTest : public testing::Test
 {
 protected:
+    OvTestFolder folder;
+
     std::string WriteFile(const std::string& name, const std::string& bytes) const
     {
-        const std::string path = PathOf(name);
-        WriteFileText(path, bytes);
+        const std::string path = folder / name;
+        WriteFileBytes(path, bytes);
         return path;
     }
     size_t EntryCount() const
     {
         return static_cast<size_t>(
-            std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+            std::distance(std::filesystem::directory_iterator(folder.path), std::filesystem::directory_iterator()));
     }
 
     OvMeshPlyFiler filer;
 };
-
-std::vector<OvFacet> FacetsOf(const OvMesh3d& mesh)
-{
-    std::vector<OvFacet> facets;
-    for (size_t i = 0; i < mesh.FacetCount(); ++i)
-        facets.push_back(mesh.Facet(i));
-    return facets;
-}
 
 const std::string kSquareVertices = "element vertex 5\nproperty float x\nproperty float y\nproperty float z\n";
 const std::string kSquareBody = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 1.5 0\n";
@@ -54,7 +48,7 @@ TEST_F(OvMeshPlyFilerTest, Description)
     EXPECT_FALSE(filer.supportsGroups);
     OvMeshModel model;
     try {
-        filer.ReadGroups(PathOf("x.ply"), model);
+        filer.ReadGroups(folder / "x.ply", model);
         FAIL() << "ReadGroups read";
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.ErrorMessage(), "Operation is not supported.");
@@ -153,7 +147,7 @@ TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
 
     OvMesh3d mesh;
     try {
-        filer.ReadMesh(PathOf("missing.ply"), mesh);
+        filer.ReadMesh(folder / "missing.ply", mesh);
         FAIL() << "read a missing file";
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.message, "Unable to open file");
@@ -288,10 +282,10 @@ TEST_F(OvMeshPlyFilerTest, WrittenFilesReadBackHereAndInTheIndependentReaders)
             asked = question;
             return binary;
         });
-        const std::string path = PathOf(binary ? "b.ply" : "a.ply");
+        const std::string path = folder / (binary ? "b.ply" : "a.ply");
         EXPECT_TRUE(filer.WriteMesh(tetra, path));
         EXPECT_EQ(asked, "Create a binary PLY file?");
-        const std::string bytes = ReadFileText(path);
+        const std::string bytes = ReadFileBytes(path);
         EXPECT_EQ(bytes.substr(0, bytes.find("element")),
                   std::string("ply\nformat ") + (binary ? "binary_little_endian" : "ascii") +
                       " 1.0\ncomment created by kestrano application\n");
@@ -310,9 +304,9 @@ TEST_F(OvMeshPlyFilerTest, WrittenFilesReadBackHereAndInTheIndependentReaders)
         const OvAssimpReport assimp = RunAssimpInfo(path);
         EXPECT_TRUE(assimp.ran);
         EXPECT_EQ(assimp.faces, 4);
-        const std::string off = PathOf("check.off");
-        RunCommand("ctmconv '" + path + "' '" + off + "'");
-        EXPECT_EQ(OffCounts(ReadFileText(off)), "4 4 0");
+        const std::string off = folder / "check.off";
+        OvRunProgram({"ctmconv", path, off});
+        EXPECT_EQ(OffCounts(ReadFileBytes(off)), "4 4 0");
         std::filesystem::remove(off);
     }
 }
@@ -329,7 +323,7 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.message, "Failed writing z of vertex 3 (binary output: float32)");
     }
-    EXPECT_EQ(ReadFileText(path), "earlier contents");
+    EXPECT_EQ(ReadFileBytes(path), "earlier contents");
     EXPECT_EQ(EntryCount(), 1u);
 
     // A device that takes no byte: written in place, and the failure is reported.
@@ -343,7 +337,7 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
     }
 
     try {
-        filer.WriteMesh(mesh, PathOf("no/such/folder.ply"));
+        filer.WriteMesh(mesh, folder / "no/such/folder.ply");
         FAIL() << "wrote into a missing folder";
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.message, "Unable to create file");

@@ -403,7 +403,7 @@ void CloseAndThrow(p_ply ply, const char* message)
 
 TEST_F(PlyRead, ErrorCallbackMayCloseAndThrow)
 {
-    EXPECT_THROW(ply_open(PathOf("missing.ply").c_str(), CloseAndThrow, 0, nullptr), Thrown);
+    EXPECT_THROW(ply_open((folder / "missing.ply").c_str(), CloseAndThrow, 0, nullptr), Thrown);
     EXPECT_EQ(Messages(), (std::vector<std::string> {"Unable to open file"}));
     EXPECT_EQ(plytest::MessageHadHandle(), (std::vector<bool> {false}));
 
