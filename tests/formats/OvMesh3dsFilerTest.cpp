@@ -96,13 +96,6 @@ class OvMesh3dsFilerTest : public testing::Test
 protected:
     OvTestFolder folder;
 
-    std::string WriteFile(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = folder / name;
-        WriteFileBytes(path, bytes);
-        return path;
-    }
-
     OvMesh3dsFiler filer;
 };
 
@@ -155,12 +148,12 @@ TEST_F(OvMesh3dsFilerTest, MalformedFilesFailBeforeLib3dsSeesThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         OvMeshModel model;
-        EXPECT_EQ(ReadError(filer, WriteFile("bad.3ds", c.bytes), model), "Can not open file.");
+        EXPECT_EQ(ReadError(filer, folder.Write("bad.3ds", c.bytes), model), "Can not open file.");
         EXPECT_EQ(model.mesh.VertexCount(), 0u);
         EXPECT_TRUE(model.groups.empty());
     }
     OvMeshModel model;
-    EXPECT_EQ(ReadError(filer, WriteFile("good.3ds", good), model), "");
+    EXPECT_EQ(ReadError(filer, folder.Write("good.3ds", good), model), "");
     EXPECT_EQ(model.mesh.FacetCount(), 1u);
     EXPECT_EQ(ReadError(filer, folder / "missing.3ds", model), "Can not open file.");
 
@@ -185,7 +178,7 @@ TEST_F(OvMesh3dsFilerTest, ChunksBesideTheMeshesNeverReachLib3ds)
 {
     const std::string material = Chunk(0xAFFF, Chunk(0xA000, Name(std::string(100, 'm'))));
     const std::string path =
-        WriteFile("m.3ds", File3ds(material + Object(std::string(63, 'n'), Points(kTriangle) + Faces({{0, 1, 2}}))));
+        folder.Write("m.3ds", File3ds(material + Object(std::string(63, 'n'), Points(kTriangle) + Faces({{0, 1, 2}}))));
     for (int i = 0; i < 200; ++i) {
         OvMesh3d mesh;
         ASSERT_TRUE(filer.ReadMesh(path, mesh));
@@ -208,7 +201,7 @@ TEST_F(OvMesh3dsFilerTest, GroupsPlacementAndNames)
         ObjectNode("Pivoted", 1, {1, 0, 0}) + ObjectNode("Flat", 2, {1, 1, 1}) +
             ObjectNode("Loop", 3, {0, 0, 0}, 3)); // names itself as its parent: lib3ds would recurse without end
     OvMeshModel model;
-    ASSERT_TRUE(filer.ReadGroups(WriteFile("g.3ds", bytes), model));
+    ASSERT_TRUE(filer.ReadGroups(folder.Write("g.3ds", bytes), model));
     EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"Café", "Flat", "Moved", "Pivoted"}));
     const auto corner = [&](const std::string& group, size_t facet, size_t c) {
         return model.GroupMesh(group)->Vertex(model.GroupMesh(group)->Facet(facet).v[c]);
@@ -226,7 +219,7 @@ TEST_F(OvMesh3dsFilerTest, GroupsPlacementAndNames)
     EXPECT_EQ(mesh.VertexCount(), 11u);
 
     OvMeshModel empty;
-    ASSERT_TRUE(filer.ReadGroups(WriteFile("e.3ds", File3ds("")), empty));
+    ASSERT_TRUE(filer.ReadGroups(folder.Write("e.3ds", File3ds("")), empty));
     EXPECT_EQ(empty.mesh.VertexCount(), 0u);
     EXPECT_TRUE(empty.groups.empty());
 }

@@ -26,6 +26,13 @@ OvTestFolder::~OvTestFolder()
     std::filesystem::remove_all(path, ignored);
 }
 
+std::string OvTestFolder::Write(const std::string& name, std::string_view bytes) const
+{
+    const std::string file = *this / name;
+    WriteFileBytes(file, bytes);
+    return file;
+}
+
 std::vector<std::string> OvTestFolder::Entries() const
 {
     std::vector<std::string> names;

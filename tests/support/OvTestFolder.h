@@ -20,6 +20,8 @@ public:
 
     // The path of name inside the folder.
     std::string operator/(const std::string& name) const { return path + "/" + name; }
+    // Writes the bytes as the file name in the folder; its path.
+    std::string Write(const std::string& name, std::string_view bytes) const;
     // The names of the entries in the folder, sorted.
     std::vector<std::string> Entries() const;
 

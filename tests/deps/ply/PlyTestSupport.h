@@ -42,14 +42,6 @@ protected:
         MessageHadHandle().clear();
     }
 
-    // Writes the bytes as the file name in the test's folder; its path.
-    std::string WriteFile(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = folder / name;
-        WriteFileBytes(path, bytes);
-        return path;
-    }
-
     OvTestFolder folder;
 };
 
