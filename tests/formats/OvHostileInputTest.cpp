@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string kHostile = std::string(OV_PLY3DS_DATA) + "/hostile/";
+const std::string kHostile = std::string(OV_TEST_DATA) + "/hostile/";
 
 std::string AsciiFacet(const std::string& a, const std::string& b, const std::string& c)
 {
@@ -73,9 +73,11 @@ std::string BinaryPlyWithUnusedPoints()
     return bytes;
 }
 
-class OvHostileInputTest : public OvTempFolderTest
+class OvHostileInputTest : public testing::Test
 {
 protected:
+    std::string PathOf(const std::string& name) const { return folder / name; }
+
     // Reads the file through the filer of its extension; the message of the
     // failure as the user sees it, or "" on success.
     std::string Read(const std::string& path, OvMeshModel& model) const
@@ -93,6 +95,7 @@ protected:
         }
     }
 
+    OvTestFolder folder;
     const OvMeshFilerRegistry registry;
 };
 
@@ -137,7 +140,7 @@ TEST_F(OvHostileInputTest, EachFileReadsAsASoundReaderReadsIt)
         std::string path = kHostile + c.name;
         if (!c.bytes.empty()) {
             path = PathOf(c.name);
-            WriteFileText(path, c.bytes);
+            WriteFileBytes(path, c.bytes);
         }
         OvMeshModel model;
         EXPECT_EQ(Read(path, model), c.message);
@@ -160,7 +163,7 @@ TEST_F(OvHostileInputTest, UnusedNonFinitePointsNeverReachAWrittenFile)
     withNan.Vertex(4).y = std::numeric_limits<float>::infinity();
     OvMeshFiler* tds = registry.FindByExtension("3ds");
     ASSERT_TRUE(tds->WriteMesh(withNan, PathOf("nan.3ds")));
-    WriteFileText(PathOf("nan.ply"), BinaryPlyWithUnusedPoints());
+    WriteFileBytes(PathOf("nan.ply"), BinaryPlyWithUnusedPoints());
 
     // The 3DS file keeps the finite corner of the refused second triangle.
     for (const auto& [name, vertices] : {std::pair {"nan.3ds", 4u}, std::pair {"nan.ply", 3u}}) {
@@ -171,7 +174,7 @@ TEST_F(OvHostileInputTest, UnusedNonFinitePointsNeverReachAWrittenFile)
         EXPECT_EQ(model.mesh.VertexCount(), vertices);
         const std::string off = PathOf("back.off");
         ASSERT_TRUE(OvMeshOffFiler().WriteMesh(model.mesh, off));
-        const std::string text = ReadFileText(off);
+        const std::string text = ReadFileBytes(off);
         EXPECT_EQ(text.find("nan"), std::string::npos) << text;
         EXPECT_EQ(text.find("inf"), std::string::npos) << text;
     }
@@ -186,7 +189,7 @@ TEST_F(OvHostileInputTest, OnlyRegularFilesAreRead)
     const std::string fifo = PathOf("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(PathOf("folder"));
-    WriteFileText(PathOf("real.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    WriteFileBytes(PathOf("real.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     struct Case
     {
         const char* extension;

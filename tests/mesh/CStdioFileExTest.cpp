@@ -99,7 +99,7 @@ TEST(CStdioFileEx, LoneCrEndsALineWhenAsked)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = folder / "cr.txt";
-        WriteBytes(path, c.bytes);
+        WriteFileBytes(path, c.bytes);
         CStdioFileEx file;
         file.loneCrEndsLine = true;
         ASSERT_TRUE(file.Open(path, CStdioFileEx::kReadText));

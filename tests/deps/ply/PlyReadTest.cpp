@@ -433,10 +433,11 @@ namespace {
 // search from the start, for any item asked about in any order.
 TEST_F(PlyRead, HeaderWalksAnswerForAnyItemInAnyOrder)
 {
-    FILE* stream = std::fopen(WriteFile("walk.ply",
-                                        "ply\nformat ascii 1.0\ncomment one\ncomment two\ncomment three\n"
-                                        "element a 0\nproperty int p\nproperty int q\n"
-                                        "element b 0\nproperty int r\nend_header\n")
+    FILE* stream = std::fopen(folder
+                                  .Write("walk.ply",
+                                         "ply\nformat ascii 1.0\ncomment one\ncomment two\ncomment three\n"
+                                         "element a 0\nproperty int p\nproperty int q\n"
+                                         "element b 0\nproperty int r\nend_header\n")
                                   .c_str(),
                               "rb");
     ASSERT_NE(stream, nullptr);
