@@ -153,22 +153,14 @@ struct Figures
     double peakMegabytes = -1;
 };
 
-// The best of three runs (least time), so that other load on the machine weighs less.
 Figures Run(const std::string& program, const std::string& kind, const std::string& path)
 {
-    Figures best;
-    for (int i = 0; i < 3; ++i) {
-        const OvBenchRun run = BenchSpawn({program, "--measure", kind, path});
-        if (run.seconds < 0)
-            continue;
-        Figures f;
-        if (std::sscanf(run.output.c_str(), "%lf %lf %lf", &f.seconds, &f.heapBytes, &f.groups) != 3)
-            continue;
-        f.peakMegabytes = run.peakMegabytes;
-        if (best.seconds < 0 || f.seconds < best.seconds)
-            best = f;
-    }
-    return best;
+    Figures f;
+    const OvBenchRun run = BenchSpawnBestOf3({program, "--measure", kind, path});
+    if (run.seconds < 0 || std::sscanf(run.output.c_str(), "%lf %lf %lf", &f.seconds, &f.heapBytes, &f.groups) != 3)
+        return Figures {};
+    f.peakMegabytes = run.peakMegabytes;
+    return f;
 }
 
 void TimePair(const char* name, const std::vector<std::string>& programs, const std::vector<std::string>& labels,

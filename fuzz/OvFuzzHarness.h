@@ -62,7 +62,7 @@ template <typename Extra = OvMeshFilerException, typename Fn> void OvFuzzExpectF
     } catch (const Extra&) {}
 }
 
-inline void OvFuzzCheckMesh(const IOvMesh3d& mesh)
+inline void OvFuzzCheck(const IOvMesh3d& mesh)
 {
     for (size_t i = 0; i < mesh.VertexCount(); ++i)
         if (!IsFinite(mesh.Vertex(i)))
@@ -77,12 +77,12 @@ inline void OvFuzzCheckMesh(const IOvMesh3d& mesh)
     }
 }
 
-inline void OvFuzzCheckModel(const OvMeshModel& model)
+inline void OvFuzzCheck(const OvMeshModel& model)
 {
-    OvFuzzCheckMesh(model.mesh);
+    OvFuzzCheck(model.mesh);
     for (const auto& [name, group] : model.groups) {
         const OvSubmesh3d& submesh = group.submesh;
-        OvFuzzCheckMesh(submesh);
+        OvFuzzCheck(submesh);
         for (size_t v = 0; v < submesh.VertexCount(); ++v)
             if (submesh.LocalVertexOf(submesh.localToParentVertex[v]) != v)
                 __builtin_trap();
@@ -94,26 +94,27 @@ inline void OvFuzzCheckModel(const OvMeshModel& model)
     }
 }
 
-// The common target: the bytes as a file, read into a fresh mesh by a filer.
-template <typename Filer> int OvFuzzReadMesh(const uint8_t* data, size_t size)
+// The common target: the bytes as a file, read into a fresh Target (an OvMesh3d
+// or an OvMeshModel) by read(path, target), and what was read is checked.
+template <typename Target, typename Read> int OvFuzzReadFile(const uint8_t* data, size_t size, Read&& read)
 {
     const OvFuzzFile file(data, size);
     if (!file.Ok())
         return 0;
-    OvMesh3d mesh;
-    OvFuzzExpectFailures([&] { Filer().ReadMesh(file.Path(), mesh); });
-    OvFuzzCheckMesh(mesh);
+    Target target;
+    OvFuzzExpectFailures([&] { read(file.Path(), target); });
+    OvFuzzCheck(target);
     return 0;
 }
 
-// The same into a model's groups.
+template <typename Filer> int OvFuzzReadMesh(const uint8_t* data, size_t size)
+{
+    return OvFuzzReadFile<OvMesh3d>(data, size,
+                                    [](const std::string& path, OvMesh3d& mesh) { Filer().ReadMesh(path, mesh); });
+}
+
 template <typename Filer> int OvFuzzReadGroups(const uint8_t* data, size_t size)
 {
-    const OvFuzzFile file(data, size);
-    if (!file.Ok())
-        return 0;
-    OvMeshModel model;
-    OvFuzzExpectFailures([&] { Filer().ReadGroups(file.Path(), model); });
-    OvFuzzCheckModel(model);
-    return 0;
+    return OvFuzzReadFile<OvMeshModel>(
+        data, size, [](const std::string& path, OvMeshModel& model) { Filer().ReadGroups(path, model); });
 }
