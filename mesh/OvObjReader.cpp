@@ -2,7 +2,6 @@
 #include "OvObjReader.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -230,10 +229,8 @@ void OvObjReader::ParseVertex()
         if (p == nullptr)
             Fail("Invalid file format.");
     }
-    const OvPoint3d point {xyz[0], xyz[1], xyz[2]};
-    // A point that is not finite enters no mesh; faces that use it are dropped.
-    const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
-    vertexIndex.PushBack(finite ? builder->AddVertex(point) : OvNoIndex);
+    // A point that is not finite enters no mesh (OvNoIndex); faces that use it are dropped.
+    vertexIndex.PushBack(builder->AddVertex({xyz[0], xyz[1], xyz[2]}));
 }
 
 void OvObjReader::ParseFace()
