@@ -359,5 +359,5 @@ bool Ov3dsWriter::Save()
             return false;
     }
     OvAtomicFile out;
-    return out.Create(path, 0666, true) && out.Write(bytes.data(), bytes.size()) && out.Commit(false);
+    return out.Create(path) && out.Write(bytes.data(), bytes.size()) && out.Commit();
 }

@@ -123,8 +123,8 @@ class OvBinaryOutput
 public:
     explicit OvBinaryOutput(const std::string& path) : filePath(path)
     {
-        if (!file.Create(path, 0666, true))
-            throw OvFileException(OvFileException::Cause::Open, path, file.errorNumber);
+        if (!file.Create(path))
+            throw OvFileException(OvFileException::Cause::Write, path, file.errorNumber);
     }
     void Write(const void* data, size_t size)
     {
@@ -133,7 +133,7 @@ public:
     }
     void Close()
     {
-        if (!file.Commit(false))
+        if (!file.Commit())
             throw OvFileException(OvFileException::Cause::Write, filePath, file.errorNumber);
     }
 
