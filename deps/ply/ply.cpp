@@ -231,18 +231,19 @@ void EncodeBinary(std::string& out, Kind kind, double value, bool reverse)
     }
 }
 
-// "%g" spellings (six significant digits), independent of the C locale; unsigned
-// values are printed as unsigned.
+// "%g" spellings with the digits a value needs to read back unchanged (9
+// significant digits for a float, 17 for a double), independent of the C
+// locale; unsigned values are printed as unsigned.
 void EncodeAscii(std::string& out, Kind kind, double value)
 {
     char text[64];
     std::to_chars_result result {};
     switch (kind) {
     case Kind::Float32:
-        result = std::to_chars(text, text + sizeof text, static_cast<float>(value), std::chars_format::general, 6);
+        result = std::to_chars(text, text + sizeof text, static_cast<float>(value), std::chars_format::general, 9);
         break;
     case Kind::Float64:
-        result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+        result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
         break;
     case Kind::Uint8:
     case Kind::Uint16:
