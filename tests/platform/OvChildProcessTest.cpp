@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,6 +198,43 @@ TEST(OvChildProcessTest, AFailedStartReportsTheErrorAndLeavesNoProcess)
         process.Reap();
         ExpectNoChildLeft();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A tool outlives no program: when the program that started it ends, even by
+// SIGKILL (no handler of its own runs), the tool is sent SIGTERM.
+TEST(OvChildProcessTest, ChildEndsWhenItsProgramEnds)
+{
+    // Orphans of the program below come to this process, which can then reap them.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(channel[0]);
+        OvChildProcess tool;
+        const pid_t id = tool.Start("/bin/sleep", {"sleep", "30"}, "") == 0 ? tool.Id() : -1;
+        if (write(channel[1], &id, sizeof id) != sizeof id)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(channel[1]);
+    pid_t tool = -1;
+    ASSERT_EQ(read(channel[0], &tool, sizeof tool), static_cast<ssize_t>(sizeof tool));
+    close(channel[0]);
+    ASSERT_GT(tool, 0);
+    kill(program, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    ASSERT_EQ(waitpid(tool, &status, 0), tool);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ExpectNoChildLeft();
 }
 
 } // namespace

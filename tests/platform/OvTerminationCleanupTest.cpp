@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "OvAtomicFile.h"
+#include "OvChildProcess.h"
+#include "OvTerminationCleanup.h"
+#include "OvTestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a program stopped by the user leaves: nothing running, no staged file,
+// no private temporary folder, and the user's earlier file as it was.
+TEST(OvTerminationCleanupTest, StopBySignalRemovesWhatTheProgramWasWriting)
+{
+    for (const int stopSignal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(stopSignal);
+        OvTestFolder folder;
+        const std::string target = folder / "model.stl";
+        WriteBytes(target, "earlier\n");
+        const std::string privateFolder = folder / "velmora-private";
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const pid_t program = fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            close(channel[0]);
+            OvTerminationCleanup::Install();
+            fs::create_directories(privateFolder + "/inner");
+            WriteBytes(privateFolder + "/ov001234.obj", "v 0 0 0\n");
+            WriteBytes(privateFolder + "/inner/.ov00aa.part", "partial\n");
+            OvTerminationCleanup::SetPrivateFolder(privateFolder);
+            OvAtomicFile save;
+            OvChildProcess tool;
+            pid_t toolId = -1;
+            if (save.Create(target) && save.Write("half", 4) && tool.Start("/bin/sleep", {"sleep", "30"}, "") == 0)
+                toolId = tool.Id();
+            if (write(channel[1], &toolId, sizeof toolId) != sizeof toolId)
+                _exit(1);
+            for (;;)
+                pause();
+        }
+        close(channel[1]);
+        pid_t tool = -1;
+        ASSERT_EQ(read(channel[0], &tool, sizeof tool), static_cast<ssize_t>(sizeof tool));
+        close(channel[0]);
+        ASSERT_GT(tool, 0);
+        EXPECT_EQ(FolderEntries(folder.path).size(), 3u); // target, staged file, private folder
+
+        kill(program, stopSignal);
+        int status = 0;
+        ASSERT_EQ(waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stopSignal) << status;
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(tool))) << "the tool still runs";
+        EXPECT_EQ(FolderEntries(folder.path), std::vector<std::string> {"model.stl"});
+        EXPECT_EQ(ReadBytes(target), "earlier\n");
+    }
+}
+
+} // namespace
