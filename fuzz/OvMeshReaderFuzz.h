@@ -35,3 +35,39 @@ template <typename Filer> int FuzzReadMesh(const uint8_t* data, size_t size, con
                 __builtin_trap();
     return 0;
 }
+
+// Reads the input as FuzzReadMesh does, writes what was read with the same
+// filer and reads that back: the second read must give the same counts (what
+// is written reads back; nothing is lost to rounding or merged).
+template <typename Filer> int FuzzRoundTripMesh(const uint8_t* data, size_t size, const char* extension)
+{
+    static const std::string path = GetTempFolder() + "fuzz-input." + extension;
+    static const std::string written = GetTempFolder() + "fuzz-written." + extension;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return 0;
+    const bool stored = std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !stored)
+        return 0;
+    OvMesh3d first;
+    try {
+        Filer().ReadMesh(path, first);
+    } catch (const OvMeshFilerException&) {
+        return 0;
+    } catch (const OvFileException&) {
+        return 0;
+    }
+    // A file without facets may not be readable at all (OFF needs a face line).
+    if (first.FacetCount() == 0)
+        return 0;
+    OvMesh3d second;
+    try {
+        Filer().WriteMesh(first, written);
+        Filer().ReadMesh(written, second);
+    } catch (const std::exception&) {
+        __builtin_trap(); // what was written must read back
+    }
+    if (second.VertexCount() != first.VertexCount() || second.FacetCount() != first.FacetCount())
+        __builtin_trap();
+    return 0;
+}
