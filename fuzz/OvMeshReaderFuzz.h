@@ -14,14 +14,20 @@
 #include "OvMeshFiler.h"
 #include "OvPath.h"
 
+// Stores the input as the file the reader reads; false when that failed.
+inline bool WriteFuzzInput(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
 template <typename Filer> int FuzzReadMesh(const uint8_t* data, size_t size, const char* extension)
 {
     static const std::string path = GetTempFolder() + "fuzz-input." + extension;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written)
+    if (!WriteFuzzInput(path, data, size))
         return 0;
     OvMesh3d mesh;
     try {
@@ -43,11 +49,7 @@ template <typename Filer> int FuzzRoundTripMesh(const uint8_t* data, size_t size
 {
     static const std::string path = GetTempFolder() + "fuzz-input." + extension;
     static const std::string written = GetTempFolder() + "fuzz-written." + extension;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    const bool stored = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !stored)
+    if (!WriteFuzzInput(path, data, size))
         return 0;
     OvMesh3d first;
     try {

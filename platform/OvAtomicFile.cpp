@@ -247,8 +247,10 @@ bool OvAtomicFile::Commit()
         return true;
     }
     if (fd < 0) {
-        // Filled by name: what the writer left must be a file with something in it.
-        fd = open(stagedPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+        // Filled by name: what the writer left must be a file with something in
+        // it. Read-only is enough to sync it and set its mode, whatever mode the
+        // writer gave it.
+        fd = open(stagedPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
         if (fd < 0)
             return Fail(errno == ELOOP ? EINVAL : errno);
         struct stat st;

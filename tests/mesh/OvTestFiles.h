@@ -141,3 +141,35 @@ inline std::vector<std::string> FolderEntries(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A program of the test's own that runs a tool: a forked child that runs body,
+// which reports the tool's process id (or -1) through its argument and then
+// keeps running until it is stopped. Returns both ids; -1 for the tool when
+// the report did not come.
+struct OvRunningProgram
+{
+    pid_t program = -1;
+    pid_t tool = -1;
+};
+
+inline OvRunningProgram StartProgram(const std::function<void(const std::function<void(pid_t)>& report)>& body)
+{
+    OvRunningProgram running;
+    int channel[2];
+    if (pipe(channel) != 0)
+        return running;
+    running.program = fork();
+    if (running.program == 0) {
+        close(channel[0]);
+        body([&](pid_t tool) {
+            if (write(channel[1], &tool, sizeof tool) != sizeof tool)
+                _exit(1);
+        });
+        _exit(0);
+    }
+    close(channel[1]);
+    if (running.program > 0 && read(channel[0], &running.tool, sizeof running.tool) != sizeof running.tool)
+        running.tool = -1;
+    close(channel[0]);
+    return running;
+}

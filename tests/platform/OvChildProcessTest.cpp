@@ -210,23 +210,13 @@ TEST(OvChildProcessTest, ChildEndsWhenItsProgramEnds)
 {
     // Orphans of the program below come to this process, which can then reap them.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t program = fork();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-        close(channel[0]);
+    const OvRunningProgram running = StartProgram([](const std::function<void(pid_t)>& report) {
         OvChildProcess tool;
-        const pid_t id = tool.Start("/bin/sleep", {"sleep", "30"}, "") == 0 ? tool.Id() : -1;
-        if (write(channel[1], &id, sizeof id) != sizeof id)
-            _exit(1);
+        report(tool.Start("/bin/sleep", {"sleep", "30"}, "") == 0 ? tool.Id() : -1);
         pause();
-        _exit(0);
-    }
-    close(channel[1]);
-    pid_t tool = -1;
-    ASSERT_EQ(read(channel[0], &tool, sizeof tool), static_cast<ssize_t>(sizeof tool));
-    close(channel[0]);
+    });
+    const pid_t program = running.program, tool = running.tool;
+    ASSERT_GT(program, 0);
     ASSERT_GT(tool, 0);
     kill(program, SIGKILL);
     int status = 0;

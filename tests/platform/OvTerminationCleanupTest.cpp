@@ -28,12 +28,7 @@ TEST(OvTerminationCleanupTest, StopBySignalRemovesWhatTheProgramWasWriting)
         const std::string target = folder / "model.stl";
         WriteBytes(target, "earlier\n");
         const std::string privateFolder = folder / "velmora-private";
-        int channel[2];
-        ASSERT_EQ(pipe(channel), 0);
-        const pid_t program = fork();
-        ASSERT_GE(program, 0);
-        if (program == 0) {
-            close(channel[0]);
+        const OvRunningProgram running = StartProgram([&](const std::function<void(pid_t)>& report) {
             OvTerminationCleanup::Install();
             fs::create_directories(privateFolder + "/inner");
             WriteBytes(privateFolder + "/ov001234.obj", "v 0 0 0\n");
@@ -41,18 +36,14 @@ TEST(OvTerminationCleanupTest, StopBySignalRemovesWhatTheProgramWasWriting)
             OvTerminationCleanup::SetPrivateFolder(privateFolder);
             OvAtomicFile save;
             OvChildProcess tool;
-            pid_t toolId = -1;
-            if (save.Create(target) && save.Write("half", 4) && tool.Start("/bin/sleep", {"sleep", "30"}, "") == 0)
-                toolId = tool.Id();
-            if (write(channel[1], &toolId, sizeof toolId) != sizeof toolId)
-                _exit(1);
+            const bool started =
+                save.Create(target) && save.Write("half", 4) && tool.Start("/bin/sleep", {"sleep", "30"}, "") == 0;
+            report(started ? tool.Id() : -1);
             for (;;)
                 pause();
-        }
-        close(channel[1]);
-        pid_t tool = -1;
-        ASSERT_EQ(read(channel[0], &tool, sizeof tool), static_cast<ssize_t>(sizeof tool));
-        close(channel[0]);
+        });
+        const pid_t program = running.program, tool = running.tool;
+        ASSERT_GT(program, 0);
         ASSERT_GT(tool, 0);
         EXPECT_EQ(FolderEntries(folder.path).size(), 3u); // target, staged file, private folder
 
