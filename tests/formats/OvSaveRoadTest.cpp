@@ -18,7 +18,9 @@
 #include "OvMeshFilerRegistry.h"
 #include "OvMeshFilerWithTool.h"
 #include "OvMeshObjFiler.h"
-#include "OvTestFiles.h"
+#include "OvInChild.h"
+#include "OvTestFolder.h"
+#include "OvTestMeshes.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ const std::string kEarlier = "earlier content\n";
 
 std::string FixturePath(const std::string& name)
 {
-    return std::string(VELMORA_FIXTURES_DIR) + "/hostile/" + name;
+    return std::string(OV_TEST_DATA) + "/hostile/" + name;
 }
 
 void ReadObjFixture(const std::string& name, OvMeshModel& model)
@@ -67,13 +69,13 @@ TEST_P(OvSaveRoadTest, ReadOnlyTargetIsRefusedAndKept)
         OvTestFolder folder;
         chmod(folder.path.c_str(), 0777);
         const std::string real = folder / ("real." + extension);
-        WriteBytes(real, kEarlier);
+        WriteFileBytes(real, kEarlier);
         chmod(real.c_str(), 0444);
         const std::string target = throughLink ? folder / ("link." + extension) : real;
         if (throughLink) {
             ASSERT_EQ(symlink(real.c_str(), target.c_str()), 0);
         }
-        const std::vector<std::string> before = FolderEntries(folder.path);
+        const std::vector<std::string> before = folder.Entries();
 
         OvChildConditions nobody;
         nobody.asNobody = true;
@@ -92,8 +94,8 @@ TEST_P(OvSaveRoadTest, ReadOnlyTargetIsRefusedAndKept)
         });
         // A library that only reports failure by its result (3DS) says false.
         EXPECT_TRUE(outcome.rfind("refused: ", 0) == 0 || outcome == "false") << outcome;
-        EXPECT_EQ(ReadBytes(real), kEarlier);
-        EXPECT_EQ(FolderEntries(folder.path), before);
+        EXPECT_EQ(ReadFileBytes(real), kEarlier);
+        EXPECT_EQ(folder.Entries(), before);
     }
 }
 
@@ -104,7 +106,7 @@ TEST_P(OvSaveRoadTest, LinkStaysAndItsFileIsReplaced)
     OvTestFolder folder;
     fs::create_directory(folder / "data");
     const std::string real = folder / ("data/real." + extension);
-    WriteBytes(real, kEarlier);
+    WriteFileBytes(real, kEarlier);
     chmod(real.c_str(), 0640);
     const std::string link = folder / ("link." + extension);
     ASSERT_EQ(symlink(("data/real." + extension).c_str(), link.c_str()), 0);
@@ -119,11 +121,11 @@ TEST_P(OvSaveRoadTest, LinkStaysAndItsFileIsReplaced)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    const std::string written = ReadBytes(real);
+    const std::string written = ReadFileBytes(real);
     EXPECT_NE(written, kEarlier);
     EXPECT_GT(written.size(), 0u);
-    EXPECT_EQ(FolderEntries(folder.path), (std::vector<std::string> {"data", "link." + extension}));
-    EXPECT_EQ(FolderEntries(folder / "data"), std::vector<std::string> {"real." + extension});
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string> {"data", "link." + extension}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "data"), fs::directory_iterator()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, OvSaveRoadTest, testing::ValuesIn(OwnWriters()),
@@ -207,7 +209,7 @@ TEST(OvTextPrecisionTest, WrittenFloatsReadBackExactly)
         OvMeshFilerRegistry registry;
         const std::string path = folder / (std::string("round.") + format.extension);
         ASSERT_TRUE(registry.FindByExtension(format.extension)->WriteMesh(source.mesh, path));
-        EXPECT_EQ(PointsInText(ReadBytes(path), format.pointList), expected);
+        EXPECT_EQ(PointsInText(ReadFileBytes(path), format.pointList), expected);
     }
 }
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "OvAtomicFile.h"
-#include "OvTestFiles.h"
+#include "OvInChild.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ struct ReplaceCase
 std::string Earlier(const OvTestFolder& folder, const std::string& name, mode_t mode)
 {
     const std::string path = folder / name;
-    WriteBytes(path, kEarlier);
+    WriteFileBytes(path, kEarlier);
     chmod(path.c_str(), mode);
     return path;
 }
@@ -293,10 +294,10 @@ TEST_P(OvAtomicFileReplaceTest, ReplacesOnlyOnSuccess)
         EXPECT_EQ(outcome.error, c.error) << std::strerror(outcome.error);
     }
     if (*c.dataAt != '\0') {
-        EXPECT_EQ(ReadBytes(folder / c.dataAt), c.succeeds ? c.payload : kEarlier);
+        EXPECT_EQ(ReadFileBytes(folder / c.dataAt), c.succeeds ? c.payload : kEarlier);
         EXPECT_EQ(ModeOf(folder / c.dataAt), c.mode);
     }
-    EXPECT_EQ(FolderEntries(folder.path), c.entries);
+    EXPECT_EQ(folder.Entries(), c.entries);
     for (const char* link : c.links)
         EXPECT_TRUE(IsLink(folder / link)) << link;
     if (std::string(c.name).find("Fifo") != std::string::npos) {
@@ -344,15 +345,15 @@ TEST(OvAtomicFileTest, DiscardedOrDestroyedFileLeavesTheTarget)
         OvAtomicFile file;
         ASSERT_TRUE(file.Create(target));
         ASSERT_TRUE(file.Write("half", 4));
-        EXPECT_EQ(FolderEntries(folder.path).size(), 2u); // the new file beside the target
+        EXPECT_EQ(folder.Entries().size(), 2u); // the new file beside the target
     }
     OvAtomicFile file;
     ASSERT_TRUE(file.Create(target));
     ASSERT_TRUE(file.Write("half", 4));
     file.Discard();
     EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(ReadBytes(target), kEarlier);
-    EXPECT_EQ(FolderEntries(folder.path), std::vector<std::string> {"a.txt"});
+    EXPECT_EQ(ReadFileBytes(target), kEarlier);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string> {"a.txt"});
 }
 
 TEST(OvAtomicFileTest, ForcedModeWinsOverTheTargets)
@@ -375,31 +376,31 @@ TEST(OvAtomicFileTest, StagedFileIsCommittedOnlyWithContent)
     OvAtomicFile empty;
     ASSERT_TRUE(empty.Stage(target, "step"));
     const std::string staged = empty.StagedPath();
-    EXPECT_EQ(staged.substr(0, folder.path.size()), folder.path);
-    for (const char c : staged.substr(folder.path.size()))
+    EXPECT_EQ(staged.substr(0, folder.path.size() + 1), folder.path + "/");
+    for (const char c : staged.substr(folder.path.size() + 1))
         EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << staged; // a name any library takes unchanged
     EXPECT_EQ(staged.substr(staged.size() - 5), ".step");
     EXPECT_FALSE(empty.Commit());
     EXPECT_EQ(empty.errorNumber, ENODATA);
-    EXPECT_EQ(ReadBytes(target), kEarlier);
-    EXPECT_EQ(FolderEntries(folder.path), std::vector<std::string> {"caf\xe9.step"});
+    EXPECT_EQ(ReadFileBytes(target), kEarlier);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string> {"caf\xe9.step"});
 
     OvAtomicFile removed;
     ASSERT_TRUE(removed.Stage(target));
     ASSERT_EQ(unlink(removed.StagedPath().c_str()), 0); // a writer that gave up and removed its file
     EXPECT_FALSE(removed.Commit());
-    EXPECT_EQ(ReadBytes(target), kEarlier);
+    EXPECT_EQ(ReadFileBytes(target), kEarlier);
 
     OvAtomicFile filled;
     ASSERT_TRUE(filled.Stage(target));
     // A writer that replaces the staged file by one of its own, as a careful writer does.
     const std::string own = folder / "own.tmp";
-    WriteBytes(own, "solid data\n");
+    WriteFileBytes(own, "solid data\n");
     ASSERT_EQ(rename(own.c_str(), filled.StagedPath().c_str()), 0);
     ASSERT_TRUE(filled.Commit());
-    EXPECT_EQ(ReadBytes(target), "solid data\n");
+    EXPECT_EQ(ReadFileBytes(target), "solid data\n");
     EXPECT_EQ(ModeOf(target), 0640u);
-    EXPECT_EQ(FolderEntries(folder.path), std::vector<std::string> {"caf\xe9.step"});
+    EXPECT_EQ(folder.Entries(), std::vector<std::string> {"caf\xe9.step"});
 
     // A writer by name would replace a device: refused.
     OvAtomicFile device;

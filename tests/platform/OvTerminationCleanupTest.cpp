@@ -12,7 +12,8 @@
 #include "OvAtomicFile.h"
 #include "OvChildProcess.h"
 #include "OvTerminationCleanup.h"
-#include "OvTestFiles.h"
+#include "OvInChild.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ TEST(OvTerminationCleanupTest, StopBySignalRemovesWhatTheProgramWasWriting)
         SCOPED_TRACE(stopSignal);
         OvTestFolder folder;
         const std::string target = folder / "model.stl";
-        WriteBytes(target, "earlier\n");
+        WriteFileBytes(target, "earlier\n");
         const std::string privateFolder = folder / "velmora-private";
         const OvRunningProgram running = StartProgram([&](const std::function<void(pid_t)>& report) {
             OvTerminationCleanup::Install();
             fs::create_directories(privateFolder + "/inner");
-            WriteBytes(privateFolder + "/ov001234.obj", "v 0 0 0\n");
-            WriteBytes(privateFolder + "/inner/.ov00aa.part", "partial\n");
+            WriteFileBytes(privateFolder + "/ov001234.obj", "v 0 0 0\n");
+            WriteFileBytes(privateFolder + "/inner/.ov00aa.part", "partial\n");
             OvTerminationCleanup::SetPrivateFolder(privateFolder);
             OvAtomicFile save;
             OvChildProcess tool;
@@ -45,15 +46,15 @@ TEST(OvTerminationCleanupTest, StopBySignalRemovesWhatTheProgramWasWriting)
         const pid_t program = running.program, tool = running.tool;
         ASSERT_GT(program, 0);
         ASSERT_GT(tool, 0);
-        EXPECT_EQ(FolderEntries(folder.path).size(), 3u); // target, staged file, private folder
+        EXPECT_EQ(folder.Entries().size(), 3u); // target, staged file, private folder
 
         kill(program, stopSignal);
         int status = 0;
         ASSERT_EQ(waitpid(program, &status, 0), program);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stopSignal) << status;
         EXPECT_FALSE(fs::exists("/proc/" + std::to_string(tool))) << "the tool still runs";
-        EXPECT_EQ(FolderEntries(folder.path), std::vector<std::string> {"model.stl"});
-        EXPECT_EQ(ReadBytes(target), "earlier\n");
+        EXPECT_EQ(folder.Entries(), std::vector<std::string> {"model.stl"});
+        EXPECT_EQ(ReadFileBytes(target), "earlier\n");
     }
 }
 

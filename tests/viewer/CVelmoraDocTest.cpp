@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "CVelmoraDoc.h"
+#include "OvInChild.h"
+#include "OvTestFolder.h"
 #include "OvViewerFakes.h"
-#include "OvTestFiles.h"
-#include "OvViewerTestSupport.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class DocumentTest : public testing::Test
 protected:
     FakeFilerSource filers;
     RecordingHost host;
-    TempFolder temp;
+    OvTestFolder temp;
     CVelmoraDoc doc {filers, &host};
     FakeFiler& obj = filers.Add("Alias Wavefront Object", {"obj"}, true, true, true);
     FakeFiler& stl = filers.Add("Lithography", {"stl"}, true, true, false);
@@ -25,8 +25,8 @@ protected:
 
     std::string Existing(const std::string& name)
     {
-        const std::string path = temp.Path(name);
-        WriteTextFile(path, "x");
+        const std::string path = temp / name;
+        WriteFileBytes(path, "x");
         return path;
     }
 };
@@ -141,10 +141,10 @@ TEST_F(DocumentTest, SaveWritesGroupsOnlyWhenTheModelHasThemAndTheFormatKnowsThe
         obj.groupNames = c.groups;
         ASSERT_TRUE(doc.OnOpenDocument(Existing(c.groups.empty() ? "in.stl" : "in.obj")));
         c.filer->calls.clear();
-        const std::string target = temp.Path(c.target);
+        const std::string target = temp / c.target;
         EXPECT_TRUE(doc.OnSaveDocument(target));
         EXPECT_EQ(c.filer->calls, Events {c.call});
-        EXPECT_EQ(ReadTextFile(target), c.content);
+        EXPECT_EQ(ReadFileBytes(target), c.content);
     }
 }
 
@@ -161,8 +161,8 @@ TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
         {FakeOutcome::OutOfMemory, "error: Out of memory."},
     };
     ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
-    const std::string target = temp.Path("keep.stl");
-    WriteTextFile(target, "the user's earlier file");
+    const std::string target = temp / "keep.stl";
+    WriteFileBytes(target, "the user's earlier file");
     const std::vector<std::string> before = temp.Entries();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -170,22 +170,22 @@ TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
         stl.outcome = c.outcome;
         EXPECT_FALSE(doc.OnSaveDocument(target));
         EXPECT_EQ(host.messages, Events {c.message});
-        EXPECT_EQ(ReadTextFile(target), "the user's earlier file");
+        EXPECT_EQ(ReadFileBytes(target), "the user's earlier file");
         EXPECT_EQ(temp.Entries(), before);
     }
     // A new target that fails leaves nothing behind either.
-    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("new.stl")));
+    EXPECT_FALSE(doc.OnSaveDocument(temp / "new.stl"));
     EXPECT_EQ(temp.Entries(), before);
 }
 
 TEST_F(DocumentTest, SaveReplacesAnEarlierFileAndKeepsItsMode)
 {
     ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
-    const std::string target = temp.Path("out.stl");
-    WriteTextFile(target, "old content that is longer");
+    const std::string target = temp / "out.stl";
+    WriteFileBytes(target, "old content that is longer");
     std::filesystem::permissions(target, std::filesystem::perms(0640));
     ASSERT_TRUE(doc.OnSaveDocument(target));
-    EXPECT_EQ(ReadTextFile(target), "facets 1");
+    EXPECT_EQ(ReadFileBytes(target), "facets 1");
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(temp.Entries(), (Events {"in.stl", "out.stl"}));
 }
@@ -195,9 +195,9 @@ TEST_F(DocumentTest, SaveReplacesAnEarlierFileAndKeepsItsMode)
 TEST_F(DocumentTest, SaveRefusesAReadOnlyFileAndKeepsLinks)
 {
     ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
-    std::filesystem::permissions(temp.Folder(), std::filesystem::perms(0777));
-    const std::string readOnly = temp.Path("read-only.stl");
-    WriteTextFile(readOnly, "the user's earlier file");
+    std::filesystem::permissions(temp.path, std::filesystem::perms(0777));
+    const std::string readOnly = temp / "read-only.stl";
+    WriteFileBytes(readOnly, "the user's earlier file");
     std::filesystem::permissions(readOnly, std::filesystem::perms(0444));
     OvChildConditions nobody;
     nobody.asNobody = true;
@@ -209,22 +209,22 @@ TEST_F(DocumentTest, SaveRefusesAReadOnlyFileAndKeepsLinks)
             (host.messages.empty() ? std::string() : host.messages.back());
     });
     EXPECT_EQ(outcome, "failed 0 error: Can not write to file.");
-    EXPECT_EQ(ReadTextFile(readOnly), "the user's earlier file");
+    EXPECT_EQ(ReadFileBytes(readOnly), "the user's earlier file");
 
     const std::string real = Existing("real.stl");
-    const std::string link = temp.Path("link.stl");
+    const std::string link = temp / "link.stl";
     std::filesystem::create_symlink("real.stl", link);
     ASSERT_TRUE(doc.OnSaveDocument(link));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadTextFile(real), "facets 1");
+    EXPECT_EQ(ReadFileBytes(real), "facets 1");
     EXPECT_EQ(temp.Entries(), (Events {"in.stl", "link.stl", "read-only.stl", "real.stl"}));
 }
 
 TEST_F(DocumentTest, SaveToAFolderThatCannotTakeFilesFails)
 {
-    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("missing/out.stl")));
+    EXPECT_FALSE(doc.OnSaveDocument(temp / "missing/out.stl"));
     EXPECT_EQ(host.messages, Events {"error: Can not write to file."});
-    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("out.txt")));
+    EXPECT_FALSE(doc.OnSaveDocument(temp / "out.txt"));
     EXPECT_EQ(host.messages.back(), "error: Invalid file format.");
 }
 
