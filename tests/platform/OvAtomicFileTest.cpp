@@ -72,7 +72,7 @@ struct ReplaceCase
 
 std::string Earlier(const OvTestFolder& folder, const std::string& name, mode_t mode)
 {
-    const std::string path = folder / name;
+    std::string path = folder / name;
     WriteFileBytes(path, kEarlier);
     chmod(path.c_str(), mode);
     return path;
@@ -242,7 +242,7 @@ std::vector<ReplaceCase> ReplaceCases()
         {"ReadOnlyFolderAsUser",
          [](const OvTestFolder& f) {
              // The file itself is writable; a new file beside it cannot be made.
-             const std::string path = Earlier(f, "a.txt", 0666);
+             std::string path = Earlier(f, "a.txt", 0666);
              chmod(f.path.c_str(), 0555);
              return path;
          },

@@ -84,7 +84,7 @@ std::string RunInChild(const OvChildConditions& conditions, const std::function<
         _exit(0);
     }
     close(channel[1]);
-    const std::string result = ReceiveAll(channel[0]);
+    std::string result = ReceiveAll(channel[0]);
     close(channel[0]);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     return result;
