@@ -14,6 +14,7 @@
 #include "OvFilerSource.h"
 #include "OvProfileStore.h"
 #include "OvSdiController.h"
+#include "OvTerminationCleanup.h"
 #include "OvWxFileDialogs.h"
 
 OvProgramServices::OvProgramServices() = default;
@@ -40,6 +41,9 @@ void CVelmoraApp::SetServices(OvProgramServices testServices)
 
 bool CVelmoraApp::OnInit()
 {
+    // A stop by SIGTERM or SIGINT ends a running tool and removes the staged
+    // target and the private temporary folder.
+    OvTerminationCleanup::Install();
     // Messages of the toolkit go to the terminal, never into a log window.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     std::vector<std::string> arguments;
