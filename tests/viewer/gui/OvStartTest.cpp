@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "OvViewerTestSupport.h"
+#include "OvTestFolder.h"
 
 extern char** environ;
 
@@ -156,7 +156,7 @@ bool HasWindowManager(Display* display)
 class StartTest : public testing::Test
 {
 protected:
-    TempFolder temp;
+    OvTestFolder temp;
     std::unique_ptr<Display, int (*)(Display*)> display {XOpenDisplay(nullptr), XCloseDisplay};
     pid_t windowManager = -1;
 
@@ -164,13 +164,13 @@ protected:
     {
         ASSERT_TRUE(display) << "no display: run under xvfb-run";
         // A new user: no settings yet, and none written outside the test's folder.
-        setenv("XDG_CONFIG_HOME", temp.Path("config").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
         // What the program leaks at exit is not this test's subject.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        windowManager = Spawn({"/usr/bin/openbox"}, temp.Path("openbox.txt"));
+        windowManager = Spawn({"/usr/bin/openbox"}, temp / "openbox.txt");
         ASSERT_NE(windowManager, -1) << "openbox is missing (scripts/setup.sh installs it)";
-        ASSERT_TRUE(WaitFor([&] { return HasWindowManager(display.get()); })) << ReadTextFile(temp.Path("openbox.txt"));
+        ASSERT_TRUE(WaitFor([&] { return HasWindowManager(display.get()); })) << ReadFileBytes(temp / "openbox.txt");
     }
 
     void TearDown() override
@@ -195,7 +195,7 @@ TEST_F(StartTest, StartAndCloseWriteNothingOnStandardError)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        const std::string errors = temp.Path(std::string("stderr-") + (c.file ? "file" : "empty") + ".txt");
+        const std::string errors = temp / (std::string("stderr-") + (c.file ? "file" : "empty") + ".txt");
         std::vector<std::string> arguments = {OV_VELMORA_PROGRAM};
         if (c.file)
             arguments.push_back(c.file);
@@ -208,7 +208,7 @@ TEST_F(StartTest, StartAndCloseWriteNothingOnStandardError)
         });
         if (!shown) {
             EndAndReap(velmora, true);
-            FAIL() << "no window \"" << c.title << "\" showing the view; stderr:\n" << ReadTextFile(errors);
+            FAIL() << "no window \"" << c.title << "\" showing the view; stderr:\n" << ReadFileBytes(errors);
         }
         AskToClose(display.get(), window);
         int status = 0;
@@ -217,7 +217,7 @@ TEST_F(StartTest, StartAndCloseWriteNothingOnStandardError)
             status = EndAndReap(velmora, true);
         EXPECT_TRUE(ended) << "the program did not end when its window was closed";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(ReadTextFile(errors), "");
+        EXPECT_EQ(ReadFileBytes(errors), "");
     }
 }
 

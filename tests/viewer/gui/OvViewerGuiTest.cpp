@@ -43,7 +43,7 @@
 #include "OvViewerFakes.h"
 #include "OvPaneContent.h"
 #include "OvRibbonButtonBar.h"
-#include "OvViewerTestSupport.h"
+#include "OvTestFolder.h"
 #include "OvWxFileDialogs.h"
 
 namespace {
@@ -148,7 +148,7 @@ void Pump()
 class ViewerGuiTest : public testing::Test
 {
 protected:
-    TempFolder temp;
+    OvTestFolder temp;
     FakeFilerSource* filers = nullptr;
     FakeFiler* obj = nullptr;
     ScriptedDialogFactory* dialogs = nullptr;
@@ -156,7 +156,7 @@ protected:
 
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", temp.Path("config").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
         OvProgramServices services;
         auto source = std::make_unique<FakeFilerSource>();
         filers = source.get();
@@ -183,8 +183,8 @@ protected:
 
     std::string Existing(const std::string& name)
     {
-        const std::string path = temp.Path(name);
-        WriteTextFile(path, "x");
+        const std::string path = temp / name;
+        WriteFileBytes(path, "x");
         return path;
     }
 
@@ -348,16 +348,16 @@ TEST_F(ViewerGuiTest, OpenAsksAgainAfterAnInvalidFormatAndSaveAsWritesACopy)
     ASSERT_TRUE(Start({}));
     obj->groupNames = {"g"};
     const std::string model = Existing("model.obj");
-    dialogs->script = DialogScript {{temp.Path("notes.txt"), model}};
+    dialogs->script = DialogScript {{temp / "notes.txt", model}};
     Command(ID_FILE_OPEN);
     EXPECT_EQ(answers.seen, Strings {"exclamation: Invalid file format."});
     EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
     EXPECT_EQ(TreeTexts(), (Strings {"model", "g"}));
 
-    const std::string copy = temp.Path("copy.stl");
+    const std::string copy = temp / "copy.stl";
     dialogs->script = DialogScript {{copy}};
     Command(ID_FILE_SAVE_AS);
-    EXPECT_EQ(ReadTextFile(copy), "facets 1");
+    EXPECT_EQ(ReadFileBytes(copy), "facets 1");
     EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
 
     Command(ID_FILE_NEW);
@@ -848,7 +848,7 @@ TEST_F(FileDialogGuiTest, DialogsAreTitledOpenAndSaveAs)
 TEST_F(FileDialogGuiTest, ATypedNameGetsTheTypesExtensionAndTheFolderIsRemembered)
 {
     ASSERT_TRUE(Start({}));
-    const std::string folder = temp.Path("out");
+    const std::string folder = (temp / "out");
     std::filesystem::create_directory(folder);
     std::string typed;
     // The chooser is shown, filled in as a user fills it, and accepted.
@@ -879,7 +879,7 @@ TEST_F(FileDialogGuiTest, ATypedNameGetsTheTypesExtensionAndTheFolderIsRemembere
     EXPECT_EQ(profile.values.at(DialogRegistryPath({"ExportFileDialog"})), folder);
 
     // A name that gains its extension and then names a file asks before it replaces it.
-    WriteTextFile(folder + "/part.stl", "earlier");
+    WriteFileBytes(folder + "/part.stl", "earlier");
     answers.seen.clear();
     typed = "part";
     answers.answers = {wxID_NONE, wxID_NO, wxID_NONE, wxID_YES};
@@ -1033,7 +1033,7 @@ TEST_F(ViewerGuiTest, TheProgramsFilersOpenAndSaveThroughTheWindows)
     App().SetServices(std::move(services));
 
     // A binary STL of two facets: an 80-byte header, the count, 50 bytes per facet.
-    const std::string input = temp.Path("plate.stl");
+    const std::string input = temp / "plate.stl";
     std::string bytes(80, ' ');
     auto put = [&bytes](const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); };
     const uint32_t count = 2;
@@ -1043,19 +1043,19 @@ TEST_F(ViewerGuiTest, TheProgramsFilersOpenAndSaveThroughTheWindows)
         put(facet, sizeof facet);
         bytes.append(2, '\0');
     }
-    WriteTextFile(input, bytes);
+    WriteFileBytes(input, bytes);
     ASSERT_TRUE(Start({input})) << (answers.seen.empty() ? "" : answers.seen.front());
     EXPECT_EQ(Frame().GetTitle(), "plate.stl - Velmora");
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
 
     // The STL writer asks which layout to write, in a plain Yes/No box; Yes is
     // binary: 84 bytes and 50 per facet.
-    const std::string output = temp.Path("copy.stl");
+    const std::string output = temp / "copy.stl";
     dialogs->script = DialogScript {{output}};
     answers.answers = {wxID_YES};
     Command(ID_FILE_SAVE_AS);
     EXPECT_EQ(answers.seen, Strings {"none: Create a binary STL file?"});
-    EXPECT_EQ(ReadTextFile(output).size(), 84u + 2 * 50u);
+    EXPECT_EQ(ReadFileBytes(output).size(), 84u + 2 * 50u);
     EXPECT_EQ(temp.Entries(), (Strings {"copy.stl", "plate.stl"}));
 }
 
