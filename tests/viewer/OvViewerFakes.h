@@ -200,7 +200,8 @@ public:
 };
 
 // A dialog that answers from a script: each run takes the next answer (a path,
-// or "" for Cancel) and records the folder it started in.
+// or "" for Cancel) and records the folder it started in. Like the platform's
+// dialogs it leaves remembering the folder to OvBaseFileDialog.
 struct DialogScript
 {
     explicit DialogScript(std::vector<std::string> scriptedAnswers = {}) : answers(std::move(scriptedAnswers)) {}
@@ -228,7 +229,6 @@ protected:
         if (answer.empty())
             return false;
         chosenPath = answer;
-        m_strInitialDir = std::filesystem::path(answer).parent_path().string();
         return true;
     }
 
