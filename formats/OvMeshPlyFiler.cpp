@@ -247,7 +247,7 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     // Every failure of the write is reported as every writer reports it; the
     // library's own message says no more to the user.
     const auto cannotWrite = [] { return OvMeshFilerException("Can not write to file."); };
-    if (!target.Create(path, 0666, true))
+    if (!target.Create(path))
         throw cannotWrite();
     // The library writes through a stream whose bytes go to the atomic file.
     std::unique_ptr<FILE, StreamClose> stream(target.OpenStream());
@@ -282,7 +282,7 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
         throw cannotWrite();
     }
     // Only a file whose every byte arrived replaces the earlier one.
-    if (std::fclose(stream.release()) != 0 || !target.Commit(false))
+    if (std::fclose(stream.release()) != 0 || !target.Commit())
         throw cannotWrite();
     return true;
 }

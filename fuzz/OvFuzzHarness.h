@@ -20,6 +20,7 @@
 #include "OvFileException.h"
 #include "OvMeshFiler.h"
 #include "OvMeshModel.h"
+#include "OvPath.h"
 
 class OvFuzzFile
 {
@@ -117,4 +118,35 @@ template <typename Filer> int OvFuzzReadGroups(const uint8_t* data, size_t size)
 {
     return OvFuzzReadFile<OvMeshModel>(
         data, size, [](const std::string& path, OvMeshModel& model) { Filer().ReadGroups(path, model); });
+}
+
+// Reads the input as OvFuzzReadMesh does, writes what was read with the same
+// filer and reads that back: the second read must give the same counts (what is
+// written reads back; nothing is lost to rounding or merged).
+template <typename Filer> int OvFuzzRoundTripMesh(const uint8_t* data, size_t size, const char* extension)
+{
+    static const std::string written = GetTempFolder() + "fuzz-written." + extension;
+    const OvFuzzFile file(data, size);
+    if (!file.Ok())
+        return 0;
+    OvMesh3d first;
+    bool read = false;
+    OvFuzzExpectFailures([&] {
+        Filer().ReadMesh(file.Path(), first);
+        read = true;
+    });
+    // A file without facets may not be readable at all (OFF needs a face line).
+    if (!read || first.FacetCount() == 0)
+        return 0;
+    OvFuzzCheck(first);
+    OvMesh3d second;
+    try {
+        Filer().WriteMesh(first, written);
+        Filer().ReadMesh(written, second);
+    } catch (const std::exception&) {
+        __builtin_trap(); // what was written must read back
+    }
+    if (second.VertexCount() != first.VertexCount() || second.FacetCount() != first.FacetCount())
+        __builtin_trap();
+    return 0;
 }
