@@ -93,8 +93,9 @@ int WriteFiles(const std::string& folder, size_t rings, size_t segments, const s
     std::printf("  %-34s %7.3f s  peak +%6.1f MB\n", "binary PLY writer", plySeconds, plyPeak);
     std::printf("  %-34s %7.3f s  peak +%6.1f MB  ratio %.2fx binary PLY (goal: at most 2x)\n", "OFF writer",
                 offSeconds, offPeak, offSeconds / plySeconds);
-    std::printf("  %-34s %7.3f s  peak +%6.1f MB (%.1f bytes/triangle)\n", "  its edge count (CountMeshEdges)",
-                countSeconds, countPeak, countPeak * 1048576.0 / triangles);
+    std::printf("  %-34s %7.3f s  peak +%6.1f MB (%.1f bytes/triangle)  ratio %.2fx binary PLY\n",
+                "  its edge count (CountMeshEdges)", countSeconds, countPeak, countPeak * 1048576.0 / triangles,
+                countSeconds / plySeconds);
     std::printf("  %-34s %7.3f s  peak +%6.1f MB (%.1f bytes/triangle)\n", "  the topology it replaced",
                 topologySeconds, topologyPeak, topologyPeak * 1048576.0 / triangles);
     return 0;

@@ -6,10 +6,10 @@
 # differs from the viewer's empty window in more than 1.5% of the pixels and
 # stops changing: the pixels that differ are where the model shows. The
 # viewer's time then runs from its start until a screenshot differs from the
-# empty window in most of those pixels and in hardly any other (0.2% of the
-# screen); screenshots are taken back to back, so the time is late by up to
-# one screenshot. f3d's time is its whole process with --output. Best
-# of three each, printed with the ratio (below 1: our first frame comes
+# empty window in more than a quarter of those pixels and in hardly any other
+# (0.2% of the screen); screenshots are taken back to back, so the time is
+# late by up to one screenshot. f3d's time is its whole process with --output.
+# Best of three each, printed with the ratio (below 1: our first frame comes
 # first). Needs Xvfb and ImageMagick (import, compare); f3d is optional.
 #
 #   bench/first_frame.sh [build folder] [model file]
@@ -78,7 +78,7 @@ minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
 divide() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 shot() { import -window root "$1" 2> /dev/null; }
 # Pixels that differ between two screenshots (beyond a little noise).
-differing() { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+differing() { compare -metric AE -fuzz 1% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
 # The empty window: the viewer without a file, once the display is no longer
 # black and stops changing.
@@ -130,19 +130,20 @@ fi
 # Where the model shows: the pixels in which the settled picture differs from
 # the empty window (the model's colour may change from start to start, its
 # place does not).
-compare -metric AE -fuzz 3% "$work/shown.png" "$work/empty.png" -compose src -highlight-color white \
+compare -metric AE -fuzz 1% "$work/shown.png" "$work/empty.png" -compose src -highlight-color white \
     -lowlight-color black "$work/mask.png" 2> /dev/null
 masked=$(differing "$work/shown.png" "$work/empty.png")
 close=$((width * height * 2 / 1000))
-# Whether a screenshot shows the model: most of the model's pixels differ from
-# the empty window and hardly any other pixel does (a window not yet mapped or
-# not yet painted differs everywhere).
+# Whether a screenshot shows the model: more than a quarter of the model's
+# pixels differ from the empty window (a model whose colour is near the
+# background's in places still counts) and hardly any other pixel does (a
+# window not yet mapped or not yet painted differs everywhere).
 is_shown() {
     local all inside
     all=$(differing "$1" "$work/empty.png")
     convert "$work/empty.png" "$1" "$work/mask.png" -composite "$work/inside.ppm"
     inside=$(differing "$work/inside.ppm" "$work/empty.png")
-    above $((masked / 2)) "$inside" && ! above "$close" "$(minus "$all" "$inside")"
+    above $((masked / 4)) "$inside" && ! above "$close" "$(minus "$all" "$inside")"
 }
 
 # One start of the viewer with the model: seconds from the start to the first
