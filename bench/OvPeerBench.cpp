@@ -41,26 +41,11 @@
 
 namespace {
 
-double ResidentMegabytes()
-{
-    malloc_trim(0);
-    return BenchStatusMegabytes("VmRSS");
-}
-
-// Lets VmHWM start again from the current resident size.
-void ResetPeak()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
 // Peak resident megabytes that fn() adds to the current resident size, and its seconds.
 template <typename Fn> std::pair<double, double> SecondsAndPeakAdded(Fn&& fn)
 {
-    const double before = ResidentMegabytes();
-    ResetPeak();
+    const double before = BenchResidentMegabytes();
+    BenchResetPeak();
     const double seconds = BenchSeconds(fn);
     return {seconds, BenchStatusMegabytes("VmHWM") - before};
 }
@@ -106,7 +91,7 @@ int WriteFiles(const std::string& folder, size_t rings, size_t segments, const s
 // not the program's own memory> <bytes per triangle the command adds> <flipped>".
 int Unify(size_t rings, size_t segments)
 {
-    const double base = ResidentMegabytes(); // the program's own, taken off the peak
+    const double base = BenchResidentMegabytes(); // the program's own, taken off the peak
     OvMeshModel model;
     AddBenchTorus(model.mesh, rings, segments);
     std::mt19937_64 pick(2);

@@ -80,48 +80,41 @@ shot() { import -window root "$1" 2> /dev/null; }
 # Pixels that differ between two screenshots (beyond a little noise).
 differing() { compare -metric AE -fuzz 1% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
-# The empty window: the viewer without a file, once the display is no longer
-# black and stops changing.
+# Starts the viewer (with the arguments after the first two) and keeps as $1
+# the first picture that differs from the black display, and from the empty
+# window once that is known, in more than $2 pixels and that the next
+# screenshot repeats; false when none comes within two minutes.
+settle() {
+    local out=$1 limit=$2 previous='' i pid
+    shift 2
+    start_viewer "$@"
+    pid=$!
+    for i in $(seq 480); do
+        sleep 0.25
+        shot "$work/settle-$i.png" || continue
+        if [ -n "$previous" ] && above "$limit" "$(differing "$work/black.png" "$previous")" &&
+            { [ ! -e "$work/empty.png" ] || above "$limit" "$(differing "$work/empty.png" "$previous")"; } &&
+            ! above 0 "$(differing "$previous" "$work/settle-$i.png")"; then
+            cp "$previous" "$out"
+            break
+        fi
+        previous=$work/settle-$i.png
+    done
+    kill "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+    rm -f "$work"/settle-*
+    [ -e "$out" ]
+}
+
+# The empty window: the viewer without a file. Then the model as the viewer
+# shows it: a start with the model, once the display differs from the empty
+# window and stops changing.
 shot "$work/black.png"
-start_viewer
-pid=$!
-previous=
-for i in $(seq 200); do
-    sleep 0.25
-    shot "$work/empty-$i.png" || continue
-    if [ -n "$previous" ] && above 0 "$(differing "$work/black.png" "$previous")" &&
-        ! above 0 "$(differing "$previous" "$work/empty-$i.png")"; then
-        cp "$previous" "$work/empty.png"
-        break
-    fi
-    previous=$work/empty-$i.png
-done
-kill "$pid" 2> /dev/null
-wait "$pid" 2> /dev/null
-if [ ! -e "$work/empty.png" ]; then
+if ! settle "$work/empty.png" 0; then
     echo "first frame: the viewer's empty window never settled"
     exit 0
 fi
-
-# The model as the viewer shows it: a start with the model, once the display
-# differs from the empty window (and from the black one) and stops changing.
-start_viewer "$model"
-pid=$!
-previous=
-for i in $(seq 480); do
-    sleep 0.25
-    shot "$work/model-$i.png" || continue
-    if [ -n "$previous" ] && above "$threshold" "$(differing "$work/empty.png" "$previous")" &&
-        above "$threshold" "$(differing "$work/black.png" "$previous")" &&
-        ! above 0 "$(differing "$previous" "$work/model-$i.png")"; then
-        cp "$previous" "$work/shown.png"
-        break
-    fi
-    previous=$work/model-$i.png
-done
-kill "$pid" 2> /dev/null
-wait "$pid" 2> /dev/null
-if [ ! -e "$work/shown.png" ]; then
+if ! settle "$work/shown.png" "$threshold" "$model"; then
     echo "first frame: the viewer never showed the model"
     exit 0
 fi
