@@ -123,8 +123,8 @@ class OvBinaryOutput
 public:
     explicit OvBinaryOutput(const std::string& path) : filePath(path)
     {
-        if (!file.Create(path, 0666, true))
-            throw OvFileException(OvFileException::Cause::Open, path, file.errorNumber);
+        if (!file.Create(path))
+            throw OvFileException(OvFileException::Cause::Write, path, file.errorNumber);
     }
     void Write(const void* data, size_t size)
     {
@@ -133,7 +133,7 @@ public:
     }
     void Close()
     {
-        if (!file.Commit(false))
+        if (!file.Commit())
             throw OvFileException(OvFileException::Cause::Write, filePath, file.errorNumber);
     }
 
@@ -196,9 +196,7 @@ bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     // The arrays are reserved for one vertex per facet; the weld index, which
     // costs more per entry, for the half a closed mesh needs (it grows if not).
     const size_t total = mesh.facets.count + static_cast<size_t>(count);
-    mesh.facets.Reserve(total);
-    mesh.vertices.Reserve(total);
-    mesh.weldMap.Reserve(mesh.vertices.count + static_cast<size_t>(count) / 2);
+    mesh.Reserve(total, total, mesh.vertices.count + static_cast<size_t>(count) / 2);
 
     OvTriangleWelder welder(mesh, static_cast<size_t>(count));
     const size_t blockRecords = static_cast<size_t>(std::min<uint64_t>(count, kRecordsPerBlock));
@@ -306,9 +304,10 @@ bool OvMeshStlAsciiFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& pa
     for (size_t i = 0; i < count; ++i) {
         const OvTriangle3d t = mesh.Triangle(i);
         const OvPoint3d n = TriangleNormal(t);
-        file.WriteFormat("   facet normal %#e %#e %#e\r\n      outer loop\r\n", double(n.x), double(n.y), double(n.z));
+        file.WriteFormat("   facet normal %#.8e %#.8e %#.8e\r\n      outer loop\r\n", double(n.x), double(n.y),
+                         double(n.z));
         for (const OvPoint3d& p : t.p)
-            file.WriteFormat("         vertex %#e %#e %#e\r\n", double(p.x), double(p.y), double(p.z));
+            file.WriteFormat("         vertex %#.8e %#.8e %#.8e\r\n", double(p.x), double(p.y), double(p.z));
         file.WriteString("      endloop\r\n   endfacet\r\n");
     }
     file.WriteString("endsolid\r\n");
