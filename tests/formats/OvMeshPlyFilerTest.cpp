@@ -22,6 +22,23 @@ protected:
 const std::string kSquareVertices = "element vertex 5\nproperty float x\nproperty float y\nproperty float z\n";
 const std::string kSquareBody = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 1.5 0\n";
 
+// Reads path into mesh and expects success for an empty message, else that
+// message with no line number.
+void ExpectReadResult(OvMeshPlyFiler& filer, const std::string& path, OvMesh3d& mesh, const char* message)
+{
+    if (*message == '\0') {
+        EXPECT_TRUE(filer.ReadMesh(path, mesh));
+        return;
+    }
+    try {
+        filer.ReadMesh(path, mesh);
+        ADD_FAILURE() << "read without an error";
+    } catch (const OvMeshFilerException& e) {
+        EXPECT_EQ(e.message, message);
+        EXPECT_EQ(e.line, -1);
+    }
+}
+
 std::string AsciiFile(const std::string& items, const std::string& body)
 {
     return "ply\nformat ascii 1.0\n" + items + "end_header\n" + body;
@@ -118,17 +135,7 @@ TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
         SCOPED_TRACE(c.label);
         OvMesh3d mesh;
         const std::string path = folder.Write("f.ply", c.file);
-        if (*c.message == '\0') {
-            EXPECT_TRUE(filer.ReadMesh(path, mesh));
-        } else {
-            try {
-                filer.ReadMesh(path, mesh);
-                ADD_FAILURE() << "read without an error";
-            } catch (const OvMeshFilerException& e) {
-                EXPECT_EQ(e.message, c.message);
-                EXPECT_EQ(e.line, -1);
-            }
-        }
+        ExpectReadResult(filer, path, mesh, c.message);
         EXPECT_EQ(mesh.VertexCount(), c.vertices);
         EXPECT_EQ(FacetsOf(mesh), c.facets);
     }
@@ -224,16 +231,7 @@ TEST_F(OvMeshPlyFilerTest, RealFiles)
         const std::string path = models + c.file;
         ASSERT_TRUE(std::filesystem::exists(path)) << "the assimp-testmodels package is missing";
         OvMesh3d mesh;
-        if (*c.message == '\0') {
-            EXPECT_TRUE(filer.ReadMesh(path, mesh));
-        } else {
-            try {
-                filer.ReadMesh(path, mesh);
-                ADD_FAILURE() << "read without an error";
-            } catch (const OvMeshFilerException& e) {
-                EXPECT_EQ(e.message, c.message);
-            }
-        }
+        ExpectReadResult(filer, path, mesh, c.message);
         EXPECT_EQ(mesh.VertexCount(), c.vertices);
         EXPECT_EQ(mesh.FacetCount(), c.facets);
     }

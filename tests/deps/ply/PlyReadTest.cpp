@@ -13,6 +13,8 @@ namespace {
 
 using plytest::Messages;
 using plytest::RecordError;
+using plytest::CloseAndThrow;
+using plytest::Thrown;
 
 struct Event
 {
@@ -385,20 +387,6 @@ TEST_F(PlyRead, ElementCountsAreNotTruncated)
     ASSERT_EQ(ply_read_header(ply), 1);
     EXPECT_EQ(ply_set_read_cb(ply, "v", "x", RecordValue, nullptr, 0), 4294967297L);
     EXPECT_EQ(ply_close(ply), 1);
-}
-
-struct Thrown : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-// Releases the handle when there is one, then throws: the way a C++ caller leaves the library.
-void CloseAndThrow(p_ply ply, const char* message)
-{
-    RecordError(ply, message);
-    if (ply != nullptr)
-        ply_close(ply);
-    throw Thrown(message);
 }
 
 TEST_F(PlyRead, ErrorCallbackMayCloseAndThrow)

@@ -15,6 +15,8 @@ namespace {
 
 using plytest::Messages;
 using plytest::RecordError;
+using plytest::CloseAndThrow;
+using plytest::Thrown;
 
 class PlyWrite : public plytest::PlyTest
 {};
@@ -242,19 +244,6 @@ TEST_F(PlyWrite, InvalidHeaderDescriptions)
     EXPECT_EQ(ReadFileBytes(path),
               "ply\nformat ascii 1.0\ncomment after\nobj_info info\nelement v 1\nproperty float x\n"
               "end_header\n1 \n");
-}
-
-struct Thrown : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-void CloseAndThrow(p_ply ply, const char* message)
-{
-    RecordError(ply, message);
-    if (ply != nullptr)
-        ply_close(ply);
-    throw Thrown(message);
 }
 
 TEST_F(PlyWrite, ErrorCallbackMayCloseAndThrowWithOneMessage)
