@@ -5,6 +5,7 @@
 #include <wx/printdlg.h>
 
 #include "CAboutDlg.h"
+#include "CKestranoDocManager.h"
 #include "CMainFrame.h"
 #include "COvGroupsTreeWnd.h"
 #include "CVelmoraDoc.h"

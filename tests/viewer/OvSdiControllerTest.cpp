@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "CKestranoDocManager.h"
 #include "CVelmoraDoc.h"
 #include "OvSdiController.h"
 #include "OvViewerFakes.h"

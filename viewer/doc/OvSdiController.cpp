@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "CVelmoraDoc.h"
-#include "OvFileDialogLogic.h"
+#include "CKestranoDocManager.h"
 #include "OvProfileStore.h"
 
 namespace {
