@@ -77,6 +77,11 @@ public:
     // FillHoles of every group in name order, summed (the last group filled stays
     // current); without groups, the whole mesh's holes are closed into it.
     size_t FillAllHoles();
+    // Removes the group and, from the whole mesh, those of its facets that no
+    // remaining group holds (a facet may sit in several groups), then the
+    // vertices that only those facets used. The remaining groups keep their
+    // facets under the mesh's new numbering. False when no group has the name.
+    bool DeleteGroup(const std::string& name);
     // Replaces all groups by one group per shell of the whole mesh, named
     // "<model name>.001" onwards, in the model's colour; the mesh is unchanged.
     void SplitShells();

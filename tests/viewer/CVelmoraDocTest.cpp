@@ -231,7 +231,7 @@ TEST_F(DocumentTest, DeleteGroupFollowsTheCaseRules)
             EXPECT_EQ(doc.m_model.currentGroup, nullptr);
         }
         // The pane removes its own item; the document only tells the views.
-        EXPECT_EQ(host.events, Events {"hint1"});
+        EXPECT_EQ(host.events, (Events {"wait", "hint1", "endwait"}));
     }
 }
 

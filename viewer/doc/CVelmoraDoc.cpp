@@ -181,12 +181,8 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
 
 void CVelmoraDoc::DeleteGroup(const std::string& name)
 {
-    auto it = m_model.groups.find(name);
-    if (it != m_model.groups.end()) {
-        if (m_model.currentGroup == &it->second.submesh)
-            m_model.currentGroup = nullptr;
-        m_model.groups.erase(it);
-    }
+    OvWaitCursor wait(host);
+    m_model.DeleteGroup(name);
     if (!m_bWholeModel && m_strSelectedGroup == name) {
         m_strSelectedGroup.clear();
         m_bWholeModel = true;

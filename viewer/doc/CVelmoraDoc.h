@@ -44,7 +44,8 @@ public:
     bool OnSaveDocument(const std::string& path);
 
     std::string GetSelectedGroupName() const { return m_strSelectedGroup; }
-    // Removes one group (case-insensitive look-up) and tells the views.
+    // Removes one group (case-insensitive look-up) with the facets only it held
+    // (OvMeshModel::DeleteGroup) and tells the views.
     void DeleteGroup(const std::string& name);
     // The first group takes the model colour, every further group a random one.
     void RecolourGroups();

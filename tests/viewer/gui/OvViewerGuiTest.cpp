@@ -611,8 +611,10 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(head->FacetCount()));
     EXPECT_NE(Frame().Properties().ValueText("Facets"), wholeFacets);
     EXPECT_EQ(Frame().Properties().ValueText("BBox Max.y"), wxString::FromUTF8(FormatCoordinate(head->box.max.y)));
+    const size_t headFacets = head->FacetCount();
 
-    // Delete asks the question and takes the group out of the tree and the model.
+    // Delete asks the question and takes the group and its facets out of the
+    // tree and the model.
     answers.answers = {wxID_YES};
     PressDelete();
     EXPECT_EQ(answers.seen, Strings {"question: Do you really want to delete 'Kopf' group?"});
@@ -620,10 +622,12 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     EXPECT_EQ(Doc().m_model.GroupMesh("Kopf"), nullptr);
     EXPECT_TRUE(Doc().m_bWholeModel);
 
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(1312 - headFacets));
+
     // Merge Shells leaves the root alone.
     Command(ID_EDIT_MERGE_SHELLS);
     EXPECT_EQ(TreeTexts(), Strings {"spider"});
-    EXPECT_EQ(Frame().Properties().ValueText("Facets"), wholeFacets);
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(1312 - headFacets));
     EXPECT_FALSE(Enabled(ID_EDIT_MERGE_SHELLS));
     EXPECT_TRUE(Enabled(ID_EDIT_SPLIT_SHELLS));
 
