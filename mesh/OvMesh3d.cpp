@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 OvTriangle3d IOvMesh3d::Triangle(size_t i) const
 {
@@ -120,4 +121,12 @@ void OvMesh3d::Clear()
     facets.Clear();
     weldMap.Clear();
     box = OvBoundingBox {};
+}
+
+void OvMesh3d::Swap(OvMesh3d& other)
+{
+    std::swap(box, other.box);
+    std::swap(vertices, other.vertices);
+    std::swap(facets, other.facets);
+    std::swap(weldMap, other.weldMap);
 }

@@ -60,6 +60,8 @@ public:
 
     // Empties the mesh: arrays keep their chunk storage, the box becomes empty.
     void Clear();
+    // Exchanges the whole content with another mesh.
+    void Swap(OvMesh3d& other);
 
 private:
     size_t AddVertex(const OvPoint3d& p, const OvPointWeldIndex::Probe& probe);

@@ -45,6 +45,9 @@ public:
     // Empties the model in place: mesh cleared (chunk storage kept), groups removed,
     // no current group, colour white, name "Untitled".
     void Reset();
+    // Exchanges the whole content with another model; each model's groups then
+    // refer to that model's own mesh.
+    void Swap(OvMeshModel& other);
     // Every group name in map order.
     std::vector<std::string> GroupNames() const;
     // Get-or-create: the group's submesh, a new empty white group when there is none.

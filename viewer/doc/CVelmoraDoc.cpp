@@ -80,15 +80,6 @@ OvColour RandomColour()
     return red | (green << 8) | (blue << 16);
 }
 
-bool ReadModel(OvMeshFiler& filer, const std::string& path, OvMeshModel& model)
-{
-    if (!filer.canRead)
-        throw OvMeshFilerException("Operation is not supported.");
-    if (filer.supportsGroups)
-        return filer.ReadGroups(path, model);
-    return filer.ReadMesh(path, model.mesh);
-}
-
 void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path)
 {
     const std::string tempPath = MakeSiblingTempFile(path);
@@ -102,6 +93,19 @@ void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std
         throw;
     }
 }
+
+namespace {
+
+// The first group in name order takes the model colour, every further group a
+// random one.
+void RecolourModelGroups(OvMeshModel& model)
+{
+    const std::vector<std::string> names = model.GroupNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        model.SetGroupColour(names[i], i == 0 ? model.colour : RandomColour());
+}
+
+} // namespace
 
 CVelmoraDoc::CVelmoraDoc(IOvFilerSource& filerSource, IOvDocumentHost* documentHost)
     : filers(filerSource), host(documentHost), title("Untitled")
@@ -129,35 +133,31 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path)
     {
         OvWaitCursor wait(host);
         try {
-            DeleteContents();
-            modified = true;
             OvMeshFiler* filer = filers.FindByExtension(GetPathExtension(path));
             // A file no filer reads is refused rather than shown as an empty model.
             if (!filer || !filer->canRead)
                 throw OvMeshFilerException(kInvalidFormat);
-            if (!ReadModel(*filer, path, m_model)) {
-                DiscardFailedOpen();
+            // The file is read into a model of its own, so that the document
+            // keeps what it shows until the read has worked. A read that ends
+            // with false is a cancelled tool: no message, nothing changed.
+            OvMeshModel opened;
+            if (!filer->Read(path, opened))
                 return false;
-            }
-            m_model.colour = RandomColour();
-            m_model.modelName = GetPathTitle(path);
-            RecolourGroups();
+            opened.colour = RandomColour();
+            opened.modelName = GetPathTitle(path);
+            RecolourModelGroups(opened);
+            m_model.Swap(opened);
+            m_strSelectedGroup.clear();
+            m_bWholeModel = true;
             modified = false;
             RebuildGroupsPane();
             return true;
         } catch (const std::exception& error) {
             failure = ExceptionText(error);
-            DiscardFailedOpen();
         }
     }
     ShowMessage(failure, OvMessageIcon::Error);
     return false;
-}
-
-void CVelmoraDoc::DiscardFailedOpen()
-{
-    DeleteContents();
-    UpdateAllViews(HINT_MODEL_CHANGED);
 }
 
 bool CVelmoraDoc::OnSaveDocument(const std::string& path)
@@ -192,9 +192,7 @@ void CVelmoraDoc::DeleteGroup(const std::string& name)
 
 void CVelmoraDoc::RecolourGroups()
 {
-    const std::vector<std::string> names = m_model.GroupNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        m_model.SetGroupColour(names[i], i == 0 ? m_model.colour : RandomColour());
+    RecolourModelGroups(m_model);
 }
 
 bool CVelmoraDoc::CanMergeShells() const

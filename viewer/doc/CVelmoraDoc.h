@@ -35,8 +35,9 @@ public:
     bool OnNewDocument();
     // Empties the model, selects the whole model and rebuilds the Groups pane.
     void DeleteContents();
-    // Reads the file into the model. False after an error box, or silently when
-    // the filer ended without a message (a tool cancelled); the model is empty then.
+    // Reads the file into a model of its own and, when that worked, shows it
+    // (the whole model selected). False after an error box, or silently when the
+    // user cancelled the filer's tool; the document then stays exactly as it was.
     bool OnOpenDocument(const std::string& path);
     // Writes the model to the path through the filer of its extension. The file is
     // written beside the target and renamed over it only when every write worked,
@@ -72,8 +73,6 @@ public:
 private:
     void RebuildGroupsPane();
     void ShowMessage(const std::string& text, OvMessageIcon icon);
-    // Empties the model after a failed open and tells the views.
-    void DiscardFailedOpen();
 
     IOvFilerSource& filers;
     IOvDocumentHost* host;
@@ -81,10 +80,6 @@ private:
     std::string title;
     bool modified = false;
 };
-
-// Reads a file into the model: into its groups when the filer knows groups,
-// else into the whole mesh. A filer that cannot read throws.
-bool ReadModel(OvMeshFiler& filer, const std::string& path, OvMeshModel& model);
 
 // Writes the model through the filer into a temporary file beside path and
 // renames it over path when the write worked. Throws OvMeshFilerException

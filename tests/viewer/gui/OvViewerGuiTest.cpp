@@ -343,10 +343,10 @@ TEST_F(ViewerGuiTest, RecentFileCommandsOpenTheirEntries)
     Command(ID_FILE_MRU_FILE1 + 1);
     EXPECT_EQ(answers.seen, Strings {"error: Damaged file. (Line:7)"});
     EXPECT_EQ(App().Controller()->RecentFiles().Entries(), Strings {first});
-    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+    EXPECT_EQ(Frame().GetTitle(), "first.obj - Velmora");
 }
 
-TEST_F(ViewerGuiTest, FailedOpenEmptiesTheWindow)
+TEST_F(ViewerGuiTest, FailedOpenKeepsTheWindowAsItWas)
 {
     obj->groupNames = {"g"};
     ASSERT_TRUE(Start({Existing("good.obj")}));
@@ -354,9 +354,9 @@ TEST_F(ViewerGuiTest, FailedOpenEmptiesTheWindow)
     ASSERT_FALSE(App().Controller()->OpenDocumentFile(Existing("bad.obj")));
     Pump();
     EXPECT_EQ(answers.seen, Strings {"error: Damaged file. (Line:7)"});
-    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
-    EXPECT_EQ(TreeTexts(), Strings {"Untitled"});
-    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "0");
+    EXPECT_EQ(Frame().GetTitle(), "good.obj - Velmora");
+    EXPECT_EQ(TreeTexts(), (Strings {"good", "g"}));
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "1");
 }
 
 TEST_F(ViewerGuiTest, PaneCommandsToggleThePanes)
