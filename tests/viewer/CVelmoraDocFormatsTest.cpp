@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The document with the program's own filers: what the user sees after an edit
 // is what every format saves, checked by reading the files back with our
-// readers and with assimp.
+// readers and with assimp; a tool the user cancels changes nothing and says
+// nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 #include "OvFilerSource.h"
 #include "OvIndependentReaders.h"
 #include "OvMeshFilerRegistry.h"
+#include "OvMeshFilerWithTool.h"
+#include "OvMeshObjFiler.h"
+#include "OvToolTestSupport.h"
 #include "OvViewerFakes.h"
 #include "OvViewerTestSupport.h"
 
@@ -94,6 +98,78 @@ TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
         }
     }
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The OBJ filer and a tool filer for "stp" whose tool is a slow script.
+class SlowToolFilers : public IOvFilerSource
+{
+public:
+    SlowToolFilers(const std::string& modulePath, OvMeshExternalToolReactor& reactor) : tool(modulePath, &obj, &reactor)
+    {}
+    std::vector<OvMeshFiler*> Filers() override { return {&obj, &tool}; }
+    OvMeshFiler* FindByExtension(const std::string& extension) override
+    {
+        return extension == "obj" ? static_cast<OvMeshFiler*>(&obj) : extension == "stp" ? &tool : nullptr;
+    }
+
+private:
+    class SlowFiler : public OvMeshFilerWithTool
+    {
+    public:
+        SlowFiler(const std::string& modulePath, OvMeshObjFiler* objFiler, OvMeshExternalToolReactor* reactor)
+            : OvMeshFilerWithTool(modulePath, objFiler, "FakeSlow", reactor)
+        {
+            description = "Slow solids";
+            AddExtension("stp");
+        }
+    };
+
+    OvMeshObjFiler obj;
+    SlowFiler tool;
+};
+
+class DocumentToolCancelTest : public OvToolTreeTest
+{};
+
+TEST_F(DocumentToolCancelTest, ACancelledToolShowsNoMessageAndChangesNothing)
+{
+    // The tool writes half its output, shows that it runs, and waits.
+    const std::string marker = PathOf("tool.started");
+    WriteTool("app/FakeSlow", "echo partial > \"$out\"\ntouch '" + marker + "'\nexec sleep 30\n");
+    OvTestProgressView view(OvTestProgressView::Action::CancelWhenMarked, folder.string());
+    auto reactor = MakeReactor(view);
+    SlowToolFilers filers(modulePath, *reactor);
+    RecordingHost host;
+    CVelmoraDoc doc {filers, &host};
+    const std::string shown = PathOf("shown.obj");
+    WriteFileText(shown, "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\ng left\nf 1 3 2\nf 1 2 4\ng right\nf 1 4 3\n");
+    ASSERT_TRUE(doc.OnOpenDocument(shown));
+    const std::string part = PathOf("part.stp");
+    WriteFileText(part, "the user's part");
+    host.Clear();
+
+    // Open: the model on show stays.
+    EXPECT_FALSE(doc.OnOpenDocument(part));
+    reactor->WaitForCancelledRuns();
+    EXPECT_EQ(doc.m_model.Name(), "shown");
+    EXPECT_EQ(doc.m_model.GroupNames(), (std::vector<std::string> {"left", "right"}));
+    EXPECT_EQ(doc.m_model.mesh.FacetCount(), 3u);
+
+    // Save: the earlier file stays, and nothing is left beside it.
+    view.RemoveMarkers();
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(doc.OnSaveDocument(part));
+    reactor->WaitForCancelledRuns();
+    EXPECT_EQ(ReadFileText(part), "the user's part");
+
+    EXPECT_TRUE(host.messages.empty());
+    std::filesystem::remove(marker);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"app", "part.stp", "shown.obj"}));
+    ExpectCleanAfterRun();
 }
 
 } // namespace

@@ -164,6 +164,7 @@ TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
     };
     const Case cases[] = {
         {FakeOutcome::Throw, "error: Damaged file. (Line:7)"},
+        // A library that refused to write, unlike a cancelled tool, is an error.
         {FakeOutcome::ReturnFalse, "error: Can not write to file."},
         {FakeOutcome::OutOfMemory, "error: Out of memory."},
     };
@@ -182,6 +183,25 @@ TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
     }
     // A new target that fails leaves nothing behind either.
     EXPECT_FALSE(doc.OnSaveDocument(temp.Path("new.stl")));
+    EXPECT_EQ(temp.Entries(), before);
+}
+
+TEST_F(DocumentTest, CancelledToolSaveShowsNoMessageAndKeepsTheEarlierFile)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
+    const std::string target = temp.Path("keep.stl");
+    WriteTextFile(target, "the user's earlier file");
+    const std::vector<std::string> before = temp.Entries();
+    host.Clear();
+    stl.cancellable = true;
+    stl.outcome = FakeOutcome::ReturnFalse;
+    EXPECT_FALSE(doc.OnSaveDocument(target));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadTextFile(target), "the user's earlier file");
+    EXPECT_EQ(temp.Entries(), before);
+    // A new target is not made either.
+    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("new.stl")));
+    EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(temp.Entries(), before);
 }
 

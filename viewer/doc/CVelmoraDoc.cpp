@@ -80,18 +80,23 @@ OvColour RandomColour()
     return red | (green << 8) | (blue << 16);
 }
 
-void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path)
+bool WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path)
 {
     const std::string tempPath = MakeSiblingTempFile(path);
     try {
         const bool written = (!model.groups.empty() && filer.supportsGroups) ? filer.WriteGroups(model, tempPath)
                                                                              : filer.WriteMesh(model.mesh, tempPath);
+        if (!written && filer.cancellable) {
+            std::remove(tempPath.c_str());
+            return false;
+        }
         if (!written || std::rename(tempPath.c_str(), path.c_str()) != 0)
             throw OvMeshFilerException(kCannotWrite);
     } catch (...) {
         std::remove(tempPath.c_str());
         throw;
     }
+    return true;
 }
 
 namespace {
@@ -169,8 +174,8 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
             OvMeshFiler* filer = filers.FindByExtension(GetPathExtension(path));
             if (!filer || !filer->canWrite)
                 throw OvMeshFilerException(kInvalidFormat);
-            WriteModelReplacing(*filer, m_model, path);
-            return true;
+            // False: the user cancelled the filer's tool, and nothing was written.
+            return WriteModelReplacing(*filer, m_model, path);
         } catch (const std::exception& error) {
             failure = ExceptionText(error);
         }

@@ -41,7 +41,8 @@ public:
     bool OnOpenDocument(const std::string& path);
     // Writes the model to the path through the filer of its extension. The file is
     // written beside the target and renamed over it only when every write worked,
-    // so a failed save leaves an earlier file as it was.
+    // so a failed save leaves an earlier file as it was. False after an error
+    // box, or silently when the user cancelled the filer's tool.
     bool OnSaveDocument(const std::string& path);
 
     std::string GetSelectedGroupName() const { return m_strSelectedGroup; }
@@ -82,7 +83,8 @@ private:
 };
 
 // Writes the model through the filer into a temporary file beside path and
-// renames it over path when the write worked. Throws OvMeshFilerException
-// ("Can not write to file." when the filer ended with false or the rename
-// failed); the temporary file never survives a failure.
-void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path);
+// renames it over path when the write worked. False when the user cancelled the
+// filer's tool (nothing written). Throws OvMeshFilerException ("Can not write
+// to file." when another filer ended with false or the rename failed); the
+// temporary file never survives a failure or a cancel.
+[[nodiscard]] bool WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path);
