@@ -11,6 +11,7 @@
 #include "CVelmoraDoc.h"
 #include "CVelmoraView.h"
 #include "OvCommandIds.h"
+#include "OvCommandLine.h"
 #include "OvFileDialogLogic.h"
 #include "OvFilerSource.h"
 #include "OvProfileStore.h"
@@ -43,14 +44,15 @@ bool CVelmoraApp::OnInit()
 {
     // Messages of the toolkit go to the terminal, never into a log window.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(argv[i].utf8_string());
-    return InitInstance(arguments);
+    return InitInstance(commandLine);
 }
 
 bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
 {
+    // main has answered --help and unknown options before the toolkit started.
+    const OvCommandLine parsed = ParseCommandLine(arguments);
+    if (parsed.action != OvCommandLine::Action::Start)
+        return false;
     if (!servicesGiven)
         services = CreateProgramServices();
     if (!services.dialogs)
@@ -64,11 +66,9 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     doc->SetHost(frame);
     docManager->SetHost(frame);
 
-    // The first argument after the program's name is a file to open; while the
-    // frame is not yet the main window the document cannot rebuild the pane.
-    std::string path;
-    for (size_t i = 1; i < arguments.size() && path.empty(); ++i)
-        path = arguments[i];
+    // While the frame is not yet the main window the document cannot rebuild
+    // the pane.
+    const std::string& path = parsed.filePath;
     if (!path.empty()) {
         if (!controller->OpenAtStartUp(path)) {
             doc->SetHost(nullptr);

@@ -247,6 +247,22 @@ TEST_F(ViewerGuiTest, StartWithAFileThatFailsShowsOneErrorAndEnds)
     EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
 }
 
+TEST_F(ViewerGuiTest, OptionsAreNeverOpenedAndDoubleDashEndsThem)
+{
+    obj->groupNames = {"g"};
+    Existing("-x.obj");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(temp.Folder());
+    EXPECT_FALSE(Start({"-x.obj"}));
+    EXPECT_TRUE(obj->calls.empty());
+    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+    const bool started = Start({"--", "-x.obj"});
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(obj->calls, Strings {"ReadGroups"});
+    EXPECT_EQ(Frame().GetTitle(), "-x.obj - Velmora");
+}
+
 TEST_F(ViewerGuiTest, ChoosingAGroupUpdatesTheDocumentAndProperties)
 {
     obj->groupNames = {"Wheel", "Body"};
