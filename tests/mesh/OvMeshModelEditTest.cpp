@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "OvMeshModel.h"
 #include "OvMeshTopology.h"
 #include "OvRepairTestMeshes.h"
+#include "OvTestTriangles.h"
 
 namespace {
 
@@ -185,21 +185,6 @@ TEST(OvMeshModelEdit, SplitShells)
     EXPECT_EQ(many.GroupMesh("part.1000")->parentFacets[0], 999u);
 }
 
-std::vector<OvTriangle3d> Triangles(const IOvMesh3d& mesh)
-{
-    std::vector<OvTriangle3d> out;
-    for (size_t i = 0; i < mesh.FacetCount(); ++i)
-        out.push_back(mesh.Triangle(i));
-    return out;
-}
-
-bool SameTriangles(const std::vector<OvTriangle3d>& a, const std::vector<OvTriangle3d>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const OvTriangle3d& s, const OvTriangle3d& t) {
-        return s.p[0] == t.p[0] && s.p[1] == t.p[1] && s.p[2] == t.p[2];
-    });
-}
-
 TEST(OvMeshModelEdit, DeleteGroupRemovesTheFacetsNoOtherGroupHolds)
 {
     // Boxes A (facets 0-11) and b (12-23) are groups, the third box is in none;
@@ -211,24 +196,26 @@ TEST(OvMeshModelEdit, DeleteGroupRemovesTheFacetsNoOtherGroupHolds)
     const size_t lonely = model.mesh.AddVertex({-5, -5, -5}); // used by no facet
     model.GroupMesh("b")->Facet(4) = Inverted(model.GroupMesh("b")->Facet(4)); // an edit of b alone
     model.currentGroup = model.GroupMesh("A");
-    std::vector<OvTriangle3d> kept = Triangles(model.mesh);
-    kept.erase(kept.begin() + 1, kept.begin() + 12);
-    const std::vector<OvTriangle3d> groupB = Triangles(*model.GroupMesh("b"));
+    // A's facets 1 to 11 go; the rest stay in their order.
+    const std::vector<OvTriangle3d> before = TrianglesOf(model.mesh);
+    std::vector<OvTriangle3d> kept = {before.front()};
+    kept.insert(kept.end(), before.begin() + 12, before.end());
+    const std::vector<OvTriangle3d> groupB = TrianglesOf(*model.GroupMesh("b"));
     const std::vector<OvFacet> localB = Facets(*model.GroupMesh("b"));
-    const std::vector<OvTriangle3d> shared = Triangles(*model.GroupMesh("shared"));
+    const std::vector<OvTriangle3d> shared = TrianglesOf(*model.GroupMesh("shared"));
 
     ASSERT_TRUE(model.DeleteGroup("a"));
     EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"b", "shared"}));
     EXPECT_EQ(model.currentGroup, nullptr);
     EXPECT_EQ(model.mesh.FacetCount(), 25u);
     EXPECT_EQ(model.mesh.VertexCount(), 25u - 5u); // A's other five corners are gone
-    EXPECT_TRUE(SameTriangles(Triangles(model.mesh), kept));
+    EXPECT_TRUE(SameTriangles(TrianglesOf(model.mesh), kept));
     EXPECT_EQ(model.mesh.Vertex(lonely - 5), (OvPoint3d {-5, -5, -5}));
     // The other groups show the same triangles through the new numbers, with
     // their own local numbering and edits.
-    EXPECT_TRUE(SameTriangles(Triangles(*model.GroupMesh("b")), groupB));
+    EXPECT_TRUE(SameTriangles(TrianglesOf(*model.GroupMesh("b")), groupB));
     EXPECT_EQ(Facets(*model.GroupMesh("b")), localB);
-    EXPECT_TRUE(SameTriangles(Triangles(*model.GroupMesh("shared")), shared));
+    EXPECT_TRUE(SameTriangles(TrianglesOf(*model.GroupMesh("shared")), shared));
     EXPECT_EQ(model.GroupMesh("shared")->parentFacets[0], 0u);
     EXPECT_EQ(model.GroupMesh("shared")->parentFacets[1], 30u - 11u);
     EXPECT_FALSE(model.DeleteGroup("a"));

@@ -15,6 +15,7 @@
 #include "OvMeshFilerRegistry.h"
 #include "OvMeshFilerWithTool.h"
 #include "OvMeshObjFiler.h"
+#include "OvTestTriangles.h"
 #include "OvToolTestSupport.h"
 #include "OvViewerFakes.h"
 #include "OvViewerTestSupport.h"
@@ -39,21 +40,6 @@ private:
     OvMeshFilerRegistry registry;
 };
 
-std::vector<OvTriangle3d> Triangles(const IOvMesh3d& mesh)
-{
-    std::vector<OvTriangle3d> triangles;
-    for (size_t i = 0; i < mesh.FacetCount(); ++i)
-        triangles.push_back(mesh.Triangle(i));
-    return triangles;
-}
-
-bool SameTriangles(const std::vector<OvTriangle3d>& a, const std::vector<OvTriangle3d>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const OvTriangle3d& s, const OvTriangle3d& t) {
-        return s.p[0] == t.p[0] && s.p[1] == t.p[1] && s.p[2] == t.p[2];
-    });
-}
-
 TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
 {
     if (!std::filesystem::exists(kSpider))
@@ -68,7 +54,7 @@ TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
     std::map<std::string, std::vector<OvTriangle3d>> others;
     for (const std::string& name : doc.m_model.GroupNames())
         if (name != "Bein1Li")
-            others[name] = Triangles(*doc.m_model.GroupMesh(name));
+            others[name] = TrianglesOf(*doc.m_model.GroupMesh(name));
 
     doc.DeleteGroup("Bein1Li");
     EXPECT_EQ(doc.m_model.mesh.FacetCount(), 1214u);
@@ -76,7 +62,7 @@ TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
     for (const auto& [name, triangles] : others) {
         SCOPED_TRACE(name);
         ASSERT_NE(doc.m_model.GroupMesh(name), nullptr);
-        EXPECT_TRUE(SameTriangles(Triangles(*doc.m_model.GroupMesh(name)), triangles));
+        EXPECT_TRUE(SameTriangles(TrianglesOf(*doc.m_model.GroupMesh(name)), triangles));
     }
 
     // Formats that write the whole mesh and formats that write the groups.
