@@ -50,7 +50,7 @@ template <typename Fn> double CpuSeconds(Fn&& fn)
 ProcessFigures RunBrenthal(const std::string& input, const std::string& output)
 {
     const std::string in = "/ovi:" + input, out = "/ovo:" + output, mode = "/ovx:xyz";
-    char* argv[] = {const_cast<char*>(BRENTHAL_PROGRAM), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
+    char* argv[] = {const_cast<char*>(OV_BENCH_BRENTHAL), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
                     const_cast<char*>(mode.c_str()), nullptr};
     ProcessFigures figures;
     const auto start = std::chrono::steady_clock::now();

@@ -15,10 +15,10 @@
 #include "OvMeshFilerRegistry.h"
 #include "OvMeshFilerWithTool.h"
 #include "OvMeshObjFiler.h"
-#include "OvTestTriangles.h"
 #include "OvToolTestSupport.h"
+#include "OvTestFolder.h"
+#include "OvTestMeshes.h"
 #include "OvViewerFakes.h"
-#include "OvViewerTestSupport.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
         GTEST_SKIP() << "assimp-testmodels is not installed";
     RegistryFilers filers;
     RecordingHost host;
-    TempFolder temp;
+    OvTestFolder temp;
     CVelmoraDoc doc {filers, &host};
     ASSERT_TRUE(doc.OnOpenDocument(kSpider));
     ASSERT_EQ(doc.m_model.mesh.FacetCount(), 1312u);
@@ -71,10 +71,10 @@ TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
         const char* extension;
         bool assimpReads;
     } formats[] = {{"stl", true}, {"off", true}, {"ply", true}, {"obj", true}, {"3ds", true}, {"3dm", false}};
-    const bool assimp = ToolExists("assimp");
+    const bool assimp = OvProgramOnPath("assimp");
     for (const auto& format : formats) {
         SCOPED_TRACE(format.extension);
-        const std::string path = temp.Path(std::string("spider.") + format.extension);
+        const std::string path = temp / (std::string("spider.") + format.extension);
         ASSERT_TRUE(doc.OnSaveDocument(path));
         OvMeshModel back;
         ASSERT_TRUE(filers.FindByExtension(format.extension)->Read(path, back));
@@ -120,18 +120,17 @@ class DocumentToolCancelTest : public OvToolTreeTest
 TEST_F(DocumentToolCancelTest, ACancelledToolShowsNoMessageAndChangesNothing)
 {
     // The tool writes half its output, shows that it runs, and waits.
-    const std::string marker = PathOf("tool.started");
+    const std::string marker = folder / "tool.started";
     WriteTool("app/FakeSlow", "echo partial > \"$out\"\ntouch '" + marker + "'\nexec sleep 30\n");
-    OvTestProgressView view(OvTestProgressView::Action::CancelWhenMarked, folder.string());
+    OvTestProgressView view(OvTestProgressView::Action::CancelWhenMarked, folder.path);
     auto reactor = MakeReactor(view);
     SlowToolFilers filers(modulePath, *reactor);
     RecordingHost host;
     CVelmoraDoc doc {filers, &host};
-    const std::string shown = PathOf("shown.obj");
-    WriteFileText(shown, "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\ng left\nf 1 3 2\nf 1 2 4\ng right\nf 1 4 3\n");
+    const std::string shown =
+        folder.Write("shown.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\ng left\nf 1 3 2\nf 1 2 4\ng right\nf 1 4 3\n");
     ASSERT_TRUE(doc.OnOpenDocument(shown));
-    const std::string part = PathOf("part.stp");
-    WriteFileText(part, "the user's part");
+    const std::string part = folder.Write("part.stp", "the user's part");
     host.Clear();
 
     // Open: the model on show stays.
@@ -146,15 +145,11 @@ TEST_F(DocumentToolCancelTest, ACancelledToolShowsNoMessageAndChangesNothing)
     std::filesystem::remove(marker);
     EXPECT_FALSE(doc.OnSaveDocument(part));
     reactor->WaitForCancelledRuns();
-    EXPECT_EQ(ReadFileText(part), "the user's part");
+    EXPECT_EQ(ReadFileBytes(part), "the user's part");
 
     EXPECT_TRUE(host.messages.empty());
     std::filesystem::remove(marker);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string> {"app", "part.stp", "shown.obj"}));
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string> {"app", "part.stp", "shown.obj"}));
     ExpectCleanAfterRun();
 }
 

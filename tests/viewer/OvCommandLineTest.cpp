@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "OvCommandLine.h"
-#include "OvFormatsTestSupport.h"
-#include "OvViewerTestSupport.h"
+#include "OvRunProgram.h"
 
 namespace {
 
@@ -49,29 +48,32 @@ TEST(OvCommandLineTest, OptionsAreNeverFiles)
 // The program itself, with no display: help and usage errors never reach the toolkit.
 TEST(OvCommandLineTest, TheProgramAnswersHelpAndUnknownOptions)
 {
-    TempFolder temp;
     const struct
     {
-        std::string arguments;
+        Strings arguments;
         int exitCode;
         bool helpOnOutput;
         std::string errorText;
     } cases[] = {
-        {"--help", 0, true, ""},
-        {"-h", 0, true, ""},
-        {"-x", 2, false, "Velmora: unknown option '-x'\n" + UsageLine() + "\n"},
-        {"--geometry=10x10 part.stl", 2, false, "Velmora: unknown option '--geometry=10x10'\n" + UsageLine() + "\n"},
+        {{"--help"}, 0, true, ""},
+        {{"-h"}, 0, true, ""},
+        {{"-x"}, 2, false, "Velmora: unknown option '-x'\n" + UsageLine() + "\n"},
+        {{"--geometry=10x10", "part.stl"},
+         2,
+         false,
+         "Velmora: unknown option '--geometry=10x10'\n" + UsageLine() + "\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const std::string out = temp.Path("out"), err = temp.Path("err");
-        int exitCode = -1;
-        RunCommand("(env -u DISPLAY -u WAYLAND_DISPLAY '" OV_VELMORA_PROGRAM "' " + c.arguments + " >'" + out +
-                       "' 2>'" + err + "')",
-                   &exitCode);
-        EXPECT_EQ(exitCode, c.exitCode);
-        EXPECT_EQ(ReadTextFile(out), c.helpOnOutput ? HelpText() : "");
-        EXPECT_EQ(ReadTextFile(err), c.errorText);
+        Strings arguments = c.arguments;
+        arguments.insert(arguments.begin(), OV_VELMORA_PROGRAM);
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        OvProgramOptions options;
+        options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+        options.timeoutSeconds = 60;
+        const OvProgramRun run = OvRunProgram(arguments, options);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.helpOnOutput ? HelpText() : "");
+        EXPECT_EQ(run.err, c.errorText);
     }
 }
 #endif

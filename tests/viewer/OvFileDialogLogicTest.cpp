@@ -5,7 +5,7 @@
 #include "CKestranoDocManager.h"
 #include "OvFileDialogLogic.h"
 #include "OvViewerFakes.h"
-#include "OvViewerTestSupport.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ protected:
     MemoryProfile profile;
     ScriptedDialogFactory dialogs {filers, &profile};
     CKestranoDocManager prompt {filers, dialogs, &host};
-    TempFolder temp;
+    OvTestFolder temp;
 
     void SetUp() override
     {
