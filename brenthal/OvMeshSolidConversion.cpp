@@ -106,15 +106,7 @@ void AddOrientedTriangle(OvMeshModel& model, OvSubmesh3d& group, const OvPoint3d
     const OvPoint3d& p1 = corners[0];
     const OvPoint3d& p2 = corners[1];
     const OvPoint3d& p3 = corners[2];
-    const OvPoint3d u {p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
-    const OvPoint3d v {p3.x - p1.x, p3.y - p1.y, p3.z - p1.z};
-    OvPoint3d n {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-    if (std::abs(n.x) < kNormalThreshold && std::abs(n.y) < kNormalThreshold && std::abs(n.z) < kNormalThreshold) {
-        n = {0.0f, 0.0f, 0.0f};
-    } else {
-        const double length = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
-        n = {static_cast<float>(n.x / length), static_cast<float>(n.y / length), static_cast<float>(n.z / length)};
-    }
+    const OvPoint3d n = TriangleNormal({{p1, p2, p3}});
     const double facing = double(n.x) * orientation.x + double(n.y) * orientation.y + double(n.z) * orientation.z;
     const OvTriangle3d triangle = facing < kNormalThreshold ? OvTriangle3d {{p1, p3, p2}} : OvTriangle3d {{p1, p2, p3}};
     const size_t facet = model.mesh.AddTriangle(triangle);
@@ -189,10 +181,9 @@ TopoDS_Shape MakeFacetCompound(const IOvMesh3d& mesh)
     builder.MakeCompound(faces);
     for (size_t j = 0; j < mesh.FacetCount(); ++j) {
         const OvTriangle3d triangle = mesh.Triangle(j);
-        // OpenCASCADE builds a face even on collinear corners; such a facet,
-        // like one with a corner that is not finite, makes no face.
-        const OvPoint3d normal = TriangleNormal(triangle);
-        if (!IsFinite(triangle) || (normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f))
+        // OpenCASCADE builds a face even on collinear corners; a facet that a
+        // mesh would not admit (degenerate or not finite) makes no face.
+        if (!IsAdmissible(triangle))
             continue;
         const TopoDS_Face face = MakeTriangleFace(triangle);
         if (!face.IsNull())

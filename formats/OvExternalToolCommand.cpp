@@ -21,9 +21,9 @@ std::string AbsolutePath(const std::string& path)
 
 } // namespace
 
-std::string ToolModeWord(int direction)
+std::string ToolModeWord(OvToolDirection direction)
 {
-    return direction == 0 ? "xyz" : "zyx";
+    return direction == OvToolDirection::Import ? "xyz" : "zyx";
 }
 
 std::vector<std::string> OvExternalToolCommand::Arguments(const std::string& toolPath) const
@@ -43,10 +43,11 @@ bool OvExternalToolCommand::Execute(OvMeshExternalToolReactor& reactor)
 
     // A cancelled tool may still be writing until it has ended, so its output
     // is removed after that, when the reactor has reaped it.
-    return reactor.Run(std::move(process), direction == 0, [output = AbsolutePath(outputPath)](const OvChildProcess&) {
-        if (OvIsExistingFile(output)) {
-            std::error_code ignored;
-            std::filesystem::remove(output, ignored);
-        }
-    });
+    return reactor.Run(std::move(process), direction == OvToolDirection::Import,
+                       [output = AbsolutePath(outputPath)](const OvChildProcess&) {
+                           if (OvIsExistingFile(output)) {
+                               std::error_code ignored;
+                               std::filesystem::remove(output, ignored);
+                           }
+                       });
 }
