@@ -16,6 +16,7 @@
 #include "OvFilerSource.h"
 #include "OvProfileStore.h"
 #include "OvSdiController.h"
+#include "OvTerminationCleanup.h"
 #include "OvWxFileDialogs.h"
 
 OvProgramServices::OvProgramServices() = default;
@@ -42,6 +43,9 @@ void CVelmoraApp::SetServices(OvProgramServices testServices)
 
 bool CVelmoraApp::OnInit()
 {
+    // A stop by SIGTERM or SIGINT ends a running tool and removes the staged
+    // target and the private temporary folder.
+    OvTerminationCleanup::Install();
     // Messages of the toolkit go to the terminal, never into a log window.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     return InitInstance(commandLine);
@@ -66,25 +70,27 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     doc->SetHost(frame);
     docManager->SetHost(frame);
 
-    // While the frame is not yet the main window the document cannot rebuild
-    // the pane.
+    // The file named on the command line, if any. The window comes up first,
+    // empty; the file is then read as an Open from the menu reads it, under the
+    // wait cursor (and the progress dialog of a tool), so a long read never
+    // leaves a blank window.
     const std::string& path = parsed.filePath;
-    if (!path.empty()) {
-        if (!controller->OpenAtStartUp(path)) {
-            doc->SetHost(nullptr);
-            docManager->SetHost(nullptr);
-            frame->Destroy();
-            frame = nullptr;
-            return false;
-        }
-    } else {
-        controller->OnFileNew();
-    }
-
+    controller->OnFileNew();
     frame->Show();
     SetTopWindow(frame);
     CMainFrame::SetMain(frame);
     frame->Groups().Rebuild(doc.get());
+    if (path.empty())
+        return true;
+    frame->PaintNow();
+    if (!controller->OpenAtStartUp(path)) {
+        CMainFrame::SetMain(nullptr);
+        doc->SetHost(nullptr);
+        docManager->SetHost(nullptr);
+        frame->Destroy();
+        frame = nullptr;
+        return false;
+    }
     return true;
 }
 

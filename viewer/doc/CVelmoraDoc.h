@@ -82,9 +82,9 @@ private:
     bool modified = false;
 };
 
-// Writes the model through the filer into a temporary file beside path and
-// renames it over path when the write worked. False when the user cancelled the
-// filer's tool (nothing written). Throws OvMeshFilerException ("Can not write
-// to file." when another filer ended with false or the rename failed); the
-// temporary file never survives a failure or a cancel.
+// Writes the model to path through the filer, whose atomic file replaces path
+// only when the write worked. False when the user cancelled the filer's tool
+// (nothing written). Throws OvMeshFilerException ("Can not write to file." for
+// a target the user could not write, or when another filer ended with false);
+// an earlier file at path stays as it was on every failure and on a cancel.
 [[nodiscard]] bool WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path);
