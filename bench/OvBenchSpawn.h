@@ -55,3 +55,16 @@ inline OvBenchRun BenchSpawn(const std::vector<std::string>& arguments)
     }
     return run;
 }
+
+// The best of three runs (least time), so that other load on the machine weighs
+// less; a run that failed counts only when all did.
+inline OvBenchRun BenchSpawnBestOf3(const std::vector<std::string>& arguments)
+{
+    OvBenchRun best = BenchSpawn(arguments);
+    for (int i = 0; i < 2; ++i) {
+        const OvBenchRun run = BenchSpawn(arguments);
+        if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds))
+            best = run;
+    }
+    return best;
+}

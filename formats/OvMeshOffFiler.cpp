@@ -139,7 +139,9 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         const char* token;
         const char* tokenEnd;
         int cornerCount;
-        if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount))
+        // A negative corner count is out of range like any count that the line
+        // cannot hold.
+        if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount) || cornerCount < 0)
             Throw("Invalid file format.", lineNumber);
         size_t a = 0, b = 0, c = 0;
         for (int k = 0; k < cornerCount; ++k) {

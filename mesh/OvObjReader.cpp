@@ -2,7 +2,6 @@
 #include "OvObjReader.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -94,6 +93,7 @@ template <typename Fn> void ForEachToken(std::string_view text, Fn&& fn)
 
 OvObjReader::OvObjReader(const std::string& path) : defaultGroup(GetPathTitle(path))
 {
+    loneCrEndsLine = true;
     if (!Open(path, kReadText))
         throw OvMeshFilerException("Can not open file.");
 }
@@ -208,9 +208,8 @@ void OvObjReader::ParseVertex()
         if (p == nullptr)
             Fail("Invalid file format.");
     }
-    const OvPoint3d point {xyz[0], xyz[1], xyz[2]};
-    // A point that is not finite enters no mesh; faces that use it are dropped.
-    vertexIndex.PushBack(IsFinite(point) ? builder->AddVertex(point) : OvNoIndex);
+    // A point that is not finite enters no mesh (OvNoIndex); faces that use it are dropped.
+    vertexIndex.PushBack(builder->AddVertex({xyz[0], xyz[1], xyz[2]}));
 }
 
 void OvObjReader::ParseFace()

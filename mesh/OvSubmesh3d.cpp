@@ -18,18 +18,34 @@ OvSubmesh3d& OvSubmesh3d::operator=(const OvSubmesh3d& other)
     return *this;
 }
 
+size_t OvSubmesh3d::LocalVertexOf(size_t parentVertex) const
+{
+    if (localToParentVertex.count > kFewVertices)
+        return parentToLocalVertex.Find(parentVertex);
+    for (size_t l = 0; l < localToParentVertex.count; ++l)
+        if (localToParentVertex.At(l) == parentVertex)
+            return l;
+    return OvIndexMap::kNone;
+}
+
 size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
 {
     const OvFacet& f = parent->Facet(parentFacet);
     OvFacet local;
     for (int k = 0; k < 3; ++k) {
         const size_t p = f.v[k];
-        size_t l = parentToLocalVertex.Find(p);
+        size_t l = LocalVertexOf(p);
         if (l == OvIndexMap::kNone) {
             box.Extend(parent->Vertex(p));
             l = localToParentVertex.count;
-            parentToLocalVertex.Insert(p, l);
             localToParentVertex.PushBack(p);
+            if (l == kFewVertices) {
+                // Past the few: from now on the table answers.
+                for (size_t earlier = 0; earlier < l; ++earlier)
+                    parentToLocalVertex.Insert(localToParentVertex.At(earlier), earlier);
+            }
+            if (l >= kFewVertices)
+                parentToLocalVertex.Insert(p, l);
         }
         local.v[k] = l;
     }
@@ -46,11 +62,15 @@ void OvSubmesh3d::Reserve(size_t facetCount)
 
 void OvSubmesh3d::Renumber(const OvMeshRenumbering& renumbering)
 {
+    // The table is rebuilt under the new numbers, and kept only as AddParentFacet
+    // keeps it: past the few vertices.
+    const bool keepTable = localToParentVertex.count > kFewVertices;
     OvIndexMap renumbered;
     for (size_t local = 0; local < localToParentVertex.count; ++local) {
         size_t& vertex = localToParentVertex.At(local);
         vertex = renumbering.vertices[vertex];
-        renumbered.Insert(vertex, local);
+        if (keepTable)
+            renumbered.Insert(vertex, local);
     }
     parentToLocalVertex = std::move(renumbered);
     for (size_t j = 0; j < parentFacets.count; ++j) {

@@ -62,7 +62,11 @@ TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
     for (const auto& [name, triangles] : others) {
         SCOPED_TRACE(name);
         ASSERT_NE(doc.m_model.GroupMesh(name), nullptr);
-        EXPECT_TRUE(SameTriangles(TrianglesOf(*doc.m_model.GroupMesh(name)), triangles));
+        const OvSubmesh3d& group = *doc.m_model.GroupMesh(name);
+        EXPECT_TRUE(SameTriangles(TrianglesOf(group), triangles));
+        // Its parent-to-local look-up follows the new numbers too.
+        for (size_t local = 0; local < group.VertexCount(); ++local)
+            ASSERT_EQ(group.LocalVertexOf(group.localToParentVertex.At(local)), local);
     }
 
     // Formats that write the whole mesh and formats that write the groups.
