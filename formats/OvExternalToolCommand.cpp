@@ -41,13 +41,13 @@ bool OvExternalToolCommand::Execute(OvMeshExternalToolReactor& reactor)
         throw OvMeshFilerException("Can't start \"" + toolFileName +
                                    "\" external tool: " + std::generic_category().message(error) + ".");
 
-    // An exception from the reactor leaves through the process's destructor,
-    // which kills and reaps the tool.
-    const bool ended = reactor.Run(process, direction == OvToolDirection::Import);
-    process.Reap();
-    if (!ended && OvIsExistingFile(outputPath)) {
-        std::error_code ignored;
-        std::filesystem::remove(outputPath, ignored);
-    }
-    return ended;
+    // A cancelled tool may still be writing until it has ended, so its output
+    // is removed after that, when the reactor has reaped it.
+    return reactor.Run(std::move(process), direction == OvToolDirection::Import,
+                       [output = AbsolutePath(outputPath)](const OvChildProcess&) {
+                           if (OvIsExistingFile(output)) {
+                               std::error_code ignored;
+                               std::filesystem::remove(output, ignored);
+                           }
+                       });
 }

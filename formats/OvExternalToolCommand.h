@@ -37,8 +37,10 @@ public:
 
     // Finds the tool, starts it in its own folder and lets the reactor wait.
     // True when the tool ended by itself; false when it was cancelled, and then
-    // the output file is deleted. The two paths are made absolute first, since
-    // the tool runs in another folder. The process is reaped on every way out.
+    // the output file is deleted once the tool has ended (the reactor may do
+    // that after Execute has returned). The two paths are made absolute first,
+    // since the tool runs in another folder. The process is reaped on every way
+    // out.
     // Throws OvMeshFilerException when the tool cannot be found ("Can't find
     // \"<tool>\" external tool.") or cannot be started ("Can't start \"<tool>\"
     // external tool: <reason>."); nothing is deleted then.

@@ -49,6 +49,7 @@ OvMeshFilerWithTool::OvMeshFilerWithTool(std::string program, OvMeshObjFiler* ob
     canRead = true;
     canWrite = true;
     supportsGroups = true;
+    cancellable = true;
 }
 
 bool OvMeshFilerWithTool::ReadGroups(const std::string& path, OvMeshModel& model)

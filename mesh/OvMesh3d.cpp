@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "OvMesh3d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 OvTriangle3d IOvMesh3d::Triangle(size_t i) const
 {
@@ -52,6 +54,61 @@ size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
     return AddFacet({{a, b, c}});
 }
 
+OvMeshRenumbering OvMesh3d::RemoveFacets(const std::vector<bool>& doomed)
+{
+    // How each vertex is used: by no facet, only by removed facets so far, or
+    // by a facet that stays.
+    enum Use : unsigned char
+    {
+        kUnused,
+        kRemovedOnly,
+        kKept,
+    };
+    const size_t facetCount = facets.count;
+    const size_t vertexCount = vertices.count;
+    std::vector<Use> use(vertexCount, kUnused);
+    OvMeshRenumbering renumbering;
+    renumbering.facets.assign(facetCount, OvNoIndex);
+    renumbering.vertices.assign(vertexCount, OvNoIndex);
+
+    size_t keptFacets = 0;
+    for (size_t i = 0; i < facetCount; ++i) {
+        const OvFacet facet = facets.At(i);
+        const bool removed = i < doomed.size() && doomed[i];
+        for (const size_t v : facet.v)
+            use[v] = removed ? std::max(use[v], kRemovedOnly) : kKept;
+        if (!removed) {
+            facets.At(keptFacets) = facet;
+            renumbering.facets[i] = keptFacets++;
+        }
+    }
+    facets.Resize(keptFacets, OvFacet {});
+
+    size_t keptVertices = 0;
+    for (size_t v = 0; v < vertexCount; ++v) {
+        if (use[v] == kRemovedOnly)
+            continue;
+        vertices.At(keptVertices) = vertices.At(v);
+        renumbering.vertices[v] = keptVertices++;
+    }
+    vertices.Resize(keptVertices, OvPoint3d {});
+    for (size_t i = 0; i < keptFacets; ++i)
+        for (size_t& v : facets.At(i).v)
+            v = renumbering.vertices[v];
+
+    // The weld index is rebuilt over the new numbers: the remaining vertices
+    // never welded to each other, so each is recorded under its own number.
+    box = OvBoundingBox {};
+    weldMap.Clear();
+    weldMap.Reserve(keptVertices);
+    for (size_t v = 0; v < keptVertices; ++v) {
+        const OvPoint3d& p = vertices.At(v);
+        box.Extend(p);
+        weldMap.Weld(p, v, vertices);
+    }
+    return renumbering;
+}
+
 void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount)
 {
     Reserve(vertexCount, facetCount, vertexCount);
@@ -70,4 +127,12 @@ void OvMesh3d::Clear()
     facets.Clear();
     weldMap.Clear();
     box = OvBoundingBox {};
+}
+
+void OvMesh3d::Swap(OvMesh3d& other)
+{
+    std::swap(box, other.box);
+    std::swap(vertices, other.vertices);
+    std::swap(facets, other.facets);
+    std::swap(weldMap, other.weldMap);
 }

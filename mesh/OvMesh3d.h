@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <vector>
+
 #include "IOvMesh3d.h"
 #include "OvChunkedArray.h"
 #include "OvPointWeldIndex.h"
 
+// How RemoveFacets renumbered a mesh: the new number of every old facet and of
+// every old vertex, OvNoIndex for one that was removed.
+struct OvMeshRenumbering
+{
+    std::vector<size_t> facets;
+    std::vector<size_t> vertices;
+};
+
 // A whole triangle mesh. Adding a triangle welds its corners into existing
 // vertices (within 1e-6 per axis) and refuses degenerate or non-finite
-// triangles. Vertices and facets are only ever appended, so their numbers stay
-// valid for the mesh's life.
+// triangles. Vertices and facets are appended; only RemoveFacets takes any
+// away, and it renumbers what stays, so whatever holds numbers of the mesh (a
+// group) must follow it.
 class OvMesh3d : public IOvMesh3d
 {
 public:
@@ -48,6 +59,12 @@ public:
     // (their vertices stay).
     size_t AddTriangle(const OvTriangle3d& t);
 
+    // Removes the facets flagged in `doomed` (one flag per facet), then every
+    // vertex that only those facets used; a vertex no facet used before stays.
+    // What stays keeps its order. The bounding box and the weld index then
+    // describe the remaining vertices.
+    OvMeshRenumbering RemoveFacets(const std::vector<bool>& doomed);
+
     // Prepares the arrays and the weld index for the given totals.
     void Reserve(size_t vertexCount, size_t facetCount);
     // The same with the weld index prepared for weldedCount vertices only, for
@@ -57,8 +74,11 @@ public:
 
     // Empties the mesh: arrays keep their chunk storage, the box becomes empty.
     void Clear();
+    // Exchanges the whole content with another mesh.
+    void Swap(OvMesh3d& other);
 
 private:
-    // One entry per vertex: the point that made it. Only AddVertex adds to it.
+    // One entry per vertex: the point that made it. Only AddVertex adds to it;
+    // RemoveFacets rebuilds it over the new numbers.
     OvPointWeldIndex weldMap;
 };

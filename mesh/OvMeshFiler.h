@@ -42,6 +42,10 @@ public:
     bool canRead = false;
     bool canWrite = false;
     bool supportsGroups = false;
+    // The filer converts through an external tool the user can cancel; its
+    // false result is that cancel, which is the user's choice and no error. A
+    // false write of any other filer is a failed write.
+    bool cancellable = false;
     std::string description;
     std::vector<std::string> extensions;
 

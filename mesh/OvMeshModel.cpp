@@ -2,6 +2,7 @@
 #include "OvMeshModel.h"
 
 #include <algorithm>
+#include <utility>
 
 bool OvNameLessNoCase::operator()(const std::string& a, const std::string& b) const
 {
@@ -20,6 +21,20 @@ void OvMeshModel::Reset()
     currentGroup = nullptr;
     colour = kOvWhite;
     modelName = "Untitled";
+}
+
+void OvMeshModel::Swap(OvMeshModel& other)
+{
+    // The map's nodes move with it, so the current groups stay valid pointers.
+    std::swap(currentGroup, other.currentGroup);
+    groups.swap(other.groups);
+    mesh.Swap(other.mesh);
+    std::swap(colour, other.colour);
+    std::swap(modelName, other.modelName);
+    for (auto& [name, group] : groups)
+        group.submesh.parent = &mesh;
+    for (auto& [name, group] : other.groups)
+        group.submesh.parent = &other.mesh;
 }
 
 std::vector<std::string> OvMeshModel::GroupNames() const

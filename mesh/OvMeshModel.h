@@ -45,6 +45,9 @@ public:
     // Empties the model in place: mesh cleared (chunk storage kept), groups removed,
     // no current group, colour white, name "Untitled".
     void Reset();
+    // Exchanges the whole content with another model; each model's groups then
+    // refer to that model's own mesh.
+    void Swap(OvMeshModel& other);
     // Every group name in map order.
     std::vector<std::string> GroupNames() const;
     // Get-or-create: the group's submesh, a new empty white group when there is none.
@@ -77,6 +80,11 @@ public:
     // FillHoles of every group in name order, summed (the last group filled stays
     // current); without groups, the whole mesh's holes are closed into it.
     size_t FillAllHoles();
+    // Removes the group and, from the whole mesh, those of its facets that no
+    // remaining group holds (a facet may sit in several groups), then the
+    // vertices that only those facets used. The remaining groups keep their
+    // facets under the mesh's new numbering. False when no group has the name.
+    bool DeleteGroup(const std::string& name);
     // Replaces all groups by one group per shell of the whole mesh, named
     // "<model name>.001" onwards, in the model's colour; the mesh is unchanged.
     void SplitShells();

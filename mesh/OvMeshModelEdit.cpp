@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The model's repair commands: they run the orientation, hole-filling and shell
-// algorithms on one group or on the whole model.
+// The model's edit commands: the repairs run the orientation, hole-filling and
+// shell algorithms on one group or on the whole model; deleting a group takes
+// its facets out of the whole mesh too.
+#include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "OvMeshHoleFiller.h"
 #include "OvMeshModel.h"
@@ -80,6 +83,28 @@ size_t OvMeshModel::FillAllHoles()
         total += FillGroupHoles(group.submesh, *this);
     }
     return total;
+}
+
+bool OvMeshModel::DeleteGroup(const std::string& name)
+{
+    const auto found = groups.find(name);
+    if (found == groups.end())
+        return false;
+    const OvSubmesh3d& deleted = found->second.submesh;
+    if (currentGroup == &deleted)
+        currentGroup = nullptr;
+    std::vector<bool> doomed(mesh.FacetCount(), false);
+    deleted.parentFacets.ForEach(0, deleted.parentFacets.count, [&](size_t facet) { doomed[facet] = true; });
+    groups.erase(found);
+    for (const auto& [groupName, group] : groups)
+        group.submesh.parentFacets.ForEach(0, group.submesh.parentFacets.count,
+                                           [&](size_t facet) { doomed[facet] = false; });
+    if (std::find(doomed.begin(), doomed.end(), true) == doomed.end())
+        return true;
+    const OvMeshRenumbering renumbering = mesh.RemoveFacets(doomed);
+    for (auto& [groupName, group] : groups)
+        group.submesh.Renumber(renumbering);
+    return true;
 }
 
 void OvMeshModel::SplitShells()

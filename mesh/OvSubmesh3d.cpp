@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "OvSubmesh3d.h"
 
+#include <utility>
+
+#include "OvMesh3d.h"
+
 OvSubmesh3d& OvSubmesh3d::operator=(const OvSubmesh3d& other)
 {
     if (this != &other) {
@@ -54,4 +58,23 @@ void OvSubmesh3d::Reserve(size_t facetCount)
 {
     localFacets.Reserve(localFacets.count + facetCount);
     parentFacets.Reserve(parentFacets.count + facetCount);
+}
+
+void OvSubmesh3d::Renumber(const OvMeshRenumbering& renumbering)
+{
+    // The table is rebuilt under the new numbers, and kept only as AddParentFacet
+    // keeps it: past the few vertices.
+    const bool keepTable = localToParentVertex.count > kFewVertices;
+    OvIndexMap renumbered;
+    for (size_t local = 0; local < localToParentVertex.count; ++local) {
+        size_t& vertex = localToParentVertex.At(local);
+        vertex = renumbering.vertices[vertex];
+        if (keepTable)
+            renumbered.Insert(vertex, local);
+    }
+    parentToLocalVertex = std::move(renumbered);
+    for (size_t j = 0; j < parentFacets.count; ++j) {
+        size_t& facet = parentFacets.At(j);
+        facet = renumbering.facets[facet];
+    }
 }

@@ -5,6 +5,8 @@
 #include "OvChunkedArray.h"
 #include "OvIndexMap.h"
 
+struct OvMeshRenumbering;
+
 // A view of some facets of a parent mesh with its own compact vertex numbering:
 // a named group, a connected shell, a hole-filling unit. Local vertices are
 // numbered in the order their parent vertices are first used. The parent is not
@@ -41,6 +43,10 @@ public:
     size_t AddParentFacet(size_t parentFacet);
     // Prepares for n more facets.
     void Reserve(size_t facetCount);
+
+    // Follows its parent's renumbering (OvMesh3d::RemoveFacets), which removed
+    // none of this submesh's facets: its own facets and local numbering stay.
+    void Renumber(const OvMeshRenumbering& renumbering);
 
     static constexpr size_t kFewVertices = 8;
 };

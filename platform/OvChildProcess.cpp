@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "OvTerminationCleanup.h"
 
@@ -79,6 +80,26 @@ OvChildProcess::~OvChildProcess()
     Reap();
 }
 
+OvChildProcess::OvChildProcess(OvChildProcess&& other) noexcept
+    : pid(std::exchange(other.pid, -1)),
+      reaped(std::exchange(other.reaped, false)),
+      exitCode(std::exchange(other.exitCode, -1)),
+      termSignal(std::exchange(other.termSignal, -1))
+{}
+
+OvChildProcess& OvChildProcess::operator=(OvChildProcess&& other) noexcept
+{
+    if (this != &other) {
+        Kill();
+        Reap();
+        pid = std::exchange(other.pid, -1);
+        reaped = std::exchange(other.reaped, false);
+        exitCode = std::exchange(other.exitCode, -1);
+        termSignal = std::exchange(other.termSignal, -1);
+    }
+    return *this;
+}
+
 int OvChildProcess::Start(const std::string& programPath, const std::vector<std::string>& arguments,
                           const std::string& workingFolder)
 {
@@ -137,20 +158,35 @@ void OvChildProcess::Kill()
         kill(pid, SIGKILL);
 }
 
-void OvChildProcess::Terminate(int graceMilliseconds)
+bool OvChildProcess::WaitForEnd(int timeoutMilliseconds) const
 {
     if (pid <= 0 || reaped)
-        return;
-    kill(pid, SIGTERM);
+        return true;
     constexpr int kStepMilliseconds = 10;
-    for (int waited = 0; waited < graceMilliseconds; waited += kStepMilliseconds) {
+    for (int waited = 0;; waited += kStepMilliseconds) {
         siginfo_t info {};
-        // WNOHANG with WNOWAIT: has it ended? (si_pid stays 0 while it runs)
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-            return;
+        // WNOHANG with WNOWAIT: has it ended? (si_pid stays 0 while it runs.)
+        // ECHILD: someone else collected it (SIGCHLD ignored); it has ended.
+        const int result = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if ((result == 0 && info.si_pid == pid) || (result != 0 && errno == ECHILD))
+            return true;
+        if (waited >= timeoutMilliseconds)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kStepMilliseconds));
     }
-    kill(pid, SIGKILL);
+}
+
+void OvChildProcess::AskToEnd()
+{
+    if (pid > 0 && !reaped)
+        kill(pid, SIGTERM);
+}
+
+void OvChildProcess::Terminate(int graceMilliseconds)
+{
+    AskToEnd();
+    if (!WaitForEnd(graceMilliseconds))
+        Kill();
 }
 
 void OvChildProcess::Reap()

@@ -25,6 +25,10 @@ public:
     ~OvChildProcess();
     OvChildProcess(const OvChildProcess&) = delete;
     OvChildProcess& operator=(const OvChildProcess&) = delete;
+    // The child passes to the new object; the old one is left with none. No
+    // other thread may be waiting on either object meanwhile.
+    OvChildProcess(OvChildProcess&& other) noexcept;
+    OvChildProcess& operator=(OvChildProcess&& other) noexcept;
 
     // Starts the program at programPath (no search of PATH) with the arguments,
     // the first of which is the program's own name. The child runs in
@@ -43,14 +47,20 @@ public:
     // Blocks until the child has ended, without reaping it. Returns at once when
     // no child was started or it has been reaped.
     void WaitForEnd() const;
+    // The same for at most `timeout` milliseconds; true when the child has
+    // ended (or there is none to wait for).
+    bool WaitForEnd(int timeoutMilliseconds) const;
 
     // Sends SIGKILL while the child is unreaped (a zombie ignores it); otherwise
     // does nothing, so a process id that has been handed on is never signalled.
     void Kill();
 
-    // Asks the child to end (SIGTERM), so that it can remove what it was writing,
-    // and kills it when it has not ended within `grace` milliseconds. Like Kill,
-    // signals only an unreaped child, and leaves it unreaped.
+    // Asks the child to end (SIGTERM), so that it can remove what it was
+    // writing; returns at once. Like Kill, signals only an unreaped child.
+    void AskToEnd();
+
+    // AskToEnd, then Kill when the child has not ended within `grace`
+    // milliseconds. Leaves the child unreaped.
     void Terminate(int graceMilliseconds);
 
     // Blocks until the child has ended and reaps it. Does nothing when no child

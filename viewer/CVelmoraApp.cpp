@@ -5,11 +5,13 @@
 #include <wx/printdlg.h>
 
 #include "CAboutDlg.h"
+#include "CKestranoDocManager.h"
 #include "CMainFrame.h"
 #include "COvGroupsTreeWnd.h"
 #include "CVelmoraDoc.h"
 #include "CVelmoraView.h"
 #include "OvCommandIds.h"
+#include "OvCommandLine.h"
 #include "OvFileDialogLogic.h"
 #include "OvFilerSource.h"
 #include "OvProfileStore.h"
@@ -46,14 +48,15 @@ bool CVelmoraApp::OnInit()
     OvTerminationCleanup::Install();
     // Messages of the toolkit go to the terminal, never into a log window.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(argv[i].utf8_string());
-    return InitInstance(arguments);
+    return InitInstance(commandLine);
 }
 
 bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
 {
+    // main has answered --help and unknown options before the toolkit started.
+    const OvCommandLine parsed = ParseCommandLine(arguments);
+    if (parsed.action != OvCommandLine::Action::Start)
+        return false;
     if (!servicesGiven)
         services = CreateProgramServices();
     if (!services.dialogs)
@@ -67,14 +70,11 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     doc->SetHost(frame);
     docManager->SetHost(frame);
 
-    // The first argument after the program's name is a file to open; while the
-    // frame is not yet the main window the document cannot rebuild the pane.
-    std::string path;
-    for (size_t i = 1; i < arguments.size() && path.empty(); ++i)
-        path = arguments[i];
-    // The window comes up first, empty; a file named on the command line is then
-    // read as an Open from the menu reads it, under the wait cursor (and the
-    // progress dialog of a tool), so a long read never leaves a blank window.
+    // The file named on the command line, if any. The window comes up first,
+    // empty; the file is then read as an Open from the menu reads it, under the
+    // wait cursor (and the progress dialog of a tool), so a long read never
+    // leaves a blank window.
+    const std::string& path = parsed.filePath;
     controller->OnFileNew();
     frame->Show();
     SetTopWindow(frame);

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/app.h>
 
@@ -41,12 +43,15 @@ public:
 
     // Used instead of the program's own services when set before OnInit.
     void SetServices(OvProgramServices testServices);
+    // The program's arguments as main received them (the toolkit is given only
+    // the program's name); OnInit starts with them.
+    void SetCommandLine(std::vector<std::string> arguments) { commandLine = std::move(arguments); }
 
     bool OnInit() override;
     int OnExit() override;
 
-    // Start-up with the program's arguments (a file path may follow the
-    // program name); false ends the program.
+    // Start-up with the program's arguments (the program's name, then the
+    // command line that ParseCommandLine reads); false ends the program.
     bool InitInstance(const std::vector<std::string>& arguments);
 
     void OnFileNew();
@@ -65,6 +70,7 @@ private:
 
     OvProgramServices services;
     bool servicesGiven = false;
+    std::vector<std::string> commandLine;
     std::unique_ptr<CKestranoDocManager> docManager;
     std::unique_ptr<CVelmoraDoc> doc;
     std::unique_ptr<OvSdiController> controller;

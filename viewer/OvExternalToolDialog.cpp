@@ -38,6 +38,7 @@ OvExternalToolDialog::OvExternalToolDialog(wxWindow* parent, OvToolProcessWaiter
 OvExternalToolDialog::~OvExternalToolDialog()
 {
     pulseTimer.Stop();
+    // After a Cancel the waiter never calls back; the reactor finishes it.
     if (waiter.Waiting() && !waiter.EndedByItself())
         waiter.Cancel();
     else if (waiter.Waiting())
@@ -69,8 +70,9 @@ void OvExternalToolDialog::OnCancel(wxCommandEvent&)
 {
     if (!IsModal())
         return;
-    // Kills the tool and waits for the waiter thread; an end it posted just
-    // before stays queued and is dropped with this window.
+    // Asks the tool to end and returns at once: the reactor gives the tool its
+    // grace time and reaps it in the background. An end posted just before
+    // stays queued and is dropped with this window.
     waiter.Cancel();
     pulseTimer.Stop();
     EndModal(wxID_CANCEL);

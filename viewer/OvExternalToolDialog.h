@@ -2,7 +2,8 @@
 // The modal "Processing file" dialog shown while an external tool converts a
 // file: a pulsing bar and Cancel. It is a thin shell over the waiter and
 // cancel protocol of the tool reactor; the waiter thread ends it through a
-// posted call, Cancel (the button, Escape or the close box) kills the tool.
+// posted call, Cancel (the button, Escape or the close box) stops the tool and
+// closes the dialog at once.
 #pragma once
 
 #include <wx/dialog.h>

@@ -108,14 +108,37 @@ TEST_F(OvExternalToolCommandTest, TheRunCountsOnlyWhenItEndedByItself)
         OvExternalToolCommand command = MakeCommand("FakeSlow");
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(command.Execute(*reactor), c.counts);
-        EXPECT_EQ(view.Posts(), c.posts);
-        // A run that does not count leaves no output; the exit code changes nothing.
-        EXPECT_EQ(fs::exists(command.outputPath), c.counts);
         if (c.killed) {
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
         }
+        // A cancelled tool is reaped and its output removed in the background.
+        reactor->WaitForCancelledRuns();
+        EXPECT_EQ(view.Posts(), c.posts);
+        // A run that does not count leaves no output; the exit code changes nothing.
+        EXPECT_EQ(fs::exists(command.outputPath), c.counts);
         ExpectCleanAfterRun();
     }
+}
+
+TEST_F(OvExternalToolCommandTest, CancelReturnsWhileAToolThatIgnoresItStillRuns)
+{
+    // Only the kill after the grace time ends this tool.
+    WriteTool("tools/FakeStubborn",
+              "trap '' TERM\necho partial > \"$out\"\ntouch \"$in.started\"\nwhile :; do sleep 0.05; done\n");
+    OvTestProgressView view(OvTestProgressView::Action::CancelWhenMarked, folder.path);
+    view.RemoveMarkers();
+    auto reactor = MakeReactor(view);
+    OvExternalToolCommand command = MakeCommand("FakeStubborn");
+    EXPECT_FALSE(command.Execute(*reactor));
+    // Control is back while the tool still runs: no child of ours has ended.
+    siginfo_t info {};
+    ASSERT_EQ(waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT), 0);
+    EXPECT_EQ(info.si_pid, 0);
+    // In the background it is killed, reaped, and its output removed.
+    reactor->WaitForCancelledRuns();
+    EXPECT_FALSE(fs::exists(command.outputPath));
+    view.RemoveMarkers();
+    ExpectCleanAfterRun();
 }
 
 TEST_F(OvExternalToolCommandTest, AViewThatThrowsLeavesNoProcess)
@@ -127,6 +150,7 @@ TEST_F(OvExternalToolCommandTest, AViewThatThrowsLeavesNoProcess)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(command.Execute(*reactor), std::runtime_error);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    reactor->WaitForCancelledRuns();
     ExpectCleanAfterRun();
 }
 

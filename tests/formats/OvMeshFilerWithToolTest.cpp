@@ -106,6 +106,7 @@ TEST_F(OvMeshFilerWithToolTest, ReadingConvertsThroughATemporaryObjThatIsAlwaysR
             OvMesh3d mesh;
             const Outcome outcome =
                 Capture([&] { return intoModel ? filer.ReadGroups(userFile, model) : filer.ReadMesh(userFile, mesh); });
+            reactor->WaitForCancelledRuns();
             EXPECT_EQ(outcome.result, c.result);
             EXPECT_EQ(outcome.message, c.message);
             if (outcome.result == true) {
@@ -166,6 +167,7 @@ TEST_F(OvMeshFilerWithToolTest, WritingReplacesTheTargetOnlyWhenTheRunCounts)
                 OvMeshFilerWithTool filer(modulePath, &objFiler, c.tool, reactor.get());
                 const Outcome outcome = Capture(
                     [&] { return fromModel ? filer.WriteGroups(model, target) : filer.WriteMesh(model.mesh, target); });
+                reactor->WaitForCancelledRuns();
                 EXPECT_EQ(outcome.result, c.result);
                 EXPECT_EQ(outcome.message, c.message);
                 view.RemoveMarkers();

@@ -162,6 +162,69 @@ TEST(OvMeshModelEdit, SplitShells)
     EXPECT_EQ(many.GroupMesh("part.1000")->parentFacets[0], 999u);
 }
 
+TEST(OvMeshModelEdit, DeleteGroupRemovesTheFacetsNoOtherGroupHolds)
+{
+    // Boxes A (facets 0-11) and b (12-23) are groups, the third box is in none;
+    // "shared" holds facet 0 of A (vertices 0, 2, 3) and facet 30 of the third box.
+    OvMeshModel model;
+    ThreeBoxes(model, true);
+    model.Group("shared")->AddParentFacet(0);
+    model.Group("shared")->AddParentFacet(30);
+    const size_t lonely = model.mesh.AddVertex({-5, -5, -5}); // used by no facet
+    model.GroupMesh("b")->Facet(4) = Inverted(model.GroupMesh("b")->Facet(4)); // an edit of b alone
+    model.currentGroup = model.GroupMesh("A");
+    // A's facets 1 to 11 go; the rest stay in their order.
+    const std::vector<OvTriangle3d> before = TrianglesOf(model.mesh);
+    std::vector<OvTriangle3d> kept = {before.front()};
+    kept.insert(kept.end(), before.begin() + 12, before.end());
+    const std::vector<OvTriangle3d> groupB = TrianglesOf(*model.GroupMesh("b"));
+    const std::vector<OvFacet> localB = FacetsOf(*model.GroupMesh("b"));
+    const std::vector<OvTriangle3d> shared = TrianglesOf(*model.GroupMesh("shared"));
+
+    ASSERT_TRUE(model.DeleteGroup("a"));
+    EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"b", "shared"}));
+    EXPECT_EQ(model.currentGroup, nullptr);
+    EXPECT_EQ(model.mesh.FacetCount(), 25u);
+    EXPECT_EQ(model.mesh.VertexCount(), 25u - 5u); // A's other five corners are gone
+    EXPECT_TRUE(SameTriangles(TrianglesOf(model.mesh), kept));
+    EXPECT_EQ(model.mesh.Vertex(lonely - 5), (OvPoint3d {-5, -5, -5}));
+    // The other groups show the same triangles through the new numbers, with
+    // their own local numbering and edits.
+    EXPECT_TRUE(SameTriangles(TrianglesOf(*model.GroupMesh("b")), groupB));
+    EXPECT_EQ(FacetsOf(*model.GroupMesh("b")), localB);
+    EXPECT_TRUE(SameTriangles(TrianglesOf(*model.GroupMesh("shared")), shared));
+    EXPECT_EQ(model.GroupMesh("shared")->parentFacets[0], 0u);
+    EXPECT_EQ(model.GroupMesh("shared")->parentFacets[1], 30u - 11u);
+    EXPECT_FALSE(model.DeleteGroup("a"));
+
+    // Deleting b takes its box away: the box shrinks to what is left, and points
+    // that were b's are new vertices again while the kept ones still weld.
+    ASSERT_TRUE(model.DeleteGroup("B"));
+    EXPECT_EQ(model.mesh.FacetCount(), 13u);
+    EXPECT_EQ(model.mesh.VertexCount(), 12u);
+    EXPECT_EQ(model.mesh.BoundingBox().min, (OvPoint3d {-5, -5, -5}));
+    EXPECT_EQ(model.mesh.BoundingBox().max, (OvPoint3d {7, 1, 1}));
+    EXPECT_EQ(model.mesh.AddVertex({6, 1, 1}), 9u);
+    EXPECT_EQ(model.mesh.AddVertex({3, 0, 0}), 12u);
+    // The last group's two facets go too; the third box's facets that were
+    // never in a group stay.
+    ASSERT_TRUE(model.DeleteGroup("shared"));
+    EXPECT_EQ(model.mesh.FacetCount(), 11u);
+    EXPECT_TRUE(model.groups.empty());
+}
+
+TEST(OvMeshModelEdit, DeleteGroupKeepsFacetsAnotherGroupHolds)
+{
+    OvMeshModel model;
+    ThreeBoxes(model, true);
+    for (size_t f = 0; f < 12; ++f)
+        model.Group("copy")->AddParentFacet(f);
+    const std::vector<OvFacet> before = FacetsOf(model.mesh);
+    ASSERT_TRUE(model.DeleteGroup("A"));
+    EXPECT_EQ(FacetsOf(model.mesh), before);
+    EXPECT_EQ(model.GroupMesh("copy")->FacetCount(), 12u);
+}
+
 TEST(OvMeshModelEdit, UnknownNamesChangeNothing)
 {
     OvMeshModel model;
@@ -171,6 +234,7 @@ TEST(OvMeshModelEdit, UnknownNamesChangeNothing)
     model.InvertFacets("nothing");
     EXPECT_EQ(model.UnifyNormals("nothing"), 0u);
     EXPECT_EQ(model.FillHoles("nothing"), 0u);
+    EXPECT_FALSE(model.DeleteGroup("nothing"));
     EXPECT_EQ(model.groups.size(), 2u);
     EXPECT_EQ(model.currentGroup, nullptr);
     EXPECT_EQ(FacetsOf(model.mesh), before);

@@ -34,6 +34,31 @@ TEST(OvMeshModel, NewAndResetModelsAreEmpty)
     EXPECT_EQ(model.mesh.vertices.ChunkCount(), chunks); // storage kept for the next file
 }
 
+TEST(OvMeshModel, SwapExchangesEverythingAndKeepsGroupsOnTheirOwnMesh)
+{
+    OvMeshModel full;
+    for (int i = 0; i < 3; ++i)
+        full.mesh.AddTriangle({{{float(i), 0, 0}, {float(i) + 1, 0, 0}, {float(i), 1, 0}}});
+    full.Group("Body")->AddParentFacet(2);
+    full.currentGroup = full.GroupMesh("Body");
+    full.colour = 0x123456;
+    full.modelName = "part";
+    OvMeshModel empty;
+
+    empty.Swap(full);
+    ExpectEmpty(full);
+    EXPECT_EQ(empty.mesh.FacetCount(), 3u);
+    EXPECT_EQ(empty.GroupNames(), std::vector<std::string> {"Body"});
+    EXPECT_EQ(empty.GroupMesh("Body")->parent, &empty.mesh);
+    EXPECT_EQ(empty.currentGroup, empty.GroupMesh("Body"));
+    EXPECT_EQ(empty.GroupMesh("Body")->Triangle(0).p[0], (OvPoint3d {2, 0, 0}));
+    EXPECT_EQ(empty.colour, 0x123456u);
+    EXPECT_EQ(empty.Name(), "part");
+    // Both keep working on their own: the welds follow the mesh.
+    EXPECT_EQ(empty.mesh.AddVertex({1, 0, 0}), 1u);
+    EXPECT_EQ(full.mesh.AddVertex({1, 0, 0}), 0u);
+}
+
 TEST(OvMeshModel, GroupNamesIgnoreCase)
 {
     OvMeshModel model;

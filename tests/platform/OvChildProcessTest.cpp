@@ -101,6 +101,25 @@ TEST(OvChildProcessTest, ArgumentsReachTheChildUnchanged)
     EXPECT_EQ(ReadFileBytes(folder / "out.txt"), expected);
 }
 
+TEST(OvChildProcessTest, MovingHandsTheChildOver)
+{
+    OvTestFolder folder;
+    const std::string script = WriteScript(folder, "tool", "exit 3\n");
+    OvChildProcess first;
+    ASSERT_EQ(first.Start(script, {script}, folder.path), 0);
+    const pid_t pid = first.Id();
+    OvChildProcess second(std::move(first));
+    EXPECT_FALSE(first.Started()); // NOLINT(bugprone-use-after-move): the moved-from state is the point
+    EXPECT_EQ(second.Id(), pid);
+    OvChildProcess third;
+    third = std::move(second);
+    EXPECT_FALSE(second.Started()); // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(third.WaitForEnd(10000));
+    third.Reap();
+    EXPECT_EQ(third.ExitCode(), 3);
+    ExpectNoChildLeft();
+}
+
 TEST(OvChildProcessTest, KillEndsARunningChildAndTheDestructorReapsIt)
 {
     OvTestFolder folder;

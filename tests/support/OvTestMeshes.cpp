@@ -214,6 +214,21 @@ std::vector<OvFacet> FacetsOf(const IOvMesh3d& mesh)
     return facets;
 }
 
+std::vector<OvTriangle3d> TrianglesOf(const IOvMesh3d& mesh)
+{
+    std::vector<OvTriangle3d> triangles;
+    for (size_t i = 0; i < mesh.FacetCount(); ++i)
+        triangles.push_back(mesh.Triangle(i));
+    return triangles;
+}
+
+bool SameTriangles(const std::vector<OvTriangle3d>& a, const std::vector<OvTriangle3d>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const OvTriangle3d& s, const OvTriangle3d& t) {
+        return s.p[0] == t.p[0] && s.p[1] == t.p[1] && s.p[2] == t.p[2];
+    });
+}
+
 double SignedVolume(const IOvMesh3d& mesh)
 {
     double volume = 0.0;

@@ -75,6 +75,12 @@ void AddGroupTriangles(OvMeshModel& model, const std::string& name, const std::v
 // The mesh's facets, in order.
 std::vector<OvFacet> FacetsOf(const IOvMesh3d& mesh);
 
+// The triangles of points the mesh's facets show, in order: what must hold
+// whatever the vertex numbering is (after a renumbering, or in a copy).
+std::vector<OvTriangle3d> TrianglesOf(const IOvMesh3d& mesh);
+// The same triangles in the same order, corner for corner.
+bool SameTriangles(const std::vector<OvTriangle3d>& a, const std::vector<OvTriangle3d>& b);
+
 // Signed volume enclosed by the facets (all of them, or a shell's): positive
 // when they wind counter-clockwise seen from outside.
 double SignedVolume(const IOvMesh3d& mesh);

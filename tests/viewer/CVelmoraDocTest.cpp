@@ -56,8 +56,8 @@ TEST_F(DocumentTest, OpenWithGroupsNamesAndColoursTheModel)
         EXPECT_TRUE(ChannelsBelow255(doc.m_model.GroupColour(other))) << other;
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(host.messages.empty());
-    // Emptied and rebuilt first, rebuilt again with the groups, all under the wait cursor.
-    EXPECT_EQ(host.events, (Events {"wait", "rebuild", "rebuild", "endwait"}));
+    // The pane is rebuilt once, with the groups, under the wait cursor.
+    EXPECT_EQ(host.events, (Events {"wait", "rebuild", "endwait"}));
 }
 
 TEST_F(DocumentTest, OpenWithoutGroupsReadsTheWholeMesh)
@@ -85,33 +85,41 @@ void PrintTo(const FailedOpenCase& c, std::ostream* out)
 class FailedOpenTest : public DocumentTest, public testing::WithParamInterface<FailedOpenCase>
 {};
 
-TEST_P(FailedOpenTest, LeavesAnEmptyModelAndTellsTheViews)
+TEST_P(FailedOpenTest, KeepsTheDocumentAsItWas)
 {
     const FailedOpenCase& c = GetParam();
-    // A model from an earlier open is on show.
-    obj.groupNames = {"old"};
+    // A model from an earlier open is on show, one group of it selected.
+    obj.groupNames = {"old", "other"};
     ASSERT_TRUE(doc.OnOpenDocument(Existing("old.obj")));
     doc.m_bWholeModel = false;
     doc.m_strSelectedGroup = "old";
+    const OvColour colour = doc.m_model.colour;
+    const OvColour otherColour = doc.m_model.GroupColour("other");
     host.Clear();
 
     obj.outcome = c.outcome;
+    obj.groupNames = {"new"};
     EXPECT_FALSE(doc.OnOpenDocument(Existing(c.fileName)));
 
     EXPECT_EQ(host.messages, c.messages);
-    EXPECT_EQ(doc.m_model.mesh.FacetCount(), 0u);
-    EXPECT_TRUE(doc.m_model.groups.empty());
-    EXPECT_EQ(doc.m_model.Name(), "Untitled");
-    EXPECT_TRUE(doc.m_bWholeModel);
-    EXPECT_TRUE(std::count(host.events.begin(), host.events.end(), "hint1") == 1);
-    // The box comes after the wait cursor has gone.
-    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "message-while-waiting"), 0);
-    EXPECT_TRUE(doc.IsModified()); // the controller turns it into a new document
+    EXPECT_EQ(doc.m_model.mesh.FacetCount(), 2u);
+    EXPECT_EQ(doc.m_model.GroupNames(), (Events {"old", "other"}));
+    EXPECT_EQ(doc.m_model.GroupMesh("other")->FacetCount(), 1u);
+    EXPECT_EQ(doc.m_model.Name(), "old");
+    EXPECT_EQ(doc.m_model.colour, colour);
+    EXPECT_EQ(doc.m_model.GroupColour("other"), otherColour);
+    EXPECT_FALSE(doc.m_bWholeModel);
+    EXPECT_EQ(doc.GetSelectedGroupName(), "old");
+    // Neither the views nor the pane have anything new to show; the box comes
+    // after the wait cursor has gone.
+    const Events shown = c.messages.empty() ? Events {"wait", "endwait"} : Events {"wait", "endwait", "message"};
+    EXPECT_EQ(host.events, shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, FailedOpenTest,
     testing::Values(FailedOpenCase {"Throws", FakeOutcome::Throw, "a.obj", {"error: Damaged file. (Line:7)"}},
+                    // A cancelled tool: no message.
                     FailedOpenCase {"ReturnsFalse", FakeOutcome::ReturnFalse, "a.obj", {}},
                     FailedOpenCase {"OutOfMemory", FakeOutcome::OutOfMemory, "a.obj", {"error: Out of memory."}},
                     FailedOpenCase {"InvalidArgument", FakeOutcome::InvalidArgument, "a.obj", {"error: bad argument"}},
@@ -157,6 +165,7 @@ TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
     };
     const Case cases[] = {
         {FakeOutcome::Throw, "error: Damaged file. (Line:7)"},
+        // A library that refused to write, unlike a cancelled tool, is an error.
         {FakeOutcome::ReturnFalse, "error: Can not write to file."},
         {FakeOutcome::OutOfMemory, "error: Out of memory."},
     };
@@ -175,6 +184,25 @@ TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
     }
     // A new target that fails leaves nothing behind either.
     EXPECT_FALSE(doc.OnSaveDocument(temp / "new.stl"));
+    EXPECT_EQ(temp.Entries(), before);
+}
+
+TEST_F(DocumentTest, CancelledToolSaveShowsNoMessageAndKeepsTheEarlierFile)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
+    const std::string target = temp / "keep.stl";
+    WriteFileBytes(target, "the user's earlier file");
+    const std::vector<std::string> before = temp.Entries();
+    host.Clear();
+    stl.cancellable = true;
+    stl.outcome = FakeOutcome::ReturnFalse;
+    EXPECT_FALSE(doc.OnSaveDocument(target));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadFileBytes(target), "the user's earlier file");
+    EXPECT_EQ(temp.Entries(), before);
+    // A new target is not made either.
+    EXPECT_FALSE(doc.OnSaveDocument(temp / "new.stl"));
+    EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(temp.Entries(), before);
 }
 
@@ -262,7 +290,7 @@ TEST_F(DocumentTest, DeleteGroupFollowsTheCaseRules)
             EXPECT_EQ(doc.m_model.currentGroup, nullptr);
         }
         // The pane removes its own item; the document only tells the views.
-        EXPECT_EQ(host.events, Events {"hint1"});
+        EXPECT_EQ(host.events, (Events {"wait", "hint1", "endwait"}));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CVelmoraDoc.h"
+#include "CKestranoDocManager.h"
 #include "OvFileDialogLogic.h"
 #include "OvViewerFakes.h"
 #include "OvTestFolder.h"

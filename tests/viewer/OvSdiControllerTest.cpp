@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "CKestranoDocManager.h"
 #include "CVelmoraDoc.h"
 #include "OvSdiController.h"
 #include "OvViewerFakes.h"
@@ -56,21 +60,27 @@ TEST_F(ControllerTest, OpeningTheDocumentsOwnPathReadsNothing)
     EXPECT_TRUE(doc.m_model.groups.empty()); // the edit stays
 }
 
-TEST_F(ControllerTest, FailedOpenLeavesAnEmptyUntitledDocument)
+TEST_F(ControllerTest, FailedOpenKeepsTheDocumentItsPathAndTitle)
 {
     for (FakeOutcome outcome : {FakeOutcome::Throw, FakeOutcome::ReturnFalse}) {
+        SCOPED_TRACE(static_cast<int>(outcome));
         obj.outcome = FakeOutcome::Succeed;
-        obj.groupNames = {"g"};
-        ASSERT_TRUE(controller.OpenDocumentFile(Existing("good.obj")));
+        obj.groupNames = {"g", "h"};
+        const std::string good = Existing(outcome == FakeOutcome::Throw ? "good.obj" : "fine.obj");
+        ASSERT_TRUE(controller.OpenDocumentFile(good));
+        host.Clear();
         obj.outcome = outcome;
         EXPECT_FALSE(controller.OpenDocumentFile(Existing("bad.obj")));
-        EXPECT_EQ(doc.GetTitle(), "Untitled");
-        EXPECT_EQ(host.title, "Untitled");
-        EXPECT_EQ(doc.GetPathName(), "");
-        EXPECT_FALSE(doc.IsModified());
-        EXPECT_EQ(doc.m_model.Name(), "Untitled");
-        EXPECT_EQ(doc.m_model.mesh.FacetCount(), 0u);
-        EXPECT_EQ(controller.RecentFiles().Entries().front(), temp / "good.obj");
+        EXPECT_EQ(doc.GetTitle(), std::filesystem::path(good).filename().string());
+        EXPECT_EQ(host.title, doc.GetTitle());
+        EXPECT_EQ(doc.GetPathName(), good);
+        EXPECT_EQ(doc.m_model.Name(), std::filesystem::path(good).stem().string());
+        EXPECT_EQ(doc.m_model.mesh.FacetCount(), 2u);
+        // The views keep what they show: no hint, no initial update, no rebuild.
+        EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
+                                [](const std::string& event) { return event != "wait" && event != "endwait"; }),
+                  outcome == FakeOutcome::Throw ? 1 : 0); // the error box
+        EXPECT_EQ(controller.RecentFiles().Entries().front(), good);
     }
 }
 

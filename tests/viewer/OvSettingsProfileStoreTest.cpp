@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "CKestranoDocManager.h"
 #include "OvFileDialogLogic.h"
 #include "OvSdiController.h"
 #include "OvSettingsProfileStore.h"

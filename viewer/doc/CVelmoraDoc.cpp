@@ -40,16 +40,7 @@ OvColour RandomColour()
     return red | (green << 8) | (blue << 16);
 }
 
-bool ReadModel(OvMeshFiler& filer, const std::string& path, OvMeshModel& model)
-{
-    if (!filer.canRead)
-        throw OvMeshFilerException("Operation is not supported.");
-    if (filer.supportsGroups)
-        return filer.ReadGroups(path, model);
-    return filer.ReadMesh(path, model.mesh);
-}
-
-void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path)
+bool WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path)
 {
     // Every filer writes through the atomic file; a target it would refuse is
     // refused here before anything runs (a tool filer writes its OBJ file first).
@@ -57,9 +48,26 @@ void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std
         throw OvMeshFilerException(kCannotWrite);
     const bool written = (!model.groups.empty() && filer.supportsGroups) ? filer.WriteGroups(model, path)
                                                                          : filer.WriteMesh(model.mesh, path);
+    // A cancelled tool wrote nothing, and the user chose it: no error.
+    if (!written && filer.cancellable)
+        return false;
     if (!written)
         throw OvMeshFilerException(kCannotWrite);
+    return true;
 }
+
+namespace {
+
+// The first group in name order takes the model colour, every further group a
+// random one.
+void RecolourModelGroups(OvMeshModel& model)
+{
+    const std::vector<std::string> names = model.GroupNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        model.SetGroupColour(names[i], i == 0 ? model.colour : RandomColour());
+}
+
+} // namespace
 
 CVelmoraDoc::CVelmoraDoc(IOvFilerSource& filerSource, IOvDocumentHost* documentHost)
     : filers(filerSource), host(documentHost), title("Untitled")
@@ -87,35 +95,31 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path)
     {
         OvWaitCursor wait(host);
         try {
-            DeleteContents();
-            modified = true;
             OvMeshFiler* filer = filers.FindByExtension(GetPathExtension(path));
             // A file no filer reads is refused rather than shown as an empty model.
             if (!filer || !filer->canRead)
                 throw OvMeshFilerException(kInvalidFormat);
-            if (!ReadModel(*filer, path, m_model)) {
-                DiscardFailedOpen();
+            // The file is read into a model of its own, so that the document
+            // keeps what it shows until the read has worked. A read that ends
+            // with false is a cancelled tool: no message, nothing changed.
+            OvMeshModel opened;
+            if (!filer->Read(path, opened))
                 return false;
-            }
-            m_model.colour = RandomColour();
-            m_model.modelName = GetPathTitle(path);
-            RecolourGroups();
+            opened.colour = RandomColour();
+            opened.modelName = GetPathTitle(path);
+            RecolourModelGroups(opened);
+            m_model.Swap(opened);
+            m_strSelectedGroup.clear();
+            m_bWholeModel = true;
             modified = false;
             RebuildGroupsPane();
             return true;
         } catch (const std::exception& error) {
             failure = ExceptionText(error);
-            DiscardFailedOpen();
         }
     }
     ShowMessage(failure, OvMessageIcon::Error);
     return false;
-}
-
-void CVelmoraDoc::DiscardFailedOpen()
-{
-    DeleteContents();
-    UpdateAllViews(HINT_MODEL_CHANGED);
 }
 
 bool CVelmoraDoc::OnSaveDocument(const std::string& path)
@@ -127,8 +131,8 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
             OvMeshFiler* filer = filers.FindByExtension(GetPathExtension(path));
             if (!filer || !filer->canWrite)
                 throw OvMeshFilerException(kInvalidFormat);
-            WriteModelReplacing(*filer, m_model, path);
-            return true;
+            // False: the user cancelled the filer's tool, and nothing was written.
+            return WriteModelReplacing(*filer, m_model, path);
         } catch (const std::exception& error) {
             failure = ExceptionText(error);
         }
@@ -139,12 +143,8 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
 
 void CVelmoraDoc::DeleteGroup(const std::string& name)
 {
-    auto it = m_model.groups.find(name);
-    if (it != m_model.groups.end()) {
-        if (m_model.currentGroup == &it->second.submesh)
-            m_model.currentGroup = nullptr;
-        m_model.groups.erase(it);
-    }
+    OvWaitCursor wait(host);
+    m_model.DeleteGroup(name);
     if (!m_bWholeModel && m_strSelectedGroup == name) {
         m_strSelectedGroup.clear();
         m_bWholeModel = true;
@@ -154,9 +154,7 @@ void CVelmoraDoc::DeleteGroup(const std::string& name)
 
 void CVelmoraDoc::RecolourGroups()
 {
-    const std::vector<std::string> names = m_model.GroupNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        m_model.SetGroupColour(names[i], i == 0 ? m_model.colour : RandomColour());
+    RecolourModelGroups(m_model);
 }
 
 bool CVelmoraDoc::CanMergeShells() const

@@ -35,16 +35,19 @@ public:
     bool OnNewDocument();
     // Empties the model, selects the whole model and rebuilds the Groups pane.
     void DeleteContents();
-    // Reads the file into the model. False after an error box, or silently when
-    // the filer ended without a message (a tool cancelled); the model is empty then.
+    // Reads the file into a model of its own and, when that worked, shows it
+    // (the whole model selected). False after an error box, or silently when the
+    // user cancelled the filer's tool; the document then stays exactly as it was.
     bool OnOpenDocument(const std::string& path);
     // Writes the model to the path through the filer of its extension. The file is
     // written beside the target and renamed over it only when every write worked,
-    // so a failed save leaves an earlier file as it was.
+    // so a failed save leaves an earlier file as it was. False after an error
+    // box, or silently when the user cancelled the filer's tool.
     bool OnSaveDocument(const std::string& path);
 
     std::string GetSelectedGroupName() const { return m_strSelectedGroup; }
-    // Removes one group (case-insensitive look-up) and tells the views.
+    // Removes one group (case-insensitive look-up) with the facets only it held
+    // (OvMeshModel::DeleteGroup) and tells the views.
     void DeleteGroup(const std::string& name);
     // The first group takes the model colour, every further group a random one.
     void RecolourGroups();
@@ -71,8 +74,6 @@ public:
 private:
     void RebuildGroupsPane();
     void ShowMessage(const std::string& text, OvMessageIcon icon);
-    // Empties the model after a failed open and tells the views.
-    void DiscardFailedOpen();
 
     IOvFilerSource& filers;
     IOvDocumentHost* host;
@@ -81,12 +82,9 @@ private:
     bool modified = false;
 };
 
-// Reads a file into the model: into its groups when the filer knows groups,
-// else into the whole mesh. A filer that cannot read throws.
-bool ReadModel(OvMeshFiler& filer, const std::string& path, OvMeshModel& model);
-
 // Writes the model to path through the filer, whose atomic file replaces path
-// only when the write worked. Throws OvMeshFilerException ("Can not write to
-// file." for a target the user could not write, or when the filer ended with
-// false); an earlier file at path stays as it was on every failure.
-void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path);
+// only when the write worked. False when the user cancelled the filer's tool
+// (nothing written). Throws OvMeshFilerException ("Can not write to file." for
+// a target the user could not write, or when another filer ended with false);
+// an earlier file at path stays as it was on every failure and on a cancel.
+[[nodiscard]] bool WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path);

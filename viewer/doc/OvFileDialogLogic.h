@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The file prompt of the viewer without its windows: the filter lists built from
-// the filers, the extension kept in step with the chosen file type, the folder
-// each dialog remembers, and the loop that asks until a usable file is chosen.
+// The file dialogs of the viewer without their windows: the filter lists built
+// from the filers, the extension kept in step with the chosen file type, and
+// the folder each dialog remembers. CKestranoDocManager asks through them.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "OvDocumentHost.h"
 
 class IOvFilerSource;
 class IOvProfileStore;
@@ -82,21 +80,4 @@ public:
     virtual ~IOvFileDialogFactory() = default;
     // A fresh import (open) or export dialog.
     virtual std::unique_ptr<OvBaseFileDialog> CreateFileDialog(bool open) = 0;
-};
-
-// Every file name the viewer asks for comes from here.
-class CKestranoDocManager
-{
-public:
-    CKestranoDocManager(IOvFilerSource& filerSource, IOvFileDialogFactory& dialogFactory, IOvDocumentHost* host);
-
-    void SetHost(IOvDocumentHost* documentHost) { host = documentHost; }
-    // Asks until the user picks a file whose extension a filer reads (open) or
-    // writes (save), or cancels (false). The proposal in fileName is never shown.
-    bool DoPromptFileName(std::string& fileName, bool open);
-
-private:
-    IOvFilerSource& filers;
-    IOvFileDialogFactory& dialogs;
-    IOvDocumentHost* host;
 };

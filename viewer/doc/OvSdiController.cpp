@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "CVelmoraDoc.h"
-#include "OvFileDialogLogic.h"
+#include "CKestranoDocManager.h"
 #include "OvProfileStore.h"
 
 namespace {
@@ -93,16 +93,9 @@ bool OvSdiController::OpenDocumentFile(const std::string& path, bool addToRecent
     if (!doc.GetPathName().empty() && doc.GetPathName() == full)
         return true;
     doc.SetModifiedFlag(false);
-    if (!doc.OnOpenDocument(full)) {
-        if (doc.IsModified()) {
-            // The open emptied the document: it becomes a new, untitled one.
-            doc.SetTitle(kDefaultTitle);
-            doc.OnNewDocument();
-        }
-        if (IOvDocumentHost* host = doc.Host())
-            host->SetTitle(doc.GetTitle());
+    // A failed open leaves the document, its path and its title as they were.
+    if (!doc.OnOpenDocument(full))
         return false;
-    }
     doc.SetPathName(full);
     if (addToRecent)
         AddToRecent(full);

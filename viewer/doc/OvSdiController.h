@@ -39,7 +39,7 @@ public:
     // Prompts for a readable file and opens it; false when cancelled or failed.
     bool OnFileOpen();
     // Opens a path. The path the document already has is not read again. A
-    // failed open leaves an empty, untitled document.
+    // failed open leaves the document with its model, path and title as it was.
     bool OpenDocumentFile(const std::string& path, bool addToRecent = true);
     // Opens entry index of the recent-file list; an entry that fails to open
     // leaves the list.

@@ -287,6 +287,22 @@ TEST_F(ViewerGuiTest, StartWithAFileThatFailsShowsOneErrorAndEnds)
     EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
 }
 
+TEST_F(ViewerGuiTest, OptionsAreNeverOpenedAndDoubleDashEndsThem)
+{
+    obj->groupNames = {"g"};
+    Existing("-x.obj");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(temp.path);
+    EXPECT_FALSE(Start({"-x.obj"}));
+    EXPECT_TRUE(obj->calls.empty());
+    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+    const bool started = Start({"--", "-x.obj"});
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(obj->calls, Strings {"ReadGroups"});
+    EXPECT_EQ(Frame().GetTitle(), "-x.obj - Velmora");
+}
+
 TEST_F(ViewerGuiTest, ChoosingAGroupUpdatesTheDocumentAndProperties)
 {
     obj->groupNames = {"Wheel", "Body"};
@@ -383,10 +399,10 @@ TEST_F(ViewerGuiTest, RecentFileCommandsOpenTheirEntries)
     Command(ID_FILE_MRU_FILE1 + 1);
     EXPECT_EQ(answers.seen, Strings {"error: Damaged file. (Line:7)"});
     EXPECT_EQ(App().Controller()->RecentFiles().Entries(), Strings {first});
-    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
+    EXPECT_EQ(Frame().GetTitle(), "first.obj - Velmora");
 }
 
-TEST_F(ViewerGuiTest, FailedOpenEmptiesTheWindow)
+TEST_F(ViewerGuiTest, FailedOpenKeepsTheWindowAsItWas)
 {
     obj->groupNames = {"g"};
     ASSERT_TRUE(Start({Existing("good.obj")}));
@@ -394,9 +410,9 @@ TEST_F(ViewerGuiTest, FailedOpenEmptiesTheWindow)
     ASSERT_FALSE(App().Controller()->OpenDocumentFile(Existing("bad.obj")));
     Pump();
     EXPECT_EQ(answers.seen, Strings {"error: Damaged file. (Line:7)"});
-    EXPECT_EQ(Frame().GetTitle(), "Untitled - Velmora");
-    EXPECT_EQ(TreeTexts(), Strings {"Untitled"});
-    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "0");
+    EXPECT_EQ(Frame().GetTitle(), "good.obj - Velmora");
+    EXPECT_EQ(TreeTexts(), (Strings {"good", "g"}));
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), "1");
 }
 
 TEST_F(ViewerGuiTest, PaneCommandsToggleThePanes)
@@ -983,8 +999,10 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(head->FacetCount()));
     EXPECT_NE(Frame().Properties().ValueText("Facets"), wholeFacets);
     EXPECT_EQ(Frame().Properties().ValueText("BBox Max.y"), wxString::FromUTF8(FormatCoordinate(head->box.max.y)));
+    const size_t headFacets = head->FacetCount();
 
-    // Delete asks the question and takes the group out of the tree and the model.
+    // Delete asks the question and takes the group and its facets out of the
+    // tree and the model.
     answers.answers = {wxID_YES};
     PressDelete();
     EXPECT_EQ(answers.seen, Strings {"question: Do you really want to delete 'Kopf' group?"});
@@ -992,10 +1010,12 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     EXPECT_EQ(Doc().m_model.GroupMesh("Kopf"), nullptr);
     EXPECT_TRUE(Doc().m_bWholeModel);
 
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(1312 - headFacets));
+
     // Merge Shells leaves the root alone.
     Command(ID_EDIT_MERGE_SHELLS);
     EXPECT_EQ(TreeTexts(), Strings {"spider"});
-    EXPECT_EQ(Frame().Properties().ValueText("Facets"), wholeFacets);
+    EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(1312 - headFacets));
     EXPECT_FALSE(Enabled(ID_EDIT_MERGE_SHELLS));
     EXPECT_TRUE(Enabled(ID_EDIT_SPLIT_SHELLS));
 

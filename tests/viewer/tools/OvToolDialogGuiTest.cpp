@@ -149,10 +149,13 @@ TEST_F(ToolDialogGuiTest, TheDialogEndsWithTheToolOrCancelsIt)
         ASSERT_EQ(process.Start(c.tool, {c.tool}, temp.path), 0);
         OvMeshExternalToolAsyncReactor reactor;
         reactor.SetProgressView(ShowToolProgress);
-        EXPECT_EQ(reactor.Run(process, true), c.counts);
-        process.Reap();
+        int termSignal = -1;
+        EXPECT_EQ(reactor.Run(std::move(process), true,
+                              [&termSignal](const OvChildProcess& ended) { termSignal = ended.TermSignal(); }),
+                  c.counts);
+        reactor.WaitForCancelledRuns();
         // Cancel asks first: the sleeping tool ends on SIGTERM.
-        EXPECT_EQ(process.TermSignal(), c.counts ? -1 : SIGTERM);
+        EXPECT_EQ(termSignal, c.counts ? -1 : SIGTERM);
         EXPECT_EQ(hook.shown, 1);
         EXPECT_EQ(hook.dismissed, 1);
         ExpectNoChildLeft();
@@ -174,6 +177,7 @@ TEST_F(ToolDialogGuiTest, CancelledExportKeepsTheEarlierFile)
     OvMesh3d mesh;
     mesh.AddTriangle({{OvPoint3d {0, 0, 0}, OvPoint3d {1, 0, 0}, OvPoint3d {0, 1, 0}}});
     EXPECT_FALSE(filer.WriteMesh(mesh, target));
+    reactor.WaitForCancelledRuns();
     EXPECT_EQ(ReadFileBytes(target), "earlier");
     EXPECT_EQ(temp.Entries(), (Strings {"app", "part.igs"}));
     EXPECT_EQ(TempFolderEntries(), tempBefore);
