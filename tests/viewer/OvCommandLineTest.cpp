@@ -44,7 +44,7 @@ TEST(OvCommandLineTest, OptionsAreNeverFiles)
     }
 }
 
-#ifdef OV_VELMORA_PROGRAM
+#ifdef OV_TEST_VELMORA
 // The program itself, with no display: help and usage errors never reach the toolkit.
 TEST(OvCommandLineTest, TheProgramAnswersHelpAndUnknownOptions)
 {
@@ -65,7 +65,7 @@ TEST(OvCommandLineTest, TheProgramAnswersHelpAndUnknownOptions)
     };
     for (const auto& c : cases) {
         Strings arguments = c.arguments;
-        arguments.insert(arguments.begin(), OV_VELMORA_PROGRAM);
+        arguments.insert(arguments.begin(), OV_TEST_VELMORA);
         SCOPED_TRACE(testing::PrintToString(arguments));
         OvProgramOptions options;
         options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};

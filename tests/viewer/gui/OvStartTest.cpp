@@ -196,7 +196,7 @@ TEST_F(StartTest, StartAndCloseWriteNothingOnStandardError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         const std::string errors = temp / (std::string("stderr-") + (c.file ? "file" : "empty") + ".txt");
-        std::vector<std::string> arguments = {OV_VELMORA_PROGRAM};
+        std::vector<std::string> arguments = {OV_TEST_VELMORA};
         if (c.file)
             arguments.push_back(c.file);
         const pid_t velmora = Spawn(arguments, errors);
