@@ -2,6 +2,8 @@
 #include "OvMeshSolidConversion.h"
 
 #include "OvMeshModel.h"
+#include "OvMeshShells.h"
+#include "OvMeshTopology.h"
 #include "OvShapeList.h"
 
 #include <BRepBndLib.hxx>
@@ -9,21 +11,30 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepGProp_Face.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Poly_Triangulation.hxx>
 #include <ShapeExtend_Status.hxx>
+#include <ProjLib.hxx>
 #include <ShapeFix_Shape.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Builder.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Wire.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -32,7 +43,9 @@ namespace {
 constexpr double kSewingTolerance = 1e-6;
 constexpr double kFixingPrecision = 1e-6;
 constexpr double kDeflectionFactor = 0.001;
-constexpr double kNormalThreshold = 1e-12;
+// Vertices, edges and faces built from mesh points sit exactly on their
+// geometry; the library's confusion distance is their tolerance.
+constexpr double kBuildTolerance = 1e-7;
 
 OvPoint3d ToPoint(const gp_XYZ& p)
 {
@@ -64,6 +77,186 @@ TopoDS_Face MakeTriangleFace(const OvTriangle3d& triangle)
     }
 }
 
+// Faces along an edge of a shell, counted once per side they use it with: an
+// edge with one such use is free; a seam (used twice by its face) and a
+// degenerate edge at a pole are not.
+bool HasFreeEdge(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    for (Standard_Integer i = 1; i <= facesOfEdge.Extent(); ++i) {
+        if (facesOfEdge(i).Extent() == 1 && !BRep_Tool::Degenerated(TopoDS::Edge(facesOfEdge.FindKey(i))))
+            return true;
+    }
+    return false;
+}
+
+// The facets of mesh as a view of it, leaving out every facet whose corners
+// repeat an earlier facet's in the same turning order. A facet with the same
+// corners turning the other way stays: it is the other side of a wall that two
+// solids share.
+OvSubmesh3d WithoutRepeatedFacets(const IOvMesh3d& mesh)
+{
+    std::vector<std::pair<std::array<size_t, 3>, size_t>> keys;
+    keys.reserve(mesh.FacetCount());
+    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
+        const OvFacet& f = mesh.Facet(j);
+        // Rotated to start at the lowest corner, which keeps the turning order.
+        const int first = f.v[0] <= f.v[1] && f.v[0] <= f.v[2] ? 0 : (f.v[1] <= f.v[2] ? 1 : 2);
+        keys.push_back({{f.v[first], f.v[(first + 1) % 3], f.v[(first + 2) % 3]}, j});
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> repeated(mesh.FacetCount(), false);
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i].first == keys[i - 1].first)
+            repeated[keys[i].second] = true;
+    }
+    OvSubmesh3d unique(const_cast<IOvMesh3d*>(&mesh));
+    unique.Reserve(mesh.FacetCount());
+    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
+        if (!repeated[j])
+            unique.AddParentFacet(j);
+    }
+    return unique;
+}
+
+// Builds planar triangular faces that share their vertices and, where exactly
+// two faces meet, their edge. Every edge is a straight line from its lower to
+// its higher vertex number, parameterised by length; on each face it gets the
+// same line in the face's plane, whose axes are orthonormal, so the two
+// parameterisations agree.
+class OvWeldedFaceBuilder
+{
+public:
+    explicit OvWeldedFaceBuilder(const IOvMesh3d& shell) : shell(shell), vertices(shell.VertexCount()) {}
+
+    TopoDS_Shape Build()
+    {
+        std::vector<size_t> facets;
+        facets.reserve(shell.FacetCount());
+        for (size_t j = 0; j < shell.FacetCount(); ++j) {
+            // A facet with collinear or non-finite corners makes no face.
+            const OvTriangle3d triangle = shell.Triangle(j);
+            const OvPoint3d normal = TriangleNormal(triangle);
+            if (IsFinite(triangle) && (normal.x != 0.0f || normal.y != 0.0f || normal.z != 0.0f))
+                facets.push_back(j);
+        }
+        // The sides of the faces, sorted by their two vertices: equal
+        // neighbours share an edge.
+        struct Side
+        {
+            size_t low, high, side;
+            bool operator<(const Side& other) const
+            {
+                return low != other.low ? low < other.low
+                                        : (high != other.high ? high < other.high : side < other.side);
+            }
+        };
+        std::vector<Side> sides;
+        sides.reserve(3 * facets.size());
+        for (size_t i = 0; i < facets.size(); ++i) {
+            const OvFacet& f = shell.Facet(facets[i]);
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t a = f.v[k], b = f.v[(k + 1) % 3];
+                sides.push_back({std::min(a, b), std::max(a, b), 3 * i + k});
+            }
+        }
+        std::sort(sides.begin(), sides.end());
+        std::vector<size_t> sideEdge(sides.size());
+        for (size_t i = 0; i < sides.size();) {
+            size_t end = i + 1;
+            while (end < sides.size() && sides[end].low == sides[i].low && sides[end].high == sides[i].high)
+                ++end;
+            if (end - i == 2) {
+                sideEdge[sides[i].side] = sideEdge[sides[i + 1].side] = edges.size();
+                edges.push_back(MakeEdge(sides[i].low, sides[i].high));
+            } else {
+                // Used once, or by three or more faces: each side keeps its own edge.
+                for (size_t s = i; s < end; ++s) {
+                    sideEdge[sides[s].side] = edges.size();
+                    edges.push_back(MakeEdge(sides[s].low, sides[s].high));
+                }
+                freeEdges = true;
+            }
+            i = end;
+        }
+
+        TopoDS_Shell result;
+        builder.MakeShell(result);
+        for (size_t i = 0; i < facets.size(); ++i)
+            builder.Add(result, MakeFace(shell.Facet(facets[i]), &sideEdge[3 * i]));
+        result.Closed(!freeEdges && !facets.empty());
+        return result;
+    }
+
+    // True when some edge has one face or more than two.
+    bool freeEdges = false;
+
+private:
+    gp_Pnt Point(size_t v) const
+    {
+        const OvPoint3d& p = shell.Vertex(v);
+        return gp_Pnt(p.x, p.y, p.z);
+    }
+
+    const TopoDS_Vertex& VertexAt(size_t v)
+    {
+        if (vertices[v].IsNull())
+            builder.MakeVertex(vertices[v], Point(v), kBuildTolerance);
+        return vertices[v];
+    }
+
+    struct LineEdge
+    {
+        TopoDS_Edge edge;
+        size_t from, to;
+        double length;
+    };
+
+    LineEdge MakeEdge(size_t from, size_t to)
+    {
+        const gp_Vec along(Point(from), Point(to));
+        LineEdge line {TopoDS_Edge(), from, to, along.Magnitude()};
+        builder.MakeEdge(line.edge, new Geom_Line(Point(from), gp_Dir(along)), kBuildTolerance);
+        builder.Add(line.edge, VertexAt(from).Oriented(TopAbs_FORWARD));
+        builder.Add(line.edge, VertexAt(to).Oriented(TopAbs_REVERSED));
+        builder.Range(line.edge, 0.0, line.length);
+        return line;
+    }
+
+    // The face on the facet's plane, its normal along the facet's winding.
+    TopoDS_Face MakeFace(const OvFacet& facet, const size_t* sideEdges)
+    {
+        const gp_Pnt corner[3] = {Point(facet.v[0]), Point(facet.v[1]), Point(facet.v[2])};
+        const gp_Vec normal = gp_Vec(corner[0], corner[1]).Crossed(gp_Vec(corner[0], corner[2]));
+        const gp_Pln plane(gp_Ax3(corner[0], gp_Dir(normal), gp_Dir(gp_Vec(corner[0], corner[1]))));
+        TopoDS_Face face;
+        builder.MakeFace(face, new Geom_Plane(plane), kBuildTolerance);
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        for (size_t k = 0; k < 3; ++k) {
+            const LineEdge& line = edges[sideEdges[k]];
+            const gp_Pnt2d start = ProjLib::Project(plane, Point(line.from));
+            const gp_Pnt2d end = ProjLib::Project(plane, Point(line.to));
+            const gp_Vec2d along(start, end);
+            if (along.Magnitude() > 0.0) {
+                builder.UpdateEdge(line.edge, new Geom2d_Line(start, gp_Dir2d(along)), face, kBuildTolerance);
+                builder.Range(line.edge, face, 0.0, line.length);
+            }
+            const bool forward = facet.v[k] == line.from;
+            builder.Add(wire, line.edge.Oriented(forward ? TopAbs_FORWARD : TopAbs_REVERSED));
+        }
+        wire.Closed(Standard_True);
+        builder.Add(face, wire);
+        return face;
+    }
+
+    const IOvMesh3d& shell;
+    BRep_Builder builder;
+    std::vector<TopoDS_Vertex> vertices;
+    std::vector<LineEdge> edges;
+};
+
 // The linear deflection for a shape: 0.1 % of its largest extent, or 0 when the
 // shape has no finite, non-zero extent (meshing refuses a zero deflection).
 double DeflectionFor(const Bnd_Box& box)
@@ -75,54 +268,10 @@ double DeflectionFor(const Bnd_Box& box)
     return std::isfinite(deflection) && deflection > 0.0 ? deflection : 0.0;
 }
 
-// The face's outward side at the triangle, as a unit vector (zero when the
-// surface has no normal there): the surface normal at the triangle's parameter
-// centroid, location and face reversal included. A face without surface or
-// parameters falls back to the triangle's own winding, reversed with the face.
-gp_Vec OrientationAt(const TopoDS_Face& face, const BRepGProp_Face* surface, const Poly_Triangulation& mesh,
-                     const Standard_Integer nodes[3], const gp_Pnt corners[3])
-{
-    gp_Vec direction;
-    if (surface != nullptr && mesh.HasUVNodes()) {
-        gp_XY centroid(0.0, 0.0);
-        for (int c = 0; c < 3; ++c)
-            centroid += mesh.UVNode(nodes[c]).XY();
-        centroid /= 3.0;
-        gp_Pnt point;
-        surface->Normal(centroid.X(), centroid.Y(), point, direction);
-    } else {
-        direction = gp_Vec(corners[0], corners[1]).Crossed(gp_Vec(corners[0], corners[2]));
-        if (face.Orientation() == TopAbs_REVERSED)
-            direction.Reverse();
-    }
-    const double length = direction.Magnitude();
-    return length > 0.0 && std::isfinite(length) ? direction / length : gp_Vec(0.0, 0.0, 0.0);
-}
-
-// Adds one triangle wound counter-clockwise seen from the orientation side.
-void AddOrientedTriangle(OvMeshModel& model, OvSubmesh3d& group, const OvPoint3d corners[3],
-                         const OvPoint3d& orientation)
-{
-    const OvPoint3d& p1 = corners[0];
-    const OvPoint3d& p2 = corners[1];
-    const OvPoint3d& p3 = corners[2];
-    const OvPoint3d u {p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
-    const OvPoint3d v {p3.x - p1.x, p3.y - p1.y, p3.z - p1.z};
-    OvPoint3d n {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-    if (std::abs(n.x) < kNormalThreshold && std::abs(n.y) < kNormalThreshold && std::abs(n.z) < kNormalThreshold) {
-        n = {0.0f, 0.0f, 0.0f};
-    } else {
-        const double length = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
-        n = {static_cast<float>(n.x / length), static_cast<float>(n.y / length), static_cast<float>(n.z / length)};
-    }
-    const double facing = double(n.x) * orientation.x + double(n.y) * orientation.y + double(n.z) * orientation.z;
-    const OvTriangle3d triangle = facing < kNormalThreshold ? OvTriangle3d {{p1, p3, p2}} : OvTriangle3d {{p1, p2, p3}};
-    const size_t facet = model.mesh.AddTriangle(triangle);
-    if (facet != OvNoIndex)
-        group.AddParentFacet(facet);
-}
-
-// Walks the triangulation face by face in the shape's order.
+// Adds the triangles of every face in the triangulation's own corner order,
+// which follows the face's surface; a face reversed in its shell, or placed by
+// a mirroring location, turns them over. Faces without a surface (a
+// triangulation alone) are taken the same way: their triangles are all there is.
 void AddShapeTriangles(const TopoDS_Shape& shape, OvMeshModel& model, OvSubmesh3d& group)
 {
     for (TopExp_Explorer explorer(shape, TopAbs_FACE); explorer.More(); explorer.Next()) {
@@ -132,27 +281,23 @@ void AddShapeTriangles(const TopoDS_Shape& shape, OvMeshModel& model, OvSubmesh3
         if (mesh.IsNull())
             continue;
         const gp_Trsf placement = location.Transformation();
-        // Faces without a surface (triangulation only) have no normals to ask.
-        const bool hasSurface = !BRep_Tool::Surface(face).IsNull();
-        BRepGProp_Face surface;
-        if (hasSurface)
-            surface.Load(face);
+        const bool turnOver = (face.Orientation() == TopAbs_REVERSED) != placement.IsNegative();
+        const Standard_Integer nodeCount = mesh->NbNodes();
         for (Standard_Integer t = 1; t <= mesh->NbTriangles(); ++t) {
             Standard_Integer nodes[3];
             mesh->Triangle(t).Get(nodes[0], nodes[1], nodes[2]);
             // A triangulation read from a file may name nodes it does not have.
-            const Standard_Integer nodeCount = mesh->NbNodes();
             if (std::any_of(std::begin(nodes), std::end(nodes),
                             [&](Standard_Integer n) { return n < 1 || n > nodeCount; }))
                 continue;
-            gp_Pnt corners[3];
-            OvPoint3d points[3];
-            for (int c = 0; c < 3; ++c) {
-                corners[c] = mesh->Node(nodes[c]).Transformed(placement);
-                points[c] = ToPoint(corners[c].XYZ());
-            }
-            const gp_Vec orientation = OrientationAt(face, hasSurface ? &surface : nullptr, *mesh, nodes, corners);
-            AddOrientedTriangle(model, group, points, ToPoint(orientation.XYZ()));
+            if (turnOver)
+                std::swap(nodes[1], nodes[2]);
+            OvTriangle3d triangle;
+            for (int c = 0; c < 3; ++c)
+                triangle.p[c] = ToPoint(mesh->Node(nodes[c]).Transformed(placement).XYZ());
+            const size_t facet = model.mesh.AddTriangle(triangle);
+            if (facet != OvNoIndex)
+                group.AddParentFacet(facet);
         }
     }
 }
@@ -201,17 +346,61 @@ TopoDS_Shape MakeFacetCompound(const IOvMesh3d& mesh)
     return faces;
 }
 
+TopoDS_Shape MakeWeldedShell(const IOvMesh3d& shell)
+{
+    OvWeldedFaceBuilder faces(shell);
+    const TopoDS_Shape built = faces.Build();
+    return FixShape(faces.freeEdges ? SewShape(built) : built);
+}
+
+TopoDS_Shape MeshToShells(const IOvMesh3d& mesh)
+{
+    const OvSubmesh3d unique = WithoutRepeatedFacets(mesh);
+    TopoDS_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    if (unique.FacetCount() == 0)
+        return all;
+    const OvMeshTopology topology(unique);
+    const OvEdgeFacetIndex edgeFacets(topology);
+    const OvMeshShells shells(edgeFacets, OvNoIndex, OvNoIndex);
+    if (shells.ShellCount() == 1)
+        return MakeWeldedShell(shells.Shell(0));
+    for (size_t s = 0; s < shells.ShellCount(); ++s)
+        builder.Add(all, MakeWeldedShell(shells.Shell(s)));
+    return all;
+}
+
 bool MeshModelToShapes(const OvMeshModel& model, OvShapeList& list)
 {
     for (const std::string& name : model.GroupNames())
-        list.Add(SewAndFixShape(MakeFacetCompound(*model.GroupMesh(name))), name);
+        list.Add(MeshToShells(*model.GroupMesh(name)), name);
     return list.Count() > 0;
+}
+
+TopoDS_Shape SewOpenShells(const TopoDS_Shape& shape)
+{
+    TopoDS_Builder builder;
+    TopoDS_Compound result;
+    builder.MakeCompound(result);
+    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next())
+        builder.Add(result, HasFreeEdge(shell.Current()) ? SewShape(shell.Current()) : shell.Current());
+    TopoDS_Compound looseFaces;
+    builder.MakeCompound(looseFaces);
+    bool anyLoose = false;
+    for (TopExp_Explorer face(shape, TopAbs_FACE, TopAbs_SHELL); face.More(); face.Next()) {
+        builder.Add(looseFaces, face.Current());
+        anyLoose = true;
+    }
+    if (anyLoose)
+        builder.Add(result, SewShape(looseFaces));
+    return result;
 }
 
 void ShapesToMeshModel(const OvShapeList& list, OvMeshModel& model)
 {
     for (size_t i = 0; i < list.Count(); ++i) {
-        const TopoDS_Shape sewn = SewShape(list.ShapeAt(i));
+        const TopoDS_Shape sewn = SewOpenShells(list.ShapeAt(i));
         if (sewn.IsNull())
             continue;
         Bnd_Box box;
