@@ -113,7 +113,8 @@ template <typename Fn> void ForEachToken(std::string_view text, Fn&& fn)
 
 } // namespace
 
-OvObjReader::OvObjReader(const std::string& path) : defaultGroup(GetPathTitle(path))
+OvObjReader::OvObjReader(const std::string& path, const std::string& defaultGroupName)
+    : defaultGroup(defaultGroupName.empty() ? GetPathTitle(path) : defaultGroupName)
 {
     if (!Open(path, kReadText))
         throw OvMeshFilerException("Can not open file.");
