@@ -9,9 +9,7 @@
 // Brenthal (a build of an earlier commit) on the same files, side by side.
 #include "OvBenchTorus.h"
 #include "OvMeshObjFiler.h"
-#include "OvMeshShells.h"
 #include "OvMeshSolidConversion.h"
-#include "OvMeshTopology.h"
 #include "OvPath.h"
 
 #include <Message.hxx>
@@ -155,11 +153,12 @@ int main(int argc, char** argv)
         const OvSubmesh3d& group = *model.currentGroup;
         const double sewGroup = CpuSeconds([&] { SewAndFixShape(MakeFacetCompound(group)); });
         const double sewShells = CpuSeconds([&] {
-            const OvMeshTopology topology(group);
-            const OvEdgeFacetIndex edgeFacets(topology);
-            const OvMeshShells shells(edgeFacets, OvNoIndex, OvNoIndex);
-            for (size_t s = 0; s < shells.ShellCount(); ++s)
-                SewAndFixShape(MakeFacetCompound(shells.Shell(s)));
+            for (const std::vector<size_t>& facets : DivideIntoSolidShells(group)) {
+                OvSubmesh3d shell(const_cast<OvSubmesh3d*>(&group));
+                for (const size_t j : facets)
+                    shell.AddParentFacet(j);
+                SewAndFixShape(MakeFacetCompound(shell));
+            }
         });
         const double welded = CpuSeconds([&] { MeshToShells(group); });
 

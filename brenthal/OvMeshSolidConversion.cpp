@@ -2,8 +2,6 @@
 #include "OvMeshSolidConversion.h"
 
 #include "OvMeshModel.h"
-#include "OvMeshShells.h"
-#include "OvMeshTopology.h"
 #include "OvShapeList.h"
 
 #include <BRepBndLib.hxx>
@@ -36,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 #include <iterator>
 
 namespace {
@@ -118,6 +117,78 @@ OvSubmesh3d WithoutRepeatedFacets(const IOvMesh3d& mesh)
             unique.AddParentFacet(j);
     }
     return unique;
+}
+
+// The facet across a crowded edge (three or more facets) that bounds the same
+// solid as facet `facet` does: turning about the edge from the facet into the
+// solid's inside (against the facet's normal), the first facet met that runs
+// the edge the other way. A facet lying in the same half-plane, such as the
+// other side of a shared wall, is met last. OvNoIndex when there is none.
+struct OvEdgeSide
+{
+    size_t facet;
+    bool forward; // runs the edge from its lower to its higher vertex
+};
+
+std::vector<size_t> PartnersAcrossEdge(const IOvMesh3d& mesh, size_t low, size_t high,
+                                       const std::vector<OvEdgeSide>& sides)
+{
+    const auto point = [&mesh](size_t v) {
+        const OvPoint3d& p = mesh.Vertex(v);
+        return gp_XYZ(p.x, p.y, p.z);
+    };
+    const gp_XYZ origin = point(low);
+    gp_XYZ axis = point(high) - origin;
+    axis.Normalize();
+    std::vector<double> angle(sides.size(), 0.0), inward(sides.size(), 0.0);
+    gp_XYZ across, up;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const OvFacet& f = mesh.Facet(sides[i].facet);
+        size_t third = f.v[0];
+        for (const size_t v : f.v)
+            if (v != low && v != high)
+                third = v;
+        gp_XYZ out = point(third) - origin;
+        out -= axis * out.Dot(axis);
+        const gp_XYZ normal = (point(f.v[1]) - point(f.v[0])).Crossed(point(f.v[2]) - point(f.v[0]));
+        if (out.Modulus() == 0.0 || normal.Modulus() == 0.0)
+            continue;
+        out.Normalize();
+        if (i == 0) {
+            across = out;
+            up = axis.Crossed(across);
+        }
+        angle[i] = std::atan2(out.Dot(up), out.Dot(across));
+        // +1 when the inside lies towards growing angles, -1 the other way.
+        const double turn = -axis.Crossed(out).Dot(normal);
+        inward[i] = turn > 0.0 ? 1.0 : (turn < 0.0 ? -1.0 : 0.0);
+    }
+    constexpr double kFullTurn = 2.0 * M_PI;
+    std::vector<size_t> partner(sides.size(), OvNoIndex);
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (inward[i] == 0.0)
+            continue;
+        double nearest = 2.0 * kFullTurn;
+        for (size_t j = 0; j < sides.size(); ++j) {
+            if (j == i || inward[j] == 0.0 || sides[j].forward == sides[i].forward)
+                continue;
+            double turn = std::fmod(inward[i] * (angle[j] - angle[i]) + 2.0 * kFullTurn, kFullTurn);
+            if (turn <= 1e-12)
+                turn += kFullTurn;
+            if (turn < nearest) {
+                nearest = turn;
+                partner[i] = j;
+            }
+        }
+    }
+    return partner;
+}
+
+size_t FindRoot(std::vector<size_t>& parent, size_t i)
+{
+    while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+    return i;
 }
 
 // Builds planar triangular faces that share their vertices and, where exactly
@@ -353,21 +424,87 @@ TopoDS_Shape MakeWeldedShell(const IOvMesh3d& shell)
     return FixShape(faces.freeEdges ? SewShape(built) : built);
 }
 
+std::vector<std::vector<size_t>> DivideIntoSolidShells(const IOvMesh3d& mesh)
+{
+    struct Side
+    {
+        size_t low, high, facet;
+        bool forward;
+        bool operator<(const Side& other) const
+        {
+            return low != other.low ? low < other.low : (high != other.high ? high < other.high : facet < other.facet);
+        }
+    };
+    std::vector<Side> sides;
+    sides.reserve(3 * mesh.FacetCount());
+    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
+        const OvFacet& f = mesh.Facet(j);
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t a = f.v[k], b = f.v[(k + 1) % 3];
+            if (a != b)
+                sides.push_back({std::min(a, b), std::max(a, b), j, a < b});
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    std::vector<size_t> parent(mesh.FacetCount());
+    for (size_t j = 0; j < parent.size(); ++j)
+        parent[j] = j;
+    const auto join = [&parent](size_t a, size_t b) {
+        a = FindRoot(parent, a);
+        b = FindRoot(parent, b);
+        if (a != b)
+            parent[std::max(a, b)] = std::min(a, b);
+    };
+    std::vector<OvEdgeSide> crowd;
+    for (size_t i = 0; i < sides.size();) {
+        size_t end = i + 1;
+        while (end < sides.size() && sides[end].low == sides[i].low && sides[end].high == sides[i].high)
+            ++end;
+        if (end - i == 2) {
+            join(sides[i].facet, sides[i + 1].facet);
+        } else if (end - i > 2) {
+            crowd.clear();
+            for (size_t s = i; s < end; ++s)
+                crowd.push_back({sides[s].facet, sides[s].forward});
+            const std::vector<size_t> partner = PartnersAcrossEdge(mesh, sides[i].low, sides[i].high, crowd);
+            for (size_t s = 0; s < crowd.size(); ++s) {
+                // Only pairs that choose each other.
+                if (partner[s] != OvNoIndex && partner[partner[s]] == s)
+                    join(crowd[s].facet, crowd[partner[s]].facet);
+            }
+        }
+        i = end;
+    }
+    std::vector<std::vector<size_t>> shells;
+    std::vector<size_t> shellOfRoot(mesh.FacetCount(), OvNoIndex);
+    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
+        const size_t root = FindRoot(parent, j);
+        if (shellOfRoot[root] == OvNoIndex) {
+            shellOfRoot[root] = shells.size();
+            shells.emplace_back();
+        }
+        shells[shellOfRoot[root]].push_back(j);
+    }
+    return shells;
+}
+
 TopoDS_Shape MeshToShells(const IOvMesh3d& mesh)
 {
-    const OvSubmesh3d unique = WithoutRepeatedFacets(mesh);
+    OvSubmesh3d unique = WithoutRepeatedFacets(mesh);
     TopoDS_Builder builder;
     TopoDS_Compound all;
     builder.MakeCompound(all);
-    if (unique.FacetCount() == 0)
-        return all;
-    const OvMeshTopology topology(unique);
-    const OvEdgeFacetIndex edgeFacets(topology);
-    const OvMeshShells shells(edgeFacets, OvNoIndex, OvNoIndex);
-    if (shells.ShellCount() == 1)
-        return MakeWeldedShell(shells.Shell(0));
-    for (size_t s = 0; s < shells.ShellCount(); ++s)
-        builder.Add(all, MakeWeldedShell(shells.Shell(s)));
+    const std::vector<std::vector<size_t>> shells = DivideIntoSolidShells(unique);
+    for (const std::vector<size_t>& facets : shells) {
+        OvSubmesh3d shell(&unique);
+        shell.Reserve(facets.size());
+        for (const size_t j : facets)
+            shell.AddParentFacet(j);
+        const TopoDS_Shape built = MakeWeldedShell(shell);
+        if (shells.size() == 1)
+            return built;
+        builder.Add(all, built);
+    }
     return all;
 }
 

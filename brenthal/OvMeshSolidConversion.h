@@ -6,6 +6,9 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <cstddef>
+#include <vector>
+
 class IOvMesh3d;
 class OvMeshModel;
 class OvShapeList;
@@ -30,11 +33,21 @@ TopoDS_Shape MakeFacetCompound(const IOvMesh3d& mesh);
 // exist, then fixed (FixShape).
 TopoDS_Shape MakeWeldedShell(const IOvMesh3d& shell);
 
-// The shells of a mesh as the mesh core divides them (edge-connected parts),
-// after leaving out repeated facets (the same three corners in the same turning
-// order): one shell is returned as MakeWeldedShell gives it, several as a
-// compound of those shells, none as an empty compound. Different shells are
-// never sewn together, whatever they touch.
+// The shells of a mesh that bounds solids, as lists of facet numbers ascending,
+// the shells in the order of their lowest facet. Facets are edge-connected:
+// across an edge that exactly two facets use; across an edge of three or more
+// facets (solids touching along an edge, or both sides of a shared wall) only
+// pairwise, each facet with the one that bounds the same solid (turning about
+// the edge into the facet's inside, the first facet met that runs the edge the
+// other way), when both choose each other. So two solids that share an edge
+// or a wall, or one inside the other, are separate shells.
+std::vector<std::vector<size_t>> DivideIntoSolidShells(const IOvMesh3d& mesh);
+
+// The shells of a mesh (DivideIntoSolidShells), after leaving out repeated
+// facets (the same three corners in the same turning order): one shell is
+// returned as MakeWeldedShell gives it, several as a compound of those shells,
+// none as an empty compound. Different shells are never sewn together,
+// whatever they touch.
 TopoDS_Shape MeshToShells(const IOvMesh3d& mesh);
 
 // Every group of the model, in the model's name order, becomes one shape of the
