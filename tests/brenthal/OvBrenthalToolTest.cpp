@@ -259,6 +259,27 @@ TEST_F(OvBrenthalToolTest, PathsAndNamesBeyondAsciiPassUnchanged)
     }
 }
 
+// IGES keeps 8 characters of a name: names that agree in those still come back
+// as different groups.
+TEST_F(OvBrenthalToolTest, CutIgesNamesKeepGroupsApart)
+{
+    const std::string source = work / "names.obj";
+    std::filesystem::copy_file(VELMORA_TEST_DATA "/hostile/group_names_roundtrip.obj", source);
+    const std::string solid = work / "names.igs", back = work / "back.obj";
+    Convert(source, solid);
+    const ToolRun run = Convert(solid, back, "zyx");
+    EXPECT_EQ(run.printed, "");
+    const auto groups = ReadGroups(back);
+    // The OBJ writer lower-cases ASCII letters; "g with space" puts its facet
+    // in two groups.
+    EXPECT_EQ(groups.size(), 5u);
+    for (const char* name : {"longgrou", "longgro1", "grüße", "with", "space"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(groups.count(name), 1u);
+        EXPECT_EQ(groups.at(name).first, 1u);
+    }
+}
+
 // A faceted STEP file from another writer goes down the sewing road.
 TEST_F(OvBrenthalToolTest, ForeignFacetedStepIsSewnIntoOneShell)
 {
