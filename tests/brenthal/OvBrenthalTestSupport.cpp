@@ -112,15 +112,17 @@ std::vector<OvShellFigures> ShellFigures(const IOvMesh3d& mesh)
         OvSubmesh3d shell(const_cast<IOvMesh3d*>(&mesh));
         for (const size_t j : facets)
             shell.AddParentFacet(j);
-        OvShellFigures shellFigures {shell.FacetCount(), SignedVolume(shell), true};
+        OvShellFigures shellFigures {shell.FacetCount(), SignedVolume(shell), true, true};
         const OvMeshTopology own(shell);
         std::vector<int> forward(own.edges.count, 0), backward(own.edges.count, 0);
         for (size_t f = 0; f < own.facetEdges.count; ++f) {
             for (const OvFacetEdge& side : own.facetEdges[f])
                 ++(side.reversed ? backward : forward)[side.edge];
         }
-        for (size_t e = 0; e < own.edges.count; ++e)
+        for (size_t e = 0; e < own.edges.count; ++e) {
             shellFigures.closedBothWays = shellFigures.closedBothWays && forward[e] == 1 && backward[e] == 1;
+            shellFigures.consistent = shellFigures.consistent && forward[e] <= 1 && backward[e] <= 1;
+        }
         figures.push_back(shellFigures);
     }
     std::sort(figures.begin(), figures.end());

@@ -44,6 +44,9 @@ struct OvShellFigures
     // Every edge of the shell is used by exactly two of its facets, once in
     // each direction: a closed, consistently oriented surface.
     bool closedBothWays = false;
+    // No edge is used twice in the same direction: the facets agree on their
+    // orientation, whether or not the shell is closed.
+    bool consistent = false;
 
     friend bool operator<(const OvShellFigures& a, const OvShellFigures& b)
     {

@@ -309,3 +309,67 @@ TEST_F(OvBrenthalToolTest, ForeignFacetedStepIsSewnIntoOneShell)
 }
 
 } // namespace
+
+namespace {
+
+// Solid parts from OpenCASCADE's own samples (Debian's occt-misc).
+class OvRealSolidsTest : public OvBrenthalToolTest
+{};
+
+// No triangle comes out turned against its face: within every shell each edge
+// is used at most once in each direction.
+TEST_F(OvRealSolidsTest, TrianglesKeepTheirFacesOrientation)
+{
+    for (const char* part : {"MAT", "Motor-c", "bottle"}) {
+        SCOPED_TRACE(part);
+        const std::string brep = std::string("/usr/share/opencascade/data/occ/") + part + ".brep";
+        ASSERT_TRUE(FileExists(brep)) << "occt-misc is not installed (scripts/setup.sh installs it)";
+        const std::string mesh = work / "mesh.obj";
+        ASSERT_EQ(Convert(brep, mesh).exitCode, 0);
+        OvMeshModel model;
+        OvMeshObjFiler().ReadGroups(mesh, model);
+        const std::vector<OvShellFigures> shells = ShellFigures(model.mesh);
+        ASSERT_FALSE(shells.empty());
+        for (const OvShellFigures& shell : shells) {
+            EXPECT_TRUE(shell.consistent);
+            if (shell.closedBothWays) {
+                EXPECT_GT(shell.volume, 0.0);
+            }
+        }
+    }
+}
+
+// A motor of touching solids: through STEP and IGES every shell keeps its
+// facets, its volume and its closure.
+TEST_F(OvRealSolidsTest, TouchingSolidsKeepTheirShellsAndVolumes)
+{
+    const std::string brep = "/usr/share/opencascade/data/occ/Motor-c.brep";
+    ASSERT_TRUE(FileExists(brep)) << "occt-misc is not installed (scripts/setup.sh installs it)";
+    const std::string mesh = work / "motor.obj";
+    ASSERT_EQ(Convert(brep, mesh).exitCode, 0);
+    OvMeshModel first;
+    OvMeshObjFiler().ReadGroups(mesh, first);
+    const std::vector<OvShellFigures> shells = ShellFigures(first.mesh);
+    size_t closed = 0;
+    for (const OvShellFigures& shell : shells)
+        closed += shell.closedBothWays ? 1 : 0;
+    EXPECT_GT(closed, 1u);
+    for (const char* extension : {"step", "igs"}) {
+        SCOPED_TRACE(extension);
+        const std::string solid = work / (std::string("motor.") + extension);
+        const std::string back = work / "back.obj";
+        ASSERT_EQ(Convert(mesh, solid).exitCode, 0);
+        ASSERT_EQ(Convert(solid, back, "zyx").exitCode, 0);
+        OvMeshModel second;
+        OvMeshObjFiler().ReadGroups(back, second);
+        const std::vector<OvShellFigures> again = ShellFigures(second.mesh);
+        ASSERT_EQ(again.size(), shells.size());
+        for (size_t s = 0; s < shells.size(); ++s) {
+            EXPECT_EQ(again[s].facets, shells[s].facets);
+            EXPECT_NEAR(again[s].volume, shells[s].volume, 1e-4 * std::abs(shells[s].volume) + 1e-6);
+            EXPECT_EQ(again[s].closedBothWays, shells[s].closedBothWays);
+        }
+    }
+}
+
+} // namespace
