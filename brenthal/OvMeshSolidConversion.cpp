@@ -17,8 +17,8 @@
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Poly_Triangulation.hxx>
-#include <ShapeExtend_Status.hxx>
 #include <ProjLib.hxx>
+#include <ShapeExtend_Status.hxx>
 #include <ShapeFix_Shape.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -34,8 +34,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -76,9 +76,8 @@ TopoDS_Face MakeTriangleFace(const OvTriangle3d& triangle)
     }
 }
 
-// Faces along an edge of a shell, counted once per side they use it with: an
-// edge with one such use is free; a seam (used twice by its face) and a
-// degenerate edge at a pole are not.
+// True when some edge of the shape bounds one face only. A seam (used twice by
+// its face) and a degenerate edge at a pole are not free.
 bool HasFreeEdge(const TopoDS_Shape& shape)
 {
     TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
