@@ -144,10 +144,10 @@ int main(int argc, char** argv)
         const std::string baseStep = folder + "base.step", baseBack = folder + "base.obj";
         OvMeshObjFiler().WriteGroups(model, obj);
 
-        const ProcessFigures toStep = RunBrenthal(BRENTHAL_PROGRAM, obj, step);
+        const ProcessFigures toStep = RunBrenthal(OV_BENCH_BRENTHAL, obj, step);
         const ProcessFigures toStepBase = RunBrenthal(base, obj, baseStep);
         // Both read the same file.
-        const ProcessFigures toObj = RunBrenthal(BRENTHAL_PROGRAM, step, back);
+        const ProcessFigures toObj = RunBrenthal(OV_BENCH_BRENTHAL, step, back);
         const ProcessFigures toObjBase = RunBrenthal(base, step, baseBack);
 
         const OvSubmesh3d& group = *model.currentGroup;

@@ -183,7 +183,8 @@ void FixSurfaceMeshSides(Ov3dmMesh& mesh, int Ns, int Nt, const int closed[2], c
             f = {{f.vi[sd.keptA], f.vi[sd.keptB], p, p}};
             V[static_cast<size_t>(h)] = pole;
         }
-        V[static_cast<size_t>(sd.vertexFirst + k * sd.vertexStep)] = pole;
+        const int last = sd.vertexFirst + k * sd.vertexStep;
+        V[static_cast<size_t>(last)] = pole;
     }
     if (anySingular)
         mesh.CullUnusedVertices();

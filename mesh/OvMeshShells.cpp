@@ -27,7 +27,7 @@ struct SubmeshSink
     {
         auto shell = std::make_unique<OvSubmesh3d>(owner.mesh);
         owner.shells.PushBack(shell.get());
-        shell.release();
+        (void)shell.release(); // the shell list owns it now
         return owner.shells.count - 1;
     }
     void Add(size_t facet, size_t shell) { owner.shells[shell]->AddParentFacet(facet); }

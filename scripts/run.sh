@@ -3,8 +3,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$top/build" -j "$(nproc)"
+cd "$top"
+cmake --preset dev
+cmake --build --preset dev -j "$(nproc)" --target Velmora Brenthal Quillet
 viewer="$top/build/viewer/Velmora"
 # Velmora is a desktop program: without a display it cannot open its window.
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

@@ -357,8 +357,8 @@ bool Ov3dmNurbsCurve::IsPeriodic() const
     const int stride = dimension + (rational ? 1 : 0);
     const int p = knots.order, n = knots.count;
     for (int i0 = p - 2, i1 = n - 1; i0 >= 0; --i0, --i1)
-        if (!Coincident(dimension, rational, &cvs[static_cast<size_t>(i0 * stride)],
-                        &cvs[static_cast<size_t>(i1 * stride)]))
+        if (!Coincident(dimension, rational, &cvs[static_cast<size_t>(i0) * static_cast<size_t>(stride)],
+                        &cvs[static_cast<size_t>(i1) * static_cast<size_t>(stride)]))
             return false;
     return true;
 }
@@ -377,7 +377,8 @@ bool Ov3dmNurbsCurve::Evaluate(double t, int side, Ov3dmPoint& point) const
     const int stride = dimension + (rational ? 1 : 0);
     double h[kMaxStride];
     DeBoor(
-        knots, knots.SpanIndex(t, side), t, stride, [&](int i) { return &cvs[static_cast<size_t>(i * stride)]; }, h);
+        knots, knots.SpanIndex(t, side), t, stride,
+        [&](int i) { return &cvs[static_cast<size_t>(i) * static_cast<size_t>(stride)]; }, h);
     point = ToPoint(h, dimension, rational);
     return true;
 }

@@ -470,10 +470,8 @@ std::unique_ptr<Ov3dmGeometry> ArchiveReader::ReadClassData(ClassKind kind, Ov3d
 std::unique_ptr<Ov3dmCurve> ArchiveReader::ReadCurveClass(Ov3dmCursor& parent, int depth)
 {
     std::unique_ptr<Ov3dmGeometry> g = ReadClass(parent, depth + 1);
-    if (auto* curve = dynamic_cast<Ov3dmCurve*>(g.get())) {
-        g.release();
-        return std::unique_ptr<Ov3dmCurve>(curve);
-    }
+    if (dynamic_cast<Ov3dmCurve*>(g.get()))
+        return std::unique_ptr<Ov3dmCurve>(static_cast<Ov3dmCurve*>(g.release()));
     return nullptr;
 }
 
@@ -776,10 +774,8 @@ std::unique_ptr<Ov3dmBrep> ArchiveReader::ReadBrep(Ov3dmCursor& c, int depth)
             std::shared_ptr<Ov3dmSurface> surface;
             if (list.I32() == 1) {
                 std::unique_ptr<Ov3dmGeometry> g = ReadClass(list, depth + 1);
-                if (auto* s = dynamic_cast<Ov3dmSurface*>(g.get())) {
-                    g.release();
-                    surface.reset(s);
-                }
+                if (dynamic_cast<Ov3dmSurface*>(g.get()))
+                    surface.reset(static_cast<Ov3dmSurface*>(g.release()));
             }
             brep->surfaces.push_back(std::move(surface));
         }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Brenthal run as the viewer runs it: one process per conversion, judged by
 // its output file alone.
-#include "OvBenchTorus.h"
 #include "OvBrenthalTestSupport.h"
 #include "OvMeshObjFiler.h"
+#include "OvRunProgram.h"
+#include "OvTestFolder.h"
+#include "OvTestMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +31,12 @@ class OvBrenthalToolTest : public ::testing::Test
 protected:
     ToolRun Run(const std::vector<std::string>& switches, long fileSizeLimit = 0)
     {
-        std::vector<std::string> arguments {BRENTHAL_PROGRAM};
+        std::vector<std::string> arguments {OV_TEST_BRENTHAL};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
-        ToolRun run;
-        run.exitCode = RunProgram(arguments, logs / "out.txt", logs / "err.txt", fileSizeLimit);
-        run.printed = ReadText(logs / "out.txt") + ReadText(logs / "err.txt");
-        return run;
+        OvProgramOptions options;
+        options.fileSizeLimit = fileSizeLimit;
+        const OvProgramRun run = OvRunProgram(arguments, options);
+        return {run.exitCode, run.Printed()};
     }
 
     ToolRun Convert(const std::string& from, const std::string& to, const std::string& mode = "xyz")
@@ -70,7 +72,6 @@ protected:
     }
 
     OvTestFolder work; // inputs and outputs only
-    OvTestFolder logs; // what the tool prints
 };
 
 TEST_F(OvBrenthalToolTest, MeshRoundTripsThroughEverySolidFormat)
@@ -132,19 +133,20 @@ TEST_F(OvBrenthalToolTest, RepairModeConvertsObjToObj)
 TEST_F(OvBrenthalToolTest, FailuresLeaveNoOutputAndExitZero)
 {
     const std::string source = WriteFixture();
-    WriteText(work / "broken.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n");
-    WriteText(work / "empty.obj", "# nothing\n");
-    WriteText(work / "garbage.step", "not a step file\n");
-    WriteText(work / "model.stl", "solid x\nendsolid x\n");
+    WriteFileBytes(work / "broken.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n");
+    WriteFileBytes(work / "empty.obj", "# nothing\n");
+    WriteFileBytes(work / "garbage.step", "not a step file\n");
+    WriteFileBytes(work / "model.stl", "solid x\nendsolid x\n");
     std::filesystem::create_directory(work / "taken.step");
     // A sound BREP file, then copies that OpenCASCADE's reader complains about
     // on the console (cut short) or would loop over for minutes (a table count
     // beyond the file).
     ASSERT_EQ(Convert(source, work / "sound.brep").exitCode, 0);
-    const std::string brep = ReadText(work / "sound.brep");
+    const std::string brep = ReadFileBytes(work / "sound.brep");
     ASSERT_NE(brep.find("\nTShapes "), std::string::npos);
-    WriteText(work / "cut.brep", brep.substr(0, brep.find("\nCurves ")));
-    WriteText(work / "counts.brep", std::regex_replace(brep, std::regex("\nCurve2ds \\d+"), "\nCurve2ds 2000000000"));
+    WriteFileBytes(work / "cut.brep", brep.substr(0, brep.find("\nCurves ")));
+    WriteFileBytes(work / "counts.brep",
+                   std::regex_replace(brep, std::regex("\nCurve2ds \\d+"), "\nCurve2ds 2000000000"));
     const std::vector<std::string> before = work.Entries();
     const std::string out = work / "out.step";
     const struct
@@ -197,10 +199,10 @@ TEST_F(OvBrenthalToolTest, WriteThatFailsPartWayLeavesNoFile)
 TEST_F(OvBrenthalToolTest, TerminationWhileWritingLeavesNoFile)
 {
     OvMeshModel model;
-    AddGroupTriangles(model, "torus", BenchTorusTriangles(60, 30));
+    AddGroupTriangles(model, "torus", TestTorus(60, 30, 10, 3).Triangles());
     const std::string source = work / "torus.obj";
     ASSERT_TRUE(OvMeshObjFiler().WriteGroups(model, source));
-    const std::string program = BRENTHAL_PROGRAM;
+    const std::string program = OV_TEST_BRENTHAL;
     const std::string in = "/ovi:" + source, out = "/ovo:" + work / "torus.step", mode = "/ovx:xyz";
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
                     const_cast<char*>(mode.c_str()), nullptr};
@@ -230,9 +232,9 @@ TEST_F(OvBrenthalToolTest, ExistingTargetIsReplacedOnlyBySuccess)
 {
     const std::string source = WriteFixture();
     const std::string target = work / "target.obj";
-    WriteText(target, "earlier\n");
+    WriteFileBytes(target, "earlier\n");
     Convert(work / "missing.step", target, "zyx");
-    EXPECT_EQ(ReadText(target), "earlier\n");
+    EXPECT_EQ(ReadFileBytes(target), "earlier\n");
     Convert(source, target, "xyz");
     EXPECT_EQ(ReadGroups(target).size(), 2u);
 }
@@ -264,7 +266,7 @@ TEST_F(OvBrenthalToolTest, PathsAndNamesBeyondAsciiPassUnchanged)
 TEST_F(OvBrenthalToolTest, CutIgesNamesKeepGroupsApart)
 {
     const std::string source = work / "names.obj";
-    std::filesystem::copy_file(VELMORA_TEST_DATA "/hostile/group_names_roundtrip.obj", source);
+    std::filesystem::copy_file(OV_TEST_DATA "/hostile/group_names_roundtrip.obj", source);
     const std::string solid = work / "names.igs", back = work / "back.obj";
     Convert(source, solid);
     const ToolRun run = Convert(solid, back, "zyx");
@@ -283,15 +285,15 @@ TEST_F(OvBrenthalToolTest, CutIgesNamesKeepGroupsApart)
 // A faceted STEP file from another writer goes down the sewing road.
 TEST_F(OvBrenthalToolTest, ForeignFacetedStepIsSewnIntoOneShell)
 {
-    const std::string assimp = VELMORA_ASSIMP;
+    const std::string assimp = OV_TEST_ASSIMP;
     ASSERT_TRUE(!assimp.empty() && FileExists(assimp)) << "assimp is not installed (scripts/setup.sh installs it)";
     OvMeshModel model;
-    AddGroupTriangles(model, "torus", BenchTorusTriangles(12, 10));
+    AddGroupTriangles(model, "torus", TestTorus(12, 10, 10, 3).Triangles());
     const double volume = SignedVolume(model.mesh);
     const std::string source = work / "torus.obj";
     ASSERT_TRUE(OvMeshObjFiler().WriteGroups(model, source));
     const std::string foreign = work / "torus.stp";
-    ASSERT_EQ(RunProgram({assimp, "export", source, foreign}, logs / "assimp.out", logs / "assimp.err"), 0);
+    ASSERT_EQ(OvRunProgram({assimp, "export", source, foreign}).exitCode, 0);
     ASSERT_TRUE(FileExists(foreign));
 
     const std::string back = work / "back.obj";

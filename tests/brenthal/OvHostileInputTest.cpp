@@ -7,69 +7,22 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstring>
-#include <thread>
-
-extern char** environ;
-
 namespace {
 
-struct HostileRun
-{
-    bool ended = false; // by itself, within the deadline
-    bool signalled = false;
-    int exitCode = -1;
-};
-
 // Runs Brenthal on one conversion; a run still going after a generous
-// deadline is killed and counts as not ended. Leak reports of sanitizer builds
-// are off: a memory fault inside the library unwinds without destructors.
-HostileRun RunBrenthal(const std::string& input, const std::string& output, const std::string& mode)
+// deadline is killed. Leak reports of sanitizer builds are off: a memory fault
+// inside the library unwinds without destructors.
+OvProgramRun RunBrenthal(const std::string& input, const std::string& output, const std::string& mode)
 {
-    const std::string program = BRENTHAL_PROGRAM;
-    const std::string in = "/ovi:" + input, out = "/ovo:" + output, word = "/ovx:" + mode;
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
-                    const_cast<char*>(word.c_str()), nullptr};
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-            envp.push_back(*e);
-    char noLeakReports[] = "ASAN_OPTIONS=detect_leaks=0";
-    envp.push_back(noLeakReports);
-    envp.push_back(nullptr);
-
-    HostileRun run;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return run;
-    if (pid == 0) {
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return run;
-    }
-    run.ended = done == pid;
-    run.signalled = WIFSIGNALED(status);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    OvProgramOptions options;
+    options.timeoutSeconds = 60;
+    options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
+    return OvRunProgram({OV_TEST_BRENTHAL, "/ovi:" + input, "/ovo:" + output, "/ovx:" + mode}, options);
 }
 
 TEST(OvHostileInput, EveryRunEndsCleanly)
 {
-    const std::string data = VELMORA_TEST_DATA "/hostile/";
+    const std::string data = OV_TEST_DATA "/hostile/";
     const struct
     {
         const char* file;
@@ -96,10 +49,11 @@ TEST(OvHostileInput, EveryRunEndsCleanly)
         SCOPED_TRACE(std::string(c.file) + " -> " + c.outputExtension + " " + c.mode);
         OvTestFolder work;
         const std::string output = work / (std::string("out.") + c.outputExtension);
-        const HostileRun run = RunBrenthal(data + c.file, output, c.mode);
-        ASSERT_TRUE(run.ended);
-        EXPECT_FALSE(run.signalled);
+        const OvProgramRun run = RunBrenthal(data + c.file, output, c.mode);
+        ASSERT_FALSE(run.timedOut);
+        // Not ended by a signal, and silent.
         EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.Printed(), "");
         if (c.facets == 0) {
             EXPECT_TRUE(work.Entries().empty());
             continue;
@@ -108,7 +62,7 @@ TEST(OvHostileInput, EveryRunEndsCleanly)
         std::string obj = output;
         if (std::string(c.outputExtension) != "obj") {
             obj = work / "back.obj";
-            ASSERT_TRUE(RunBrenthal(output, obj, "xyz").ended);
+            ASSERT_EQ(RunBrenthal(output, obj, "xyz").exitCode, 0);
         }
         OvMeshModel model;
         OvMeshObjFiler().ReadGroups(obj, model);

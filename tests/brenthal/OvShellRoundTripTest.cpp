@@ -3,7 +3,6 @@
 // back: each shell comes back on its own, with its facets and its signed
 // volume, and every closed shell comes back closed, each edge used once in
 // each direction.
-#include "OvBenchTorus.h"
 #include "OvBrenthalTestSupport.h"
 #include "OvBrepFiler.h"
 #include "OvIgesFiler.h"
@@ -33,11 +32,11 @@ std::vector<OvTriangle3d> InsideOut(std::vector<OvTriangle3d> triangles)
     return triangles;
 }
 
-// The torus of the benchmark, 24 x 12 cells; its volume as a polyhedron.
+// A torus of 24 x 12 cells; its volume as a polyhedron.
 double TorusVolume()
 {
     OvMesh3d mesh;
-    AddBenchTorus(mesh, 24, 12);
+    TestTorus(24, 12).Build(mesh);
     return SignedVolume(mesh);
 }
 
@@ -72,7 +71,7 @@ const MeshCase kMeshes[] = {
          return Joined(CubeTriangles({0, 0, 0}, 10.0f), InsideOut(CubeTriangles({4, 4, 4}, 2.0f)));
      },
      {{12, -8.0}, {12, 1000.0}}},
-    {"a torus", [] { return BenchTorusTriangles(24, 12); }, {{576, TorusVolume()}}},
+    {"a torus", [] { return TestTorus(24, 12).Triangles(); }, {{576, TorusVolume()}}},
 };
 
 std::unique_ptr<OvSolidsFiler> MakeFiler(const std::string& extension)

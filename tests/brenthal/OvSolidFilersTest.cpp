@@ -76,7 +76,7 @@ TEST_P(OvSolidFilersTest, UnreadableFilesReadNothing)
 {
     const std::string kind = GetParam();
     const std::string garbage = folder / ("garbage." + kind);
-    WriteText(garbage, "this is not a model\n");
+    WriteFileBytes(garbage, "this is not a model\n");
     const std::string missing = folder / ("missing." + kind);
     for (const std::string& path : {garbage, missing}) {
         SCOPED_TRACE(path);
@@ -134,9 +134,9 @@ TEST(OvStepFiler, FileWithoutNamesUsesTheFileTitle)
     const std::string path = folder / "untitled.part.stp";
     ASSERT_TRUE(OvStepFiler().Write(path, list));
     // Strip the names the way a foreign writer that names nothing would leave them.
-    std::string text = ReadText(path);
+    std::string text = ReadFileBytes(path);
     text = std::regex_replace(text, std::regex("REPRESENTATION\\('named'"), "REPRESENTATION($");
-    WriteText(path, text);
+    WriteFileBytes(path, text);
     OvShapeList read;
     ASSERT_TRUE(OvStepFiler().Read(path, read));
     ASSERT_EQ(read.Count(), 1u);

@@ -21,8 +21,8 @@ protected:
         OvExternalToolCommand command;
         command.direction = direction;
         command.modulePath = modulePath;
-        command.inputPath = PathOf("in.stp");
-        command.outputPath = PathOf("out.obj");
+        command.inputPath = folder / "in.stp";
+        command.outputPath = folder / "out.obj";
         command.toolFileName = toolName;
         return command;
     }
@@ -73,11 +73,11 @@ TEST_F(OvExternalToolCommandTest, TheToolRunsInItsFolderWithTheThreeSwitches)
 {
     const std::string tool = WriteTool("tools/FakeEcho", "{ printf '%s\\n' \"$0\" \"$@\"; pwd; } > \"$out\"\n");
     OvExternalToolCommand command = MakeCommand("FakeEcho", 1);
-    command.inputPath = PathOf("a \"b\" $c.obj");
-    command.outputPath = PathOf("-out ☃.igs");
+    command.inputPath = folder / "a \"b\" $c.obj";
+    command.outputPath = folder / "-out ☃.igs";
     OvMeshExternalToolAsyncReactor waitingReactor; // no view: it simply waits
     EXPECT_TRUE(command.Execute(waitingReactor));
-    EXPECT_EQ(ReadFileText(command.outputPath),
+    EXPECT_EQ(ReadFileBytes(command.outputPath),
               tool + "\n/ovi:" + command.inputPath + "\n/ovo:" + command.outputPath + "\n/ovx:zyx\n" +
                   fs::canonical(folder / "tools").string() + "\n");
     ExpectCleanAfterRun();
@@ -102,7 +102,7 @@ TEST_F(OvExternalToolCommandTest, TheRunCountsOnlyWhenItEndedByItself)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.action));
-        OvTestProgressView view(c.action, folder.string());
+        OvTestProgressView view(c.action, folder.path);
         view.RemoveMarkers();
         auto reactor = MakeReactor(view);
         OvExternalToolCommand command = MakeCommand("FakeSlow");
@@ -134,7 +134,7 @@ TEST_F(OvExternalToolCommandTest, AToolThatCannotStartOrBeFoundIsAnError)
 {
     const std::string tool = WriteTool("tools/FakeLocked", "exit 0\n");
     fs::permissions(tool, fs::perms::owner_read | fs::perms::owner_write);
-    WriteFileText(PathOf("out.obj"), "earlier");
+    WriteFileBytes(folder / "out.obj", "earlier");
     OvMeshExternalToolAsyncReactor reactor;
     const struct
     {
@@ -152,7 +152,7 @@ TEST_F(OvExternalToolCommandTest, AToolThatCannotStartOrBeFoundIsAnError)
         } catch (const OvMeshFilerException& error) {
             EXPECT_EQ(error.ErrorMessage(), c.message);
         }
-        EXPECT_EQ(ReadFileText(PathOf("out.obj")), "earlier");
+        EXPECT_EQ(ReadFileBytes(folder / "out.obj"), "earlier");
         ExpectCleanAfterRun();
     }
 }

@@ -61,14 +61,14 @@ TEST_F(OvExternalToolLocatorTest, SearchesTheProgramFolderThenSiblingsAndOneLeve
         SCOPED_TRACE(c.placed.front() + " -> " + c.found);
         OvExternalToolLocator fresh;
         std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(folder))
+        for (const auto& entry : fs::directory_iterator(folder.path))
             if (entry.path().filename() != "app")
                 fs::remove_all(entry.path(), ignored);
         fs::remove_all(folder / "app", ignored);
         fs::create_directories(folder / "app");
         for (const std::string& place : c.placed) {
             if (place.back() == '/')
-                fs::create_directories(PathOf(place));
+                fs::create_directories(folder / place);
             else
                 WriteTool(place, "exit 0\n");
         }
@@ -78,7 +78,7 @@ TEST_F(OvExternalToolLocatorTest, SearchesTheProgramFolderThenSiblingsAndOneLeve
         } catch (const OvMeshFilerException& error) {
             result = error.message;
         }
-        EXPECT_EQ(result, c.found == missing ? missing : PathOf(c.found));
+        EXPECT_EQ(result, c.found == missing ? missing : folder / c.found);
     }
 }
 
@@ -113,10 +113,10 @@ TEST_F(OvExternalToolLocatorTest, FoldersThatCannotBeReadArePassedOver)
     fs::create_directory_symlink("loop", folder / "loop");
     for (const char* locked : {"a-locked", "app/a-locked"}) {
         WriteTool(std::string(locked) + "/inner/FakeTool", "exit 0\n");
-        fs::permissions(PathOf(locked), fs::perms::none);
+        fs::permissions(folder / locked, fs::perms::none);
     }
     const std::string expected = WriteTool("z/FakeTool", "exit 0\n");
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder.path, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(folder / "app", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(folder / "z", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(expected, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
@@ -145,7 +145,7 @@ TEST_F(OvExternalToolLocatorTest, FoldersThatCannotBeReadArePassedOver)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     for (const char* locked : {"a-locked", "app/a-locked"})
-        fs::permissions(PathOf(locked), fs::perms::owner_all);
+        fs::permissions(folder / locked, fs::perms::owner_all);
 }
 
 } // namespace

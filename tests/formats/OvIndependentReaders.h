@@ -20,10 +20,10 @@ struct OvAdmeshReport
 inline OvAdmeshReport RunAdmesh(const std::string& path)
 {
     OvAdmeshReport report;
-    int exitCode = -1;
-    const std::string out = RunCommand("admesh --exact '" + path + "'", &exitCode);
+    const OvProgramRun run = OvRunProgram({"admesh", "--exact", path});
+    const std::string out = run.Printed();
     std::smatch m;
-    if (exitCode != 0)
+    if (run.exitCode != 0)
         return report;
     if (std::regex_search(out, m, std::regex(R"(Number of facets\s*:\s*(\d+))")))
         report.facets = std::stol(m[1]);
@@ -46,10 +46,10 @@ struct OvAssimpReport
 inline OvAssimpReport RunAssimpInfo(const std::string& path)
 {
     OvAssimpReport report;
-    int exitCode = -1;
-    const std::string out = RunCommand("assimp info '" + path + "' -r", &exitCode);
+    const OvProgramRun run = OvRunProgram({"assimp", "info", path, "-r"});
+    const std::string out = run.Printed();
     std::smatch m;
-    if (exitCode != 0)
+    if (run.exitCode != 0)
         return report;
     if (std::regex_search(out, m, std::regex(R"(\nVertices:\s*(\d+))")))
         report.vertices = std::stol(m[1]);
@@ -71,12 +71,13 @@ struct OvCoinReport
 inline OvCoinReport RunCoinCount(const std::string& path)
 {
     OvCoinReport report;
-#ifdef OV_COIN_COUNT
-    int exitCode = -1;
-    // Coin keeps global state it never frees.
-    const std::string out = RunCommand("ASAN_OPTIONS=detect_leaks=0 '" OV_COIN_COUNT "' '" + path + "'", &exitCode);
+#ifdef OV_TEST_COIN_COUNT
+    OvProgramOptions options;
+    options.environment = {"ASAN_OPTIONS=detect_leaks=0"}; // Coin keeps global state it never frees.
+    const OvProgramRun run = OvRunProgram({OV_TEST_COIN_COUNT, path}, options);
+    const std::string out = run.Printed();
     std::smatch m;
-    if (exitCode != 0)
+    if (run.exitCode != 0)
         return report;
     if (std::regex_search(out, m, std::regex(R"(triangles (\d+))")))
         report.triangles = std::stol(m[1]);
@@ -91,7 +92,7 @@ inline OvCoinReport RunCoinCount(const std::string& path)
 
 inline bool CoinAvailable()
 {
-#ifdef OV_COIN_COUNT
+#ifdef OV_TEST_COIN_COUNT
     return true;
 #else
     return false;

@@ -91,15 +91,10 @@ std::string File3ds(const std::string& objects, const std::string& keyframer = "
 
 const std::vector<OvPoint3d> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
-class OvMesh3dsFilerTest : public OvTempFolderTest
+class OvMesh3dsFilerTest : public testing::Test
 {
 protected:
-    std::string WriteFile(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = PathOf(name);
-        WriteFileText(path, bytes);
-        return path;
-    }
+    OvTestFolder folder;
 
     OvMesh3dsFiler filer;
 };
@@ -153,25 +148,25 @@ TEST_F(OvMesh3dsFilerTest, MalformedFilesFailBeforeLib3dsSeesThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         OvMeshModel model;
-        EXPECT_EQ(ReadError(filer, WriteFile("bad.3ds", c.bytes), model), "Can not open file.");
+        EXPECT_EQ(ReadError(filer, folder.Write("bad.3ds", c.bytes), model), "Can not open file.");
         EXPECT_EQ(model.mesh.VertexCount(), 0u);
         EXPECT_TRUE(model.groups.empty());
     }
     OvMeshModel model;
-    EXPECT_EQ(ReadError(filer, WriteFile("good.3ds", good), model), "");
+    EXPECT_EQ(ReadError(filer, folder.Write("good.3ds", good), model), "");
     EXPECT_EQ(model.mesh.FacetCount(), 1u);
-    EXPECT_EQ(ReadError(filer, PathOf("missing.3ds"), model), "Can not open file.");
+    EXPECT_EQ(ReadError(filer, folder / "missing.3ds", model), "Can not open file.");
 
     // The crafted files that crash lib3ds_file_load itself.
     for (const char* name : {"face_index_beyond_points.3ds", "material_index_beyond_faces.3ds"}) {
         SCOPED_TRACE(name);
         OvMeshModel crashModel;
-        EXPECT_EQ(ReadError(filer, std::string(OV_PLY3DS_DATA "/3ds/") + name, crashModel), "Can not open file.");
+        EXPECT_EQ(ReadError(filer, std::string(OV_TEST_DATA "/3ds/") + name, crashModel), "Can not open file.");
     }
     // A keyframer node that names itself as its parent (lib3ds recursed until the
     // stack ran out): the meshes read, the node is only looked up by name.
     OvMeshModel loopModel;
-    EXPECT_EQ(ReadError(filer, OV_PLY3DS_DATA "/3ds/node_own_parent.3ds", loopModel), "");
+    EXPECT_EQ(ReadError(filer, OV_TEST_DATA "/3ds/node_own_parent.3ds", loopModel), "");
     EXPECT_GT(loopModel.mesh.FacetCount(), 0u);
 }
 
@@ -183,7 +178,7 @@ TEST_F(OvMesh3dsFilerTest, ChunksBesideTheMeshesNeverReachLib3ds)
 {
     const std::string material = Chunk(0xAFFF, Chunk(0xA000, Name(std::string(100, 'm'))));
     const std::string path =
-        WriteFile("m.3ds", File3ds(material + Object(std::string(63, 'n'), Points(kTriangle) + Faces({{0, 1, 2}}))));
+        folder.Write("m.3ds", File3ds(material + Object(std::string(63, 'n'), Points(kTriangle) + Faces({{0, 1, 2}}))));
     for (int i = 0; i < 200; ++i) {
         OvMesh3d mesh;
         ASSERT_TRUE(filer.ReadMesh(path, mesh));
@@ -206,7 +201,7 @@ TEST_F(OvMesh3dsFilerTest, GroupsPlacementAndNames)
         ObjectNode("Pivoted", 1, {1, 0, 0}) + ObjectNode("Flat", 2, {1, 1, 1}) +
             ObjectNode("Loop", 3, {0, 0, 0}, 3)); // names itself as its parent: lib3ds would recurse without end
     OvMeshModel model;
-    ASSERT_TRUE(filer.ReadGroups(WriteFile("g.3ds", bytes), model));
+    ASSERT_TRUE(filer.ReadGroups(folder.Write("g.3ds", bytes), model));
     EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"Café", "Flat", "Moved", "Pivoted"}));
     const auto corner = [&](const std::string& group, size_t facet, size_t c) {
         return model.GroupMesh(group)->Vertex(model.GroupMesh(group)->Facet(facet).v[c]);
@@ -219,12 +214,12 @@ TEST_F(OvMesh3dsFilerTest, GroupsPlacementAndNames)
     EXPECT_EQ(model.mesh.VertexCount(), 11u);
 
     OvMesh3d mesh;
-    ASSERT_TRUE(filer.ReadMesh(PathOf("g.3ds"), mesh));
+    ASSERT_TRUE(filer.ReadMesh(folder / "g.3ds", mesh));
     EXPECT_EQ(mesh.FacetCount(), 4u);
     EXPECT_EQ(mesh.VertexCount(), 11u);
 
     OvMeshModel empty;
-    ASSERT_TRUE(filer.ReadGroups(WriteFile("e.3ds", File3ds("")), empty));
+    ASSERT_TRUE(filer.ReadGroups(folder.Write("e.3ds", File3ds("")), empty));
     EXPECT_EQ(empty.mesh.VertexCount(), 0u);
     EXPECT_TRUE(empty.groups.empty());
 }
@@ -259,7 +254,7 @@ TEST_F(OvMesh3dsFilerTest, RealFiles)
 // "Nodes:", "Meshes:" or "Faces:" of `assimp info -r` (its node count includes its own root), or -1.
 long AssimpCount(const std::string& path, const std::string& label)
 {
-    const std::string report = RunCommand("assimp info '" + path + "' -r");
+    const std::string report = OvRunProgram({"assimp", "info", path, "-r"}).Printed();
     std::smatch match;
     if (!std::regex_search(report, match, std::regex("\n" + label + R"(:\s+(\d+))")))
         return -1;
@@ -269,7 +264,7 @@ long AssimpCount(const std::string& path, const std::string& label)
 // The node lines of `3dsdump -n`, each indented by its depth.
 std::vector<std::string> DumpedNodes(const std::string& path)
 {
-    const std::string dump = RunCommand("3dsdump -n '" + path + "'");
+    const std::string dump = OvRunProgram({"3dsdump", "-n", path}).Printed();
     std::vector<std::string> nodes;
     const std::regex nodeLine(R"(\n( +\S*) \[\] \(Object\))");
     for (auto it = std::sregex_iterator(dump.begin(), dump.end(), nodeLine); it != std::sregex_iterator(); ++it)
@@ -320,7 +315,7 @@ TEST_F(OvMesh3dsFilerTest, GroupsBecomeNamedObjectsWithNumberedNodes)
     AddGroup(model, "body", 5);
     AddGroup(model, "   ", 10);
     AddGroup(model, "FrontDoorRight", 15);
-    const std::string path = PathOf("groups.3ds");
+    const std::string path = folder / "groups.3ds";
     ASSERT_TRUE(filer.WriteGroups(model, path));
 
     Loaded3ds file(lib3ds_file_load(path.c_str()));
@@ -349,7 +344,7 @@ TEST_F(OvMesh3dsFilerTest, GroupsBecomeNamedObjectsWithNumberedNodes)
     EXPECT_EQ(AssimpCount(path, "Faces"), 16);
     EXPECT_EQ(AssimpCount(path, "Meshes"), 4);
     EXPECT_EQ(AssimpCount(path, "Nodes"), 5);
-    const std::string dump = RunCommand("3dsdump -t '" + path + "'");
+    const std::string dump = OvRunProgram({"3dsdump", "-t", path}).Printed();
     const std::regex meshLine("vertices=4 faces=4");
     EXPECT_EQ(std::distance(std::sregex_iterator(dump.begin(), dump.end(), meshLine), std::sregex_iterator()), 4)
         << dump;
@@ -390,7 +385,7 @@ TEST_F(OvMesh3dsFilerTest, LargeObjectsAreSplitIntoShells)
         AddStrip(mesh, c.vertices);
         for (size_t k = 0; k < c.extraFacets; ++k)
             mesh.AddFacet({{0, c.vertices - 1 - 2 * k, c.vertices - 3 - 2 * k}});
-        const std::string path = PathOf("Body.3ds");
+        const std::string path = folder / "Body.3ds";
         ASSERT_TRUE(filer.WriteMesh(mesh, path));
         Loaded3ds file(lib3ds_file_load(path.c_str()));
         ASSERT_NE(file, nullptr);
@@ -437,13 +432,14 @@ TEST_F(OvMesh3dsFilerTest, AFailedSaveReturnsFalseAndKeepsTheEarlierFile)
 {
     OvMesh3d mesh;
     AddTetrahedron(mesh);
-    EXPECT_FALSE(filer.WriteMesh(mesh, PathOf("no/such/folder/x.3ds")));
+    EXPECT_FALSE(filer.WriteMesh(mesh, folder / "no/such/folder/x.3ds"));
     // A folder in the target's place cannot be replaced: the save fails and leaves
     // the folder and no temporary file behind.
-    std::filesystem::create_directories(PathOf("taken.3ds/inside"));
-    EXPECT_FALSE(filer.WriteMesh(mesh, PathOf("taken.3ds")));
-    EXPECT_TRUE(std::filesystem::is_directory(PathOf("taken.3ds/inside")));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    std::filesystem::create_directories(folder / "taken.3ds/inside");
+    EXPECT_FALSE(filer.WriteMesh(mesh, folder / "taken.3ds"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.3ds/inside"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), std::filesystem::directory_iterator()),
+              1);
 }
 
 } // namespace

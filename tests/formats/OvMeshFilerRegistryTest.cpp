@@ -156,8 +156,11 @@ public:
     }
 };
 
-class OvMeshFilerRegistryWriteTest : public OvTempFolderTest
-{};
+class OvMeshFilerRegistryWriteTest : public testing::Test
+{
+protected:
+    OvTestFolder folder;
+};
 
 TEST_F(OvMeshFilerRegistryWriteTest, AFailedWriteLeavesTheEarlierFile)
 {
@@ -172,24 +175,27 @@ TEST_F(OvMeshFilerRegistryWriteTest, AFailedWriteLeavesTheEarlierFile)
         SCOPED_TRACE(extension);
         OvMeshFiler* filer = registry.FindByExtension(extension);
         ASSERT_NE(filer, nullptr);
-        const std::string path = PathOf(std::string("keep.") + extension);
-        WriteFileText(path, "earlier content");
+        const std::string path = folder / (std::string("keep.") + extension);
+        WriteFileBytes(path, "earlier content");
         EXPECT_THROW(filer->WriteMesh(mesh, path), std::runtime_error);
-        EXPECT_EQ(ReadFileText(path), "earlier content");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        EXPECT_EQ(ReadFileBytes(path), "earlier content");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
         std::filesystem::remove(path);
         // A whole write replaces the file.
         if (filer->supportsGroups)
             EXPECT_TRUE(filer->WriteGroups(model, path));
         else
             EXPECT_TRUE(filer->WriteMesh(model.mesh, path));
-        EXPECT_GT(ReadFileText(path).size(), 0u);
+        EXPECT_GT(ReadFileBytes(path).size(), 0u);
         std::filesystem::remove(path);
     }
 }
 
-class OvMeshFilerRegistryQuestionTest : public OvTempFolderTest
-{};
+class OvMeshFilerRegistryQuestionTest : public testing::Test
+{
+protected:
+    OvTestFolder folder;
+};
 
 TEST_F(OvMeshFilerRegistryQuestionTest, StlWriteAsksTheRegistrysHandler)
 {
@@ -200,17 +206,17 @@ TEST_F(OvMeshFilerRegistryQuestionTest, StlWriteAsksTheRegistrysHandler)
     ASSERT_NE(stl, nullptr);
 
     // No handler yet: binary.
-    ASSERT_TRUE(stl->WriteMesh(mesh, PathOf("default.stl")));
-    EXPECT_EQ(ReadFileText(PathOf("default.stl")).size(), 84u + 50u * 4u);
+    ASSERT_TRUE(stl->WriteMesh(mesh, folder / "default.stl"));
+    EXPECT_EQ(ReadFileBytes(folder / "default.stl").size(), 84u + 50u * 4u);
 
     std::vector<std::string> asked;
     registry.SetQuestionHandler([&](const std::string& question) {
         asked.push_back(question);
         return false;
     });
-    ASSERT_TRUE(stl->WriteMesh(mesh, PathOf("text.stl")));
+    ASSERT_TRUE(stl->WriteMesh(mesh, folder / "text.stl"));
     EXPECT_EQ(asked, std::vector<std::string> {"Create a binary STL file?"});
-    EXPECT_EQ(ReadFileText(PathOf("text.stl")).rfind("solid\r\n", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(folder / "text.stl").rfind("solid\r\n", 0), 0u);
 }
 
 } // namespace

@@ -75,8 +75,8 @@ template <typename Fn> Outcome Capture(Fn&& operation)
 
 TEST_F(OvMeshFilerWithToolTest, ReadingConvertsThroughATemporaryObjThatIsAlwaysRemoved)
 {
-    const std::string userFile = PathOf("work/part.stp");
-    WriteFileText(userFile, kTwoGroupsObj);
+    const std::string userFile = folder / "work/part.stp";
+    WriteFileBytes(userFile, kTwoGroupsObj);
     const struct
     {
         std::string tool;
@@ -124,11 +124,11 @@ TEST_F(OvMeshFilerWithToolTest, ReadingConvertsThroughATemporaryObjThatIsAlwaysR
 TEST_F(OvMeshFilerWithToolTest, WritingReplacesTheTargetOnlyWhenTheRunCounts)
 {
     OvMeshModel model;
-    const std::string source = PathOf("source.obj");
-    WriteFileText(source, kTwoGroupsObj);
+    const std::string source = folder / "source.obj";
+    WriteFileBytes(source, kTwoGroupsObj);
     ASSERT_TRUE(objFiler.ReadGroups(source, model));
-    const std::string expectedGroups = PathOf("expected-groups.obj");
-    const std::string expectedMesh = PathOf("expected-mesh.obj");
+    const std::string expectedGroups = folder / "expected-groups.obj";
+    const std::string expectedMesh = folder / "expected-mesh.obj";
     ASSERT_TRUE(objFiler.WriteGroups(model, expectedGroups));
     ASSERT_TRUE(objFiler.WriteMesh(model.mesh, expectedMesh));
 
@@ -151,16 +151,16 @@ TEST_F(OvMeshFilerWithToolTest, WritingReplacesTheTargetOnlyWhenTheRunCounts)
             for (bool fromModel : {true, false}) {
                 SCOPED_TRACE(c.tool + (earlierFile ? " over an earlier file" : " new file") +
                              (fromModel ? " groups" : " mesh"));
-                const std::string target = PathOf("work/part.igs");
+                const std::string target = folder / "work/part.igs";
                 std::error_code ignored;
                 fs::remove(target, ignored);
                 if (earlierFile) {
-                    WriteFileText(target, "earlier");
+                    WriteFileBytes(target, "earlier");
                     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
                 }
                 OvTestProgressView view(c.cancel ? OvTestProgressView::Action::CancelWhenMarked
                                                  : OvTestProgressView::Action::LetEnd,
-                                        (folder / "work").string());
+                                        folder / "work");
                 auto reactor = MakeReactor(view);
                 OvMeshFilerWithTool filer(modulePath, &objFiler, c.tool, reactor.get());
                 const Outcome outcome = Capture(
@@ -169,13 +169,13 @@ TEST_F(OvMeshFilerWithToolTest, WritingReplacesTheTargetOnlyWhenTheRunCounts)
                 EXPECT_EQ(outcome.message, c.message);
                 view.RemoveMarkers();
                 if (outcome.result == true) {
-                    EXPECT_EQ(ReadFileText(target), ReadFileText(fromModel ? expectedGroups : expectedMesh));
+                    EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(fromModel ? expectedGroups : expectedMesh));
                     if (earlierFile) {
                         EXPECT_EQ(fs::status(target).permissions(),
                                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
                     }
                 } else if (earlierFile) {
-                    EXPECT_EQ(ReadFileText(target), "earlier");
+                    EXPECT_EQ(ReadFileBytes(target), "earlier");
                 }
                 // Nothing beside the target: the tool's file was renamed or removed.
                 EXPECT_EQ(WorkFiles(),
@@ -187,15 +187,15 @@ TEST_F(OvMeshFilerWithToolTest, WritingReplacesTheTargetOnlyWhenTheRunCounts)
 
 TEST_F(OvMeshFilerWithToolTest, WritingThroughALinkReplacesTheFileItPointsAt)
 {
-    WriteFileText(PathOf("work/real.brep"), "earlier");
+    WriteFileBytes(folder / "work/real.brep", "earlier");
     fs::create_symlink("real.brep", folder / "work/link.brep");
     OvMeshExternalToolAsyncReactor reactor;
     OvMeshFilerWithTool filer(modulePath, &objFiler, "FakeCopy", &reactor);
     OvMesh3d mesh;
     AddTetrahedron(mesh);
-    ASSERT_TRUE(filer.WriteMesh(mesh, PathOf("work/link.brep")));
+    ASSERT_TRUE(filer.WriteMesh(mesh, folder / "work/link.brep"));
     EXPECT_TRUE(fs::is_symlink(folder / "work/link.brep"));
-    EXPECT_NE(ReadFileText(PathOf("work/real.brep")), "earlier");
+    EXPECT_NE(ReadFileBytes(folder / "work/real.brep"), "earlier");
     EXPECT_EQ(WorkFiles(), (std::vector<std::string> {"link.brep", "real.brep"}));
 }
 

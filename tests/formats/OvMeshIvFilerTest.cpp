@@ -37,21 +37,24 @@ std::string Block(const std::string& points, const std::string& indices)
         "} \r\n";
 }
 
-class OvMeshIvFilerTest : public OvTempFolderTest
-{};
+class OvMeshIvFilerTest : public testing::Test
+{
+protected:
+    OvTestFolder folder;
+};
 
 TEST_F(OvMeshIvFilerTest, MeshLayout)
 {
-    const std::string path = PathOf("out.iv");
+    const std::string path = folder / "out.iv";
     OvMesh3d empty;
     ASSERT_TRUE(OvMeshIvFiler().WriteMesh(empty, path));
-    EXPECT_EQ(ReadFileText(path), kHeader + Block("", ""));
+    EXPECT_EQ(ReadFileBytes(path), kHeader + Block("", ""));
 
     OvMesh3d mesh;
     mesh.AddTriangle({{{0, 0, 0}, {1.5f, 0, 0}, {0, -2, 0.25f}}});
     mesh.AddTriangle({{{0, 0, 0}, {0, -2, 0.25f}, {-1, 0, 0}}});
     ASSERT_TRUE(OvMeshIvFiler().WriteMesh(mesh, path));
-    EXPECT_EQ(ReadFileText(path),
+    EXPECT_EQ(ReadFileBytes(path),
               kHeader +
                   Block("      0.000000 0.000000 0.000000,\r\n"
                         "      1.500000 0.000000 0.000000,\r\n"
@@ -68,7 +71,7 @@ TEST_F(OvMeshIvFilerTest, GroupsInNameOrderWithLocalNumbering)
     model.mesh.AddTriangle({{{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}});
     model.Group("B")->AddParentFacet(0);
     model.Group("a")->AddParentFacet(1);
-    const std::string path = PathOf("groups.iv");
+    const std::string path = folder / "groups.iv";
     ASSERT_TRUE(OvMeshIvFiler().WriteGroups(model, path));
     const std::string blockA = Block("      5.000000 0.000000 0.000000,\r\n"
                                      "      6.000000 0.000000 0.000000,\r\n"
@@ -78,7 +81,7 @@ TEST_F(OvMeshIvFilerTest, GroupsInNameOrderWithLocalNumbering)
                                      "      1.000000 0.000000 0.000000,\r\n"
                                      "      0.000000 1.000000 0.000000,\r\n",
                                      "      0, 1, 2, -1, \r\n");
-    EXPECT_EQ(ReadFileText(path), kHeader + "Separator { \r\n " + blockA + blockB + "} \r\n");
+    EXPECT_EQ(ReadFileBytes(path), kHeader + "Separator { \r\n " + blockA + blockB + "} \r\n");
 }
 
 TEST_F(OvMeshIvFilerTest, UncreatableFileAndReading)
@@ -86,13 +89,13 @@ TEST_F(OvMeshIvFilerTest, UncreatableFileAndReading)
     const locale_t before = uselocale(static_cast<locale_t>(0));
     OvMesh3d mesh;
     try {
-        OvMeshIvFiler().WriteMesh(mesh, PathOf("no/such/folder.iv"));
+        OvMeshIvFiler().WriteMesh(mesh, folder / "no/such/folder.iv");
         ADD_FAILURE() << "no exception";
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
     }
     EXPECT_EQ(uselocale(static_cast<locale_t>(0)), before);
-    EXPECT_THROW(OvMeshIvFiler().ReadMesh(PathOf("x.iv"), mesh), OvMeshFilerException);
+    EXPECT_THROW(OvMeshIvFiler().ReadMesh(folder / "x.iv", mesh), OvMeshFilerException);
 }
 
 TEST_F(OvMeshIvFilerTest, CoinReadsTheTrianglesWeWrite)
@@ -102,7 +105,7 @@ TEST_F(OvMeshIvFilerTest, CoinReadsTheTrianglesWeWrite)
     OvMeshModel model;
     AddTetrahedron(model.mesh);
     AddTetrahedron(model.mesh, 3.0f);
-    const std::string meshPath = PathOf("mesh.iv");
+    const std::string meshPath = folder / "mesh.iv";
     ASSERT_TRUE(OvMeshIvFiler().WriteMesh(model.mesh, meshPath));
     OvCoinReport coin = RunCoinCount(meshPath);
     ASSERT_TRUE(coin.ran);
@@ -111,7 +114,7 @@ TEST_F(OvMeshIvFilerTest, CoinReadsTheTrianglesWeWrite)
 
     for (size_t i = 0; i < 8; ++i)
         model.Group(i < 3 ? "first" : "second")->AddParentFacet(i);
-    const std::string groupsPath = PathOf("groups.iv");
+    const std::string groupsPath = folder / "groups.iv";
     ASSERT_TRUE(OvMeshIvFiler().WriteGroups(model, groupsPath));
     coin = RunCoinCount(groupsPath);
     ASSERT_TRUE(coin.ran);

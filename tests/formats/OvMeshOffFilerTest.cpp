@@ -9,14 +9,16 @@
 
 namespace {
 
-class OvMeshOffFilerTest : public OvTempFolderTest
+class OvMeshOffFilerTest : public testing::Test
 {
 protected:
+    OvTestFolder folder;
+
     // Reads `text` through the filer; "" on success, else the message with its line.
     std::string ReadText(const std::string& text, OvMesh3d& mesh)
     {
-        const std::string path = PathOf("in.off");
-        WriteFileText(path, text);
+        const std::string path = folder / "in.off";
+        WriteFileBytes(path, text);
         try {
             EXPECT_TRUE(OvMeshOffFiler().ReadMesh(path, mesh));
             return "";
@@ -112,15 +114,15 @@ TEST_F(OvMeshOffFilerTest, QuadCornersAndUtf16)
 
 TEST_F(OvMeshOffFilerTest, WritingAndReadingBack)
 {
-    const std::string path = PathOf("out.off");
+    const std::string path = folder / "out.off";
     OvMesh3d triangle;
     triangle.AddTriangle({{{0, 0, 0}, {1.5f, 0, 0}, {0, -2, 1e-7f}}});
     ASSERT_TRUE(OvMeshOffFiler().WriteMesh(triangle, path));
-    EXPECT_EQ(ReadFileText(path), "OFF\r\n3 1 3\r\n0 0 0\r\n1.5 0 0\r\n0 -2 1e-07\r\n3 0 1 2\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "OFF\r\n3 1 3\r\n0 0 0\r\n1.5 0 0\r\n0 -2 1e-07\r\n3 0 1 2\r\n");
 
     OvMesh3d empty;
     ASSERT_TRUE(OvMeshOffFiler().WriteMesh(empty, path));
-    EXPECT_EQ(ReadFileText(path), "OFF\r\n0 0 0\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "OFF\r\n0 0 0\r\n");
     OvMesh3d readBack;
     EXPECT_TRUE(OvMeshOffFiler().ReadMesh(path, readBack));
     EXPECT_EQ(readBack.VertexCount(), 0u);
@@ -130,7 +132,7 @@ TEST_F(OvMeshOffFilerTest, WritingAndReadingBack)
     AddTetrahedron(tetrahedra, 3.0f);
     tetrahedra.AddVertex({9, 9, 9}); // a vertex no facet uses
     ASSERT_TRUE(OvMeshOffFiler().WriteMesh(tetrahedra, path));
-    EXPECT_EQ(SplitLines(ReadFileText(path))[1], "9 8 12");
+    EXPECT_EQ(SplitLines(ReadFileBytes(path))[1], "9 8 12");
     OvMesh3d again;
     ASSERT_TRUE(OvMeshOffFiler().ReadMesh(path, again));
     EXPECT_EQ(again.VertexCount(), 9u);
@@ -138,7 +140,7 @@ TEST_F(OvMeshOffFilerTest, WritingAndReadingBack)
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ(again.Facet(i), tetrahedra.Facet(i));
 
-    if (!ToolExists("assimp"))
+    if (!OvProgramOnPath("assimp"))
         GTEST_SKIP() << "assimp is not installed (scripts/setup.sh installs it)";
     const OvAssimpReport assimp = RunAssimpInfo(path);
     ASSERT_TRUE(assimp.ran);
@@ -148,9 +150,9 @@ TEST_F(OvMeshOffFilerTest, WritingAndReadingBack)
 TEST_F(OvMeshOffFilerTest, FileFailures)
 {
     OvMesh3d mesh;
-    EXPECT_THROW(OvMeshOffFiler().ReadMesh(PathOf("missing.off"), mesh), OvFileException);
-    EXPECT_THROW(OvMeshOffFiler().WriteMesh(mesh, PathOf("no/such/folder.off")), OvFileException);
-    EXPECT_THROW(OvMeshOffFiler().ReadGroups(PathOf("x.off"), *std::make_unique<OvMeshModel>()), OvMeshFilerException);
+    EXPECT_THROW(OvMeshOffFiler().ReadMesh(folder / "missing.off", mesh), OvFileException);
+    EXPECT_THROW(OvMeshOffFiler().WriteMesh(mesh, folder / "no/such/folder.off"), OvFileException);
+    EXPECT_THROW(OvMeshOffFiler().ReadGroups(folder / "x.off", *std::make_unique<OvMeshModel>()), OvMeshFilerException);
 }
 
 TEST_F(OvMeshOffFilerTest, RealFiles)

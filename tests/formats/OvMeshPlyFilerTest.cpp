@@ -11,31 +11,13 @@
 
 namespace {
 
-class OvMeshPlyFilerTest : public OvTempFolderTest
+class OvMeshPlyFilerTest : public testing::Test
 {
 protected:
-    std::string WriteFile(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = PathOf(name);
-        WriteFileText(path, bytes);
-        return path;
-    }
-    size_t EntryCount() const
-    {
-        return static_cast<size_t>(
-            std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
-    }
+    OvTestFolder folder;
 
     OvMeshPlyFiler filer;
 };
-
-std::vector<OvFacet> FacetsOf(const OvMesh3d& mesh)
-{
-    std::vector<OvFacet> facets;
-    for (size_t i = 0; i < mesh.FacetCount(); ++i)
-        facets.push_back(mesh.Facet(i));
-    return facets;
-}
 
 const std::string kSquareVertices = "element vertex 5\nproperty float x\nproperty float y\nproperty float z\n";
 const std::string kSquareBody = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 1.5 0\n";
@@ -54,7 +36,7 @@ TEST_F(OvMeshPlyFilerTest, Description)
     EXPECT_FALSE(filer.supportsGroups);
     OvMeshModel model;
     try {
-        filer.ReadGroups(PathOf("x.ply"), model);
+        filer.ReadGroups(folder / "x.ply", model);
         FAIL() << "ReadGroups read";
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.ErrorMessage(), "Operation is not supported.");
@@ -135,7 +117,7 @@ TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         OvMesh3d mesh;
-        const std::string path = WriteFile("f.ply", c.file);
+        const std::string path = folder.Write("f.ply", c.file);
         if (*c.message == '\0') {
             EXPECT_TRUE(filer.ReadMesh(path, mesh));
         } else {
@@ -153,7 +135,7 @@ TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
 
     OvMesh3d mesh;
     try {
-        filer.ReadMesh(PathOf("missing.ply"), mesh);
+        filer.ReadMesh(folder / "missing.ply", mesh);
         FAIL() << "read a missing file";
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.message, "Unable to open file");
@@ -165,7 +147,7 @@ TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
 TEST_F(OvMeshPlyFilerTest, PointsWhateverThePropertyOrder)
 {
     OvMesh3d first;
-    filer.ReadMesh(WriteFile("a.ply", AsciiFile(kSquareVertices, "7 8 9\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n")), first);
+    filer.ReadMesh(folder.Write("a.ply", AsciiFile(kSquareVertices, "7 8 9\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n")), first);
     const char* const orders[][2] = {
         {"property float z\nproperty float y\nproperty float x\n", "3 2 1\n6 5 4\n"},
         {"property float y\nproperty float x\nproperty uchar red\nproperty float z\n", "2 1 255 3\n5 4 0 6\n"},
@@ -176,7 +158,7 @@ TEST_F(OvMeshPlyFilerTest, PointsWhateverThePropertyOrder)
         SCOPED_TRACE(orders[i][0]);
         OvMesh3d mesh;
         EXPECT_TRUE(filer.ReadMesh(
-            WriteFile("o.ply", AsciiFile(std::string("element vertex 2\n") + orders[i][0], orders[i][1])), mesh));
+            folder.Write("o.ply", AsciiFile(std::string("element vertex 2\n") + orders[i][0], orders[i][1])), mesh));
         ASSERT_EQ(mesh.VertexCount(), 2u);
         EXPECT_EQ(mesh.Vertex(0), expected[i][0]);
         EXPECT_EQ(mesh.Vertex(1), expected[i][1]);
@@ -187,10 +169,10 @@ TEST_F(OvMeshPlyFilerTest, DuplicatePointsWeldAndNonFiniteCornersRefuseTheirFace
 {
     OvMesh3d mesh;
     const std::string face = "element face 3\nproperty list uchar int vertex_indices\n";
-    EXPECT_TRUE(filer.ReadMesh(WriteFile("w.ply",
-                                         AsciiFile(kSquareVertices + face,
-                                                   "0 0 0\n1 0 0\n1 1 0\n0 0 0\nnan 1 0\n"
-                                                   "3 3 1 2\n3 0 1 4\n4 0 2 4 1\n")),
+    EXPECT_TRUE(filer.ReadMesh(folder.Write("w.ply",
+                                            AsciiFile(kSquareVertices + face,
+                                                      "0 0 0\n1 0 0\n1 1 0\n0 0 0\nnan 1 0\n"
+                                                      "3 3 1 2\n3 0 1 4\n4 0 2 4 1\n")),
                                mesh));
     EXPECT_EQ(mesh.VertexCount(), 4u); // file vertices 0 and 3 are one mesh vertex
     // (3,1,2) is (0,1,2); facets at the NaN corner are refused, the fan's last one is not.
@@ -201,10 +183,10 @@ TEST_F(OvMeshPlyFilerTest, HeaderCountsReserveNoMoreThanTheFileHolds)
 {
     OvMesh3d mesh;
     const std::string path =
-        WriteFile("lie.ply",
-                  AsciiFile("element vertex 4000000000\nproperty float x\nproperty float y\nproperty float z\n"
-                            "element face 4000000000\nproperty list uchar int vertex_indices\n",
-                            "0 0 0\n"));
+        folder.Write("lie.ply",
+                     AsciiFile("element vertex 4000000000\nproperty float x\nproperty float y\nproperty float z\n"
+                               "element face 4000000000\nproperty list uchar int vertex_indices\n",
+                               "0 0 0\n"));
     EXPECT_THROW(filer.ReadMesh(path, mesh), OvMeshFilerException);
     EXPECT_LE(mesh.vertices.ChunkCount(), 1u);
     EXPECT_LE(mesh.facets.ChunkCount(), 1u);
@@ -288,10 +270,10 @@ TEST_F(OvMeshPlyFilerTest, WrittenFilesReadBackHereAndInTheIndependentReaders)
             asked = question;
             return binary;
         });
-        const std::string path = PathOf(binary ? "b.ply" : "a.ply");
+        const std::string path = folder / (binary ? "b.ply" : "a.ply");
         EXPECT_TRUE(filer.WriteMesh(tetra, path));
         EXPECT_EQ(asked, "Create a binary PLY file?");
-        const std::string bytes = ReadFileText(path);
+        const std::string bytes = ReadFileBytes(path);
         EXPECT_EQ(bytes.substr(0, bytes.find("element")),
                   std::string("ply\nformat ") + (binary ? "binary_little_endian" : "ascii") +
                       " 1.0\ncomment created by kestrano application\n");
@@ -310,16 +292,16 @@ TEST_F(OvMeshPlyFilerTest, WrittenFilesReadBackHereAndInTheIndependentReaders)
         const OvAssimpReport assimp = RunAssimpInfo(path);
         EXPECT_TRUE(assimp.ran);
         EXPECT_EQ(assimp.faces, 4);
-        const std::string off = PathOf("check.off");
-        RunCommand("ctmconv '" + path + "' '" + off + "'");
-        EXPECT_EQ(OffCounts(ReadFileText(off)), "4 4 0");
+        const std::string off = folder / "check.off";
+        OvRunProgram({"ctmconv", path, off});
+        EXPECT_EQ(OffCounts(ReadFileBytes(off)), "4 4 0");
         std::filesystem::remove(off);
     }
 }
 
 TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
 {
-    const std::string path = WriteFile("keep.ply", "earlier contents");
+    const std::string path = folder.Write("keep.ply", "earlier contents");
     OvMesh3d mesh;
     AddScaledTetrahedron(mesh);
     mesh.Vertex(3).z = std::numeric_limits<float>::infinity();
@@ -329,8 +311,8 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.message, "Failed writing z of vertex 3 (binary output: float32)");
     }
-    EXPECT_EQ(ReadFileText(path), "earlier contents");
-    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(ReadFileBytes(path), "earlier contents");
+    EXPECT_EQ(folder.Entries().size(), 1u);
 
     // A device that takes no byte: written in place, and the failure is reported.
     OvMesh3d finite;
@@ -343,7 +325,7 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
     }
 
     try {
-        filer.WriteMesh(mesh, PathOf("no/such/folder.ply"));
+        filer.WriteMesh(mesh, folder / "no/such/folder.ply");
         FAIL() << "wrote into a missing folder";
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.message, "Unable to create file");

@@ -119,14 +119,16 @@ void CheckSatStructure(const SatFile& sat)
         }
 }
 
-class OvMeshSatFilerTest : public OvTempFolderTest
+class OvMeshSatFilerTest : public testing::Test
 {
 protected:
+    OvTestFolder folder;
+
     SatFile Write(const IOvMesh3d& mesh)
     {
-        const std::string path = PathOf("out.sat");
+        const std::string path = folder / "out.sat";
         EXPECT_TRUE(OvMeshSatFiler().WriteMesh(mesh, path));
-        SatFile sat = ParseSat(ReadFileText(path));
+        SatFile sat = ParseSat(ReadFileBytes(path));
         EXPECT_TRUE(sat.endsProperly);
         return sat;
     }
@@ -135,9 +137,9 @@ protected:
 TEST_F(OvMeshSatFilerTest, EmptyMesh)
 {
     OvMesh3d mesh;
-    const std::string path = PathOf("empty.sat");
+    const std::string path = folder / "empty.sat";
     ASSERT_TRUE(OvMeshSatFiler().WriteMesh(mesh, path));
-    const std::string text = ReadFileText(path);
+    const std::string text = ReadFileBytes(path);
     const std::vector<std::string> lines = SplitLines(text);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "400 0 1 0");
@@ -258,9 +260,9 @@ TEST_F(OvMeshSatFilerTest, DegenerateFacetAndStructureOfALargerMesh)
 TEST_F(OvMeshSatFilerTest, UncreatableFileAndOtherOperations)
 {
     OvMesh3d mesh;
-    EXPECT_ANY_THROW(OvMeshSatFiler().WriteMesh(mesh, PathOf("no/such/folder.sat")));
-    EXPECT_THROW(OvMeshSatFiler().ReadMesh(PathOf("x.sat"), mesh), OvMeshFilerException);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0);
+    EXPECT_ANY_THROW(OvMeshSatFiler().WriteMesh(mesh, folder / "no/such/folder.sat"));
+    EXPECT_THROW(OvMeshSatFiler().ReadMesh(folder / "x.sat", mesh), OvMeshFilerException);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 0);
 }
 
 } // namespace

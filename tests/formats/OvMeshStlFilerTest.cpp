@@ -49,14 +49,16 @@ const std::vector<OvTriangle3d> kTwoTriangles = {
     {{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
 };
 
-class OvMeshStlFilerTest : public OvTempFolderTest
+class OvMeshStlFilerTest : public testing::Test
 {
 protected:
+    OvTestFolder folder;
+
     // Reads `bytes` through the registered filer; "" on success, else the message.
     std::string ReadBytes(const std::string& bytes, OvMesh3d& mesh)
     {
-        const std::string path = PathOf("in.stl");
-        WriteFileText(path, bytes);
+        const std::string path = folder / "in.stl";
+        WriteFileBytes(path, bytes);
         try {
             EXPECT_TRUE(OvMeshStlFiler().ReadMesh(path, mesh));
             return "";
@@ -173,7 +175,7 @@ TEST_F(OvMeshStlFilerTest, AsciiUtf16AndAsciiRoundTrip)
     OvMesh3d written;
     AddTetrahedron(written);
     written.AddTriangle({{{0.1f, 1e-20f, -3.3e7f}, {7, 8, 9}, {1.0f / 3, 2, 2}}});
-    const std::string path = PathOf("round.stl");
+    const std::string path = folder / "round.stl";
     ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(written, path));
     OvMesh3d read;
     ASSERT_TRUE(OvMeshStlFiler().ReadMesh(path, read));
@@ -202,7 +204,7 @@ TEST_F(OvMeshStlFilerTest, LargeFilesKeepTheFacetOrder)
     ASSERT_EQ(strip.FacetCount(), 2u * columns);
     for (const bool binary : {true, false}) {
         SCOPED_TRACE(binary ? "binary" : "ascii");
-        const std::string path = PathOf("strip.stl");
+        const std::string path = folder / "strip.stl";
         ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(binary)).WriteMesh(strip, path));
         OvMesh3d read;
         ASSERT_TRUE(OvMeshStlFiler().ReadMesh(path, read));
@@ -234,9 +236,9 @@ TEST_F(OvMeshStlFilerTest, BinaryCornersWeldAndDegenerateFacetsAreDropped)
 TEST_F(OvMeshStlFilerTest, AFileThatCannotBeOpenedIsNoFormatError)
 {
     OvMesh3d mesh;
-    EXPECT_THROW(OvMeshStlFiler().ReadMesh(PathOf("missing.stl"), mesh), OvFileException);
-    EXPECT_THROW(OvMeshStlFiler().ReadMesh(folder.string(), mesh), OvFileException);
-    EXPECT_THROW(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, PathOf("no/such/folder.stl")), OvFileException);
+    EXPECT_THROW(OvMeshStlFiler().ReadMesh(folder / "missing.stl", mesh), OvFileException);
+    EXPECT_THROW(OvMeshStlFiler().ReadMesh(folder.path, mesh), OvFileException);
+    EXPECT_THROW(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, folder / "no/such/folder.stl"), OvFileException);
 }
 
 // A facet OvMesh3d::AddTriangle would refuse: its cross product is 2e-13 long.
@@ -253,9 +255,9 @@ TEST_F(OvMeshStlFilerTest, BinaryWriterLayout)
     OvMesh3d mesh;
     mesh.AddTriangle({{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}});
     AddCollinearFacet(mesh);
-    const std::string path = PathOf("out.stl");
+    const std::string path = folder / "out.stl";
     ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, path));
-    const std::string bytes = ReadFileText(path);
+    const std::string bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 84u + 2 * 50u);
     EXPECT_EQ(bytes.substr(0, 80), std::string(80, '\0'));
     EXPECT_EQ(bytes.substr(80, 4), Le32(2));
@@ -267,7 +269,7 @@ TEST_F(OvMeshStlFilerTest, BinaryWriterLayout)
 
     OvMesh3d empty;
     ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(empty, path));
-    EXPECT_EQ(ReadFileText(path), std::string(80, '\0') + Le32(0));
+    EXPECT_EQ(ReadFileBytes(path), std::string(80, '\0') + Le32(0));
 }
 
 TEST_F(OvMeshStlFilerTest, AsciiWriterLayout)
@@ -275,10 +277,10 @@ TEST_F(OvMeshStlFilerTest, AsciiWriterLayout)
     OvMesh3d mesh;
     mesh.AddTriangle({{{0, 0, 0}, {2, 0, 0}, {0, 2.5f, -1}}});
     AddCollinearFacet(mesh);
-    const std::string path = PathOf("out.stl");
+    const std::string path = folder / "out.stl";
     ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(mesh, path));
     const std::string n1 = "-0.000000e+00 3.713907e-01 9.284767e-01"; // (0, 2, 5) normalised
-    EXPECT_EQ(ReadFileText(path),
+    EXPECT_EQ(ReadFileBytes(path),
               "solid\r\n"
               "   facet normal " +
                   n1 +
@@ -300,7 +302,7 @@ TEST_F(OvMeshStlFilerTest, AsciiWriterLayout)
 
     OvMesh3d empty;
     ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(empty, path));
-    EXPECT_EQ(ReadFileText(path), "solid\r\nendsolid\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "solid\r\nendsolid\r\n");
 }
 
 // Throws part-way through a write, like a failing disk would.
@@ -320,25 +322,25 @@ TEST_F(OvMeshStlFilerTest, AFailedWriteLeavesTheEarlierFile)
     OvFailingMesh mesh;
     mesh.AddTriangle(kTwoTriangles[0]);
     mesh.AddTriangle(kTwoTriangles[1]);
-    const std::string path = PathOf("keep.stl");
+    const std::string path = folder / "keep.stl";
     for (const bool binary : {true, false}) {
-        WriteFileText(path, "earlier content");
+        WriteFileBytes(path, "earlier content");
         EXPECT_THROW(OvMeshStlFiler(OvFixedAnswer(binary)).WriteMesh(mesh, path), std::runtime_error);
-        EXPECT_EQ(ReadFileText(path), "earlier content");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        EXPECT_EQ(ReadFileBytes(path), "earlier content");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
     }
 }
 
 TEST_F(OvMeshStlFilerTest, IndependentReadersAgreeWithWhatWeWrite)
 {
-    if (!ToolExists("admesh") || !ToolExists("assimp"))
+    if (!OvProgramOnPath("admesh") || !OvProgramOnPath("assimp"))
         GTEST_SKIP() << "admesh or assimp is not installed (scripts/setup.sh installs them)";
     OvMesh3d mesh;
     AddTetrahedron(mesh);
     AddTetrahedron(mesh, 5.0f);
     for (const bool binary : {true, false}) {
         SCOPED_TRACE(binary ? "binary" : "ascii");
-        const std::string path = PathOf(binary ? "b.stl" : "a.stl");
+        const std::string path = folder / (binary ? "b.stl" : "a.stl");
         ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(binary)).WriteMesh(mesh, path));
         const OvAdmeshReport admesh = RunAdmesh(path);
         ASSERT_TRUE(admesh.ran);

@@ -31,15 +31,18 @@ std::string Shape(const std::string& points, const std::string& indices)
         "\t       specularColor .1 .1 .1\r\n\t       shininess .5\r\n        }\r\n      }\r\n    }\r\n";
 }
 
-class OvMeshVrmlFilerTest : public OvTempFolderTest
-{};
+class OvMeshVrmlFilerTest : public testing::Test
+{
+protected:
+    OvTestFolder folder;
+};
 
 TEST_F(OvMeshVrmlFilerTest, EmptyMesh)
 {
-    const std::string path = PathOf("empty.wrl");
+    const std::string path = folder / "empty.wrl";
     OvMesh3d empty;
     ASSERT_TRUE(OvMeshVrmlFiler().WriteMesh(empty, path));
-    const std::string text = ReadFileText(path);
+    const std::string text = ReadFileBytes(path);
     EXPECT_EQ(text, kHeader + Shape("", "") + kFooter);
     EXPECT_NE(text.find("          [\r\n          ]\r\n"), std::string::npos);
     EXPECT_NE(text.find("        [\r\n        ]\r\n"), std::string::npos);
@@ -58,9 +61,9 @@ TEST_F(OvMeshVrmlFilerTest, FourPointsAndSixFacesToALine)
                                {{2, 3, 4}}, {{3, 0, 4}}, {{0, 3, 2}}};
     for (const OvFacet& f : facets)
         ASSERT_NE(mesh.AddFacet(f), OvNoIndex);
-    const std::string path = PathOf("five.wrl");
+    const std::string path = folder / "five.wrl";
     ASSERT_TRUE(OvMeshVrmlFiler().WriteMesh(mesh, path));
-    EXPECT_EQ(ReadFileText(path),
+    EXPECT_EQ(ReadFileBytes(path),
               kHeader +
                   Shape("\r\n            0 0 0, 1 0 0, 1 1 0, 0 1 0, "
                         "\r\n            0.5 0.5 1.25",
@@ -76,9 +79,9 @@ TEST_F(OvMeshVrmlFilerTest, GroupsAreShapesInNameOrder)
     model.mesh.AddTriangle({{{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}});
     model.Group("Zeta")->AddParentFacet(0);
     model.Group("alpha")->AddParentFacet(1);
-    const std::string path = PathOf("groups.vrml");
+    const std::string path = folder / "groups.vrml";
     ASSERT_TRUE(OvMeshVrmlFiler().WriteGroups(model, path));
-    EXPECT_EQ(ReadFileText(path),
+    EXPECT_EQ(ReadFileBytes(path),
               kHeader + Shape("\r\n            5 0 0, 6 0 0, 5 1 0", "\r\n          0, 1, 2, -1") +
                   Shape("\r\n            0 0 0, 1 0 0, 0 1 0", "\r\n          0, 1, 2, -1") + kFooter);
 }
@@ -87,7 +90,7 @@ TEST_F(OvMeshVrmlFilerTest, UncreatableFile)
 {
     OvMesh3d mesh;
     try {
-        OvMeshVrmlFiler().WriteMesh(mesh, PathOf("no/such/folder.wrl"));
+        OvMeshVrmlFiler().WriteMesh(mesh, folder / "no/such/folder.wrl");
         ADD_FAILURE() << "no exception";
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
@@ -102,7 +105,7 @@ TEST_F(OvMeshVrmlFilerTest, CoinReadsTheTrianglesWeWrite)
     OvMeshModel model;
     AddTetrahedron(model.mesh);
     AddTetrahedron(model.mesh, 3.0f);
-    const std::string meshPath = PathOf("mesh.wrl");
+    const std::string meshPath = folder / "mesh.wrl";
     ASSERT_TRUE(OvMeshVrmlFiler().WriteMesh(model.mesh, meshPath));
     OvCoinReport coin = RunCoinCount(meshPath);
     ASSERT_TRUE(coin.ran);
@@ -111,7 +114,7 @@ TEST_F(OvMeshVrmlFilerTest, CoinReadsTheTrianglesWeWrite)
 
     for (size_t i = 0; i < 8; ++i)
         model.Group(i < 5 ? "one" : "two")->AddParentFacet(i);
-    const std::string groupsPath = PathOf("groups.wrl");
+    const std::string groupsPath = folder / "groups.wrl";
     ASSERT_TRUE(OvMeshVrmlFiler().WriteGroups(model, groupsPath));
     coin = RunCoinCount(groupsPath);
     ASSERT_TRUE(coin.ran);

@@ -7,7 +7,7 @@
 #include "OvMeshObjFiler.h"
 #include "OvToolTestSupport.h"
 
-#if defined(OV_BRENTHAL_PROGRAM) && defined(OV_QUILLET_PROGRAM)
+#if defined(OV_TEST_BRENTHAL) && defined(OV_TEST_QUILLET)
 
 namespace {
 
@@ -21,9 +21,9 @@ protected:
         OvToolTreeTest::SetUp();
         // A program in Brenthal's build folder: Brenthal is in its own folder,
         // Quillet in a sibling one.
-        modulePath = (fs::path(OV_BRENTHAL_PROGRAM).parent_path() / "Velmora").string();
-        ASSERT_EQ(fs::path(OV_QUILLET_PROGRAM).parent_path().parent_path(),
-                  fs::path(OV_BRENTHAL_PROGRAM).parent_path().parent_path());
+        modulePath = (fs::path(OV_TEST_BRENTHAL).parent_path() / "Velmora").string();
+        ASSERT_EQ(fs::path(OV_TEST_QUILLET).parent_path().parent_path(),
+                  fs::path(OV_TEST_BRENTHAL).parent_path().parent_path());
     }
 
     OvMeshObjFiler objFiler;
@@ -49,10 +49,10 @@ TEST_F(OvToolRoadTest, SolidFormatsRoundTripThroughBrenthal)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string target = PathOf(c.name);
+        const std::string target = folder / c.name;
         OvMeshFilerWithTool* filer = c.filer;
         ASSERT_TRUE(filer->WriteMesh(mesh, target));
-        const std::string text = ReadFileText(target);
+        const std::string text = ReadFileBytes(target);
         if (!c.header.empty())
             EXPECT_EQ(text.find(c.header), 0u) << text.substr(0, 80);
         else // IGES: fixed 80-column records, the first a start record
@@ -69,7 +69,7 @@ TEST_F(OvToolRoadTest, SolidFormatsRoundTripThroughBrenthal)
     }
     // Only the three targets are left beside each other.
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
+    for (const auto& entry : fs::directory_iterator(folder.path))
         if (entry.is_regular_file())
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -81,8 +81,8 @@ TEST_F(OvToolRoadTest, SolidFormatsRoundTripThroughBrenthal)
 // under the name of the exchange file between the programs.
 TEST_F(OvToolRoadTest, UnnamedSolidTakesTheOpenedFilesTitle)
 {
-    const std::string source = PathOf("SOT-23 sensor.step");
-    fs::copy_file(std::string(OV_PLY3DS_DATA) + "/brenthal/empty_names.step", source);
+    const std::string source = folder / "SOT-23 sensor.step";
+    fs::copy_file(std::string(OV_TEST_DATA) + "/brenthal/empty_names.step", source);
     OvMeshStepFiler step(modulePath, &objFiler, &reactor);
     OvMeshModel model;
     ASSERT_TRUE(step.ReadGroups(source, model));
@@ -94,8 +94,8 @@ TEST_F(OvToolRoadTest, UnnamedSolidTakesTheOpenedFilesTitle)
 TEST_F(OvToolRoadTest, SketchUpFailsCleanlyThroughQuillet)
 {
     OvMeshSkpFiler skp(modulePath, &objFiler, &reactor);
-    const std::string target = PathOf("model.skp");
-    WriteFileText(target, "earlier");
+    const std::string target = folder / "model.skp";
+    WriteFileBytes(target, "earlier");
     OvMesh3d mesh;
     AddTetrahedron(mesh);
     try {
@@ -104,7 +104,7 @@ TEST_F(OvToolRoadTest, SketchUpFailsCleanlyThroughQuillet)
     } catch (const OvMeshFilerException& error) {
         EXPECT_EQ(error.ErrorMessage(), "Can not write to file.");
     }
-    EXPECT_EQ(ReadFileText(target), "earlier");
+    EXPECT_EQ(ReadFileBytes(target), "earlier");
     OvMeshModel readBack;
     try {
         skp.ReadGroups(target, readBack);

@@ -20,14 +20,15 @@
 #include "OvMeshExternalToolReactor.h"
 #include "OvPath.h"
 
-class OvToolTreeTest : public OvTempFolderTest
+class OvToolTreeTest : public testing::Test
 {
 protected:
+    OvTestFolder folder;
+
     void SetUp() override
     {
-        OvTempFolderTest::SetUp();
         std::filesystem::create_directories(folder / "app");
-        modulePath = PathOf("app/Velmora");
+        modulePath = folder / "app/Velmora";
         tempBefore = TempFolderEntries();
     }
 
@@ -35,30 +36,15 @@ protected:
     // and sees in, out and mode taken from its three switches.
     std::string WriteTool(const std::string& relativePath, const std::string& body)
     {
-        const std::string path = PathOf(relativePath);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        WriteFileText(path, "#!/bin/sh\nin=\"${1#/ovi:}\"; out=\"${2#/ovo:}\"; mode=\"${3#/ovx:}\"\n" + body);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        return path;
-    }
-
-    static std::set<std::string> TempFolderEntries()
-    {
-        std::set<std::string> names;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(GetTempFolder(), error))
-            names.insert(entry.path().filename().string());
-        return names;
+        std::filesystem::create_directories(std::filesystem::path(folder / relativePath).parent_path());
+        return WriteScript(folder, relativePath, "in=\"${1#/ovi:}\"; out=\"${2#/ovo:}\"; mode=\"${3#/ovx:}\"\n" + body);
     }
 
     // Nothing new in the private temporary folder, and no child process left.
     void ExpectCleanAfterRun()
     {
         EXPECT_EQ(TempFolderEntries(), tempBefore);
-        int status = 0;
-        errno = 0;
-        EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
-        EXPECT_EQ(errno, ECHILD);
+        ExpectNoChildLeft();
     }
 
     std::string modulePath;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CStdioFileEx.h"
-#include "OvTestFiles.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(CStdioFileEx, ReadsLinesOfEveryEncoding)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = folder / "in.txt";
-        WriteBytes(path, c.bytes);
+        WriteFileBytes(path, c.bytes);
         int counter = -1;
         bool unicode = false;
         EXPECT_EQ(ReadAllLines(path, &counter, &unicode), c.lines);
@@ -79,7 +79,7 @@ TEST(CStdioFileEx, ReadsLinesOfEveryEncoding)
 TEST(CStdioFileEx, BinaryModeKeepsCarriageReturns)
 {
     OvTestFolder folder;
-    WriteBytes(folder / "b.txt", "a\r\r\n\xFF\xFE\n");
+    WriteFileBytes(folder / "b.txt", "a\r\r\n\xFF\xFE\n");
     CStdioFileEx file;
     ASSERT_TRUE(file.Open(folder / "b.txt", CStdioFileEx::typeBinary));
     std::string line;
@@ -127,17 +127,17 @@ TEST(CStdioFileEx, WritesBytesAsTheyStandOnClose)
 {
     OvTestFolder folder;
     const std::string path = folder / "out.txt";
-    WriteBytes(path, "old contents");
+    WriteFileBytes(path, "old contents");
     chmod(path.c_str(), 0640);
     {
         CStdioFileEx file(path, CStdioFileEx::kWriteText);
         file.WriteString("a\r\n");
         file.WriteFormat("v %f %d %s\n", 0.0000004, -3, std::string(600, 'q').c_str());
         file.WriteString("");
-        EXPECT_EQ(ReadBytes(path), "old contents"); // not replaced before Close
+        EXPECT_EQ(ReadFileBytes(path), "old contents"); // not replaced before Close
         file.Close();
     }
-    EXPECT_EQ(ReadBytes(path), "a\r\nv 0.000000 -3 " + std::string(600, 'q') + "\n");
+    EXPECT_EQ(ReadFileBytes(path), "a\r\nv 0.000000 -3 " + std::string(600, 'q') + "\n");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u); // an existing file keeps its permissions
@@ -147,14 +147,14 @@ TEST(CStdioFileEx, WritesBytesAsTheyStandOnClose)
 TEST(CStdioFileEx, UnclosedWriteLeavesTheTargetAlone)
 {
     OvTestFolder folder;
-    WriteBytes(folder / "keep.txt", "earlier");
+    WriteFileBytes(folder / "keep.txt", "earlier");
     {
         CStdioFileEx file(folder / "keep.txt", CStdioFileEx::kWriteText);
         file.WriteString("half");
         CStdioFileEx fresh(folder / "new.txt", CStdioFileEx::kWriteText);
         fresh.WriteString("half");
     }
-    EXPECT_EQ(ReadBytes(folder / "keep.txt"), "earlier");
+    EXPECT_EQ(ReadFileBytes(folder / "keep.txt"), "earlier");
     EXPECT_FALSE(std::filesystem::exists(folder / "new.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
 }
@@ -178,7 +178,7 @@ TEST(CStdioFileEx, FileSizeLimitFailsTheWriteAndKeepsTheTarget)
 {
     OvTestFolder folder;
     const std::string path = folder / "big.txt";
-    WriteBytes(path, "earlier");
+    WriteFileBytes(path, "earlier");
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -197,20 +197,20 @@ TEST(CStdioFileEx, FileSizeLimitFailsTheWriteAndKeepsTheTarget)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(threw);
-    EXPECT_EQ(ReadBytes(path), "earlier");
+    EXPECT_EQ(ReadFileBytes(path), "earlier");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
 }
 
 TEST(CStdioFileEx, WritingThroughALinkReplacesItsFile)
 {
     OvTestFolder folder;
-    WriteBytes(folder / "real.txt", "old");
+    WriteFileBytes(folder / "real.txt", "old");
     std::filesystem::create_symlink("real.txt", folder / "link.txt");
     CStdioFileEx file(folder / "link.txt", CStdioFileEx::kWriteText);
     file.WriteString("new");
     file.Close();
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt"));
-    EXPECT_EQ(ReadBytes(folder / "real.txt"), "new");
+    EXPECT_EQ(ReadFileBytes(folder / "real.txt"), "new");
 }
 
 } // namespace

@@ -10,14 +10,9 @@
 #include "OvMeshHoleFiller.h"
 #include "OvMeshModel.h"
 #include "OvRepairReferenceBoundary.h"
-#include "OvRepairTestMeshes.h"
+#include "OvTestMeshes.h"
 
 namespace {
-
-OvTestMesh Tetrahedron()
-{
-    return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{{0, 2, 1}}, {{0, 1, 3}}, {{1, 2, 3}}, {{0, 3, 2}}}};
-}
 
 // True when b holds the corners of a in the same cyclic order.
 bool SameOrientation(const OvFacet& a, const OvFacet& b)
@@ -26,14 +21,6 @@ bool SameOrientation(const OvFacet& a, const OvFacet& b)
         if (b.v[0] == a.v[r] && b.v[1] == a.v[(r + 1) % 3] && b.v[2] == a.v[(r + 2) % 3])
             return true;
     return false;
-}
-
-std::vector<OvFacet> Facets(const IOvMesh3d& mesh)
-{
-    std::vector<OvFacet> out;
-    for (size_t i = 0; i < mesh.FacetCount(); ++i)
-        out.push_back(mesh.Facet(i));
-    return out;
 }
 
 TEST(SegmentsOverlap, Cases)
@@ -77,7 +64,7 @@ TEST(OvMeshHoleFiller, TetrahedronWithOneFacetRemoved)
 {
     for (size_t removed = 0; removed < 4; ++removed) {
         SCOPED_TRACE(removed);
-        OvTestMesh tet = Tetrahedron();
+        OvTestMesh tet = TestTetrahedron();
         const OvFacet missing = tet.facets[removed];
         tet.facets.erase(tet.facets.begin() + static_cast<std::ptrdiff_t>(removed));
         OvMesh3d mesh;
@@ -114,7 +101,7 @@ TEST(OvMeshHoleFiller, OutlinesThatAreNoHoles)
         c.mesh.Build(mesh);
         EXPECT_EQ(OvMeshHoleFiller(mesh).newFacets.count, 0u);
         EXPECT_EQ(FillMeshHoles(mesh, mesh), 0u);
-        EXPECT_EQ(Facets(mesh), c.mesh.facets);
+        EXPECT_EQ(FacetsOf(mesh), c.mesh.facets);
     }
 }
 
@@ -140,9 +127,9 @@ TEST(OvMeshBoundary, OverlappingEdgesAreDropped)
 TEST(FillGroupHoles, TrianglesGoToTheWholeMeshAndTheGroup)
 {
     OvMeshModel model;
-    OvTestMesh scene = Tetrahedron();
+    OvTestMesh scene = TestTetrahedron();
     scene.facets.pop_back();
-    OvTestMesh other = Tetrahedron();
+    OvTestMesh other = TestTetrahedron();
     other.facets.erase(other.facets.begin());
     other.Translate(5, 0, 0);
     scene.Append(other);
@@ -159,7 +146,7 @@ TEST(FillGroupHoles, TrianglesGoToTheWholeMeshAndTheGroup)
     ASSERT_EQ(first->FacetCount(), 4u);
     EXPECT_EQ(first->parentFacets[3], 6u);
     EXPECT_EQ(second->FacetCount(), 3u);
-    EXPECT_TRUE(SameOrientation(Tetrahedron().facets[3], model.mesh.Facet(6)));
+    EXPECT_TRUE(SameOrientation(TestTetrahedron().facets[3], model.mesh.Facet(6)));
 
     // FillMeshHoles adds to the whole mesh only.
     EXPECT_EQ(FillMeshHoles(model.mesh, model.mesh), 1u);
@@ -301,7 +288,7 @@ TEST(OvMeshHoleFiller, SameResultsAsReferenceOnRandomMeshes)
         const size_t literalCount = reference::Fill(
             literalMesh, [&](const OvTriangle3d& t) { return literalMesh.AddTriangle(t) != OvNoIndex; });
         EXPECT_EQ(FillMeshHoles(mesh, mesh), literalCount);
-        EXPECT_EQ(Facets(mesh), Facets(literalMesh));
+        EXPECT_EQ(FacetsOf(mesh), FacetsOf(literalMesh));
         if (HasFatalFailure())
             return;
     }

@@ -6,31 +6,9 @@
 
 #include "OvMeshModel.h"
 #include "OvMeshTopology.h"
-#include "OvRepairTestMeshes.h"
+#include "OvTestMeshes.h"
 
 namespace {
-
-// A closed, outward-facing unit cube at (x, 0, 0).
-OvTestMesh Box(float x)
-{
-    OvTestMesh box;
-    for (int i = 0; i < 8; ++i)
-        box.points.push_back({x + float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
-    const size_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        box.facets.push_back({{q[0], q[1], q[2]}});
-        box.facets.push_back({{q[0], q[2], q[3]}});
-    }
-    return box;
-}
-
-std::vector<OvFacet> Facets(const IOvMesh3d& mesh)
-{
-    std::vector<OvFacet> out;
-    for (size_t i = 0; i < mesh.FacetCount(); ++i)
-        out.push_back(mesh.Facet(i));
-    return out;
-}
 
 OvFacet Inverted(OvFacet f)
 {
@@ -41,9 +19,9 @@ OvFacet Inverted(OvFacet f)
 // Three boxes; the first two are groups "A" and "b", facets 0-11 and 12-23.
 void ThreeBoxes(OvMeshModel& model, bool withGroups)
 {
-    OvTestMesh scene = Box(0);
-    scene.Append(Box(3));
-    scene.Append(Box(6));
+    OvTestMesh scene = TestCube({0, 0, 0}, 1);
+    scene.Append(TestCube({3, 0, 0}, 1));
+    scene.Append(TestCube({6, 0, 0}, 1));
     scene.Build(model.mesh);
     if (!withGroups)
         return;
@@ -57,43 +35,43 @@ TEST(OvMeshModelEdit, InvertFacets)
 {
     OvMeshModel model;
     ThreeBoxes(model, false);
-    const std::vector<OvFacet> before = Facets(model.mesh);
+    const std::vector<OvFacet> before = FacetsOf(model.mesh);
     model.InvertAllFacets(); // no groups: the whole mesh
     for (size_t f = 0; f < before.size(); ++f)
         EXPECT_EQ(model.mesh.Facet(f), Inverted(before[f]));
     model.InvertAllFacets();
-    EXPECT_EQ(Facets(model.mesh), before);
+    EXPECT_EQ(FacetsOf(model.mesh), before);
 
     OvMeshModel grouped;
     ThreeBoxes(grouped, true);
-    const std::vector<OvFacet> groupBefore = Facets(*grouped.GroupMesh("a"));
+    const std::vector<OvFacet> groupBefore = FacetsOf(*grouped.GroupMesh("a"));
     grouped.InvertFacets("a");
     for (size_t f = 0; f < 12; ++f)
         EXPECT_EQ(grouped.GroupMesh("A")->Facet(f), Inverted(groupBefore[f]));
-    EXPECT_EQ(Facets(grouped.mesh), before); // the whole mesh keeps its facets
+    EXPECT_EQ(FacetsOf(grouped.mesh), before); // the whole mesh keeps its facets
     grouped.InvertAllFacets();
-    EXPECT_EQ(Facets(*grouped.GroupMesh("A")), groupBefore);
-    EXPECT_EQ(Facets(grouped.mesh), before);
+    EXPECT_EQ(FacetsOf(*grouped.GroupMesh("A")), groupBefore);
+    EXPECT_EQ(FacetsOf(grouped.mesh), before);
     grouped.groups.clear();
-    EXPECT_EQ(Facets(grouped.mesh), before);
+    EXPECT_EQ(FacetsOf(grouped.mesh), before);
 }
 
 TEST(OvMeshModelEdit, UnifyNormals)
 {
     OvMeshModel model;
     ThreeBoxes(model, true);
-    const std::vector<OvFacet> before = Facets(model.mesh);
-    const std::vector<OvFacet> groupBefore = Facets(*model.GroupMesh("b"));
+    const std::vector<OvFacet> before = FacetsOf(model.mesh);
+    const std::vector<OvFacet> groupBefore = FacetsOf(*model.GroupMesh("b"));
     EXPECT_EQ(model.UnifyNormals("b"), 0u);
-    EXPECT_EQ(Facets(*model.GroupMesh("b")), groupBefore);
+    EXPECT_EQ(FacetsOf(*model.GroupMesh("b")), groupBefore);
 
     // Invert two facets of group b only: unifying b restores its facets and
     // leaves the whole mesh as it was.
     FlipSubmeshFacet(model.GroupMesh("b"), 3);
     FlipSubmeshFacet(model.GroupMesh("b"), 7);
     EXPECT_EQ(model.UnifyNormals("B"), 2u);
-    EXPECT_EQ(Facets(*model.GroupMesh("b")), groupBefore);
-    EXPECT_EQ(Facets(model.mesh), before);
+    EXPECT_EQ(FacetsOf(*model.GroupMesh("b")), groupBefore);
+    EXPECT_EQ(FacetsOf(model.mesh), before);
 
     // All groups: the sum over the groups; the third box (in no group) is untouched.
     FlipSubmeshFacet(model.GroupMesh("A"), 1);
@@ -106,15 +84,15 @@ TEST(OvMeshModelEdit, UnifyNormals)
     model.groups.clear();
     FlipMeshFacet(&model.mesh, 2);
     EXPECT_EQ(model.UnifyAllNormals(), 2u);
-    EXPECT_EQ(Facets(model.mesh), before);
+    EXPECT_EQ(FacetsOf(model.mesh), before);
 }
 
 TEST(OvMeshModelEdit, FillHoles)
 {
     OvMeshModel model;
-    OvTestMesh scene = Box(0);
-    scene.Append(Box(3));
-    scene.Append(Box(6));
+    OvTestMesh scene = TestCube({0, 0, 0}, 1);
+    scene.Append(TestCube({3, 0, 0}, 1));
+    scene.Append(TestCube({6, 0, 0}, 1));
     for (const size_t removed : {31, 17, 5}) // one facet out of each box
         scene.facets.erase(scene.facets.begin() + removed);
     scene.Build(model.mesh); // 33 facets
@@ -152,7 +130,7 @@ TEST(OvMeshModelEdit, SplitShells)
     model.modelName = "boxes";
     model.colour = 0x3366AA;
     model.currentGroup = model.GroupMesh("A");
-    const std::vector<OvFacet> before = Facets(model.mesh);
+    const std::vector<OvFacet> before = FacetsOf(model.mesh);
     model.SplitShells();
     EXPECT_EQ(model.currentGroup, nullptr);
     ASSERT_EQ(model.GroupNames(), (std::vector<std::string> {"boxes.001", "boxes.002", "boxes.003"}));
@@ -165,7 +143,7 @@ TEST(OvMeshModelEdit, SplitShells)
             EXPECT_EQ(group.parentFacets[i] / 12, s);
         EXPECT_EQ(model.GroupColour(name), 0x3366AAu);
     }
-    EXPECT_EQ(Facets(model.mesh), before);
+    EXPECT_EQ(FacetsOf(model.mesh), before);
 
     OvMeshModel empty;
     empty.Group("old");
@@ -189,13 +167,13 @@ TEST(OvMeshModelEdit, UnknownNamesChangeNothing)
     OvMeshModel model;
     ThreeBoxes(model, true);
     FlipMeshFacet(&model.mesh, 0);
-    const std::vector<OvFacet> before = Facets(model.mesh);
+    const std::vector<OvFacet> before = FacetsOf(model.mesh);
     model.InvertFacets("nothing");
     EXPECT_EQ(model.UnifyNormals("nothing"), 0u);
     EXPECT_EQ(model.FillHoles("nothing"), 0u);
     EXPECT_EQ(model.groups.size(), 2u);
     EXPECT_EQ(model.currentGroup, nullptr);
-    EXPECT_EQ(Facets(model.mesh), before);
+    EXPECT_EQ(FacetsOf(model.mesh), before);
 }
 
 } // namespace

@@ -10,16 +10,10 @@
 #include "OvMeshShells.h"
 #include "OvMeshTopology.h"
 #include "OvRepairReference.h"
-#include "OvRepairTestMeshes.h"
+#include "OvTestMeshes.h"
 #include "OvShellDivision.h"
 
 namespace {
-
-OvTestMesh Tetrahedron()
-{
-    // Outward facing: every shared edge is run in opposite directions.
-    return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{{0, 2, 1}}, {{0, 1, 3}}, {{1, 2, 3}}, {{0, 3, 2}}}};
-}
 
 std::vector<size_t> Flips(OvMeshTopology& topology)
 {
@@ -59,7 +53,7 @@ size_t Unify(OvMesh3d& mesh)
 TEST(OvMeshTopology, ClosedTetrahedron)
 {
     OvMesh3d mesh;
-    Tetrahedron().Build(mesh);
+    TestTetrahedron().Build(mesh);
     OvMeshTopology topology(mesh);
     ASSERT_EQ(topology.edges.count, 6u);
     EXPECT_EQ(topology.edges[0], (OvEdge {0, 2}));
@@ -89,7 +83,7 @@ TEST(OvMeshTopology, TetrahedronWithOneInvertedFacet)
 {
     for (const size_t inverted : {0u, 1u, 2u, 3u}) {
         SCOPED_TRACE(inverted);
-        OvTestMesh tet = Tetrahedron();
+        OvTestMesh tet = TestTetrahedron();
         std::swap(tet.facets[inverted].v[1], tet.facets[inverted].v[2]);
         OvMesh3d mesh;
         tet.Build(mesh);
@@ -103,7 +97,7 @@ TEST(OvMeshTopology, TetrahedronWithOneInvertedFacet)
         for (size_t f = 0; f < 4; ++f)
             EXPECT_EQ(calls[f] % 2, f == inverted ? 1 : 0) << "facet " << f;
         Unify(mesh);
-        const OvTestMesh original = Tetrahedron();
+        const OvTestMesh original = TestTetrahedron();
         for (size_t f = 0; f < 4; ++f)
             EXPECT_EQ(mesh.Facet(f), original.facets[f]);
     }
@@ -174,20 +168,6 @@ TEST(OvMeshShells, SeparateTrianglesAndEmptyMesh)
     EXPECT_TRUE(Flips(topology).empty());
 }
 
-double SignedVolume(const OvMesh3d& mesh, const OvSubmesh3d& shell)
-{
-    double volume = 0;
-    for (size_t i = 0; i < shell.parentFacets.count; ++i) {
-        const OvTriangle3d t = mesh.Triangle(shell.parentFacets[i]);
-        const OvPoint3d &a = t.p[0], &b = t.p[1], &c = t.p[2];
-        volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
-                   double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
-                   double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
-            6.0;
-    }
-    return volume;
-}
-
 // Closed shells with scattered inverted facets end consistently oriented, each
 // keeping its majority's (here: the outward) orientation, and the count is the
 // number of facets that disagreed with the majority.
@@ -198,7 +178,7 @@ TEST(UnifyShellNormals, ClosedShellsEndConsistentlyOriented)
     OvTestMesh second = TestTorus(7, 5, 2.0f, 0.5f);
     second.Translate(20, 0, 0);
     scene.Append(second);
-    OvTestMesh tet = Tetrahedron();
+    OvTestMesh tet = TestTetrahedron();
     tet.Translate(0, 20, 0);
     scene.Append(tet);
     std::vector<bool> inverted(scene.facets.size(), false);

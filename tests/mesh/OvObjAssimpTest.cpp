@@ -10,7 +10,8 @@
 #include <regex>
 
 #include "OvMeshObjFiler.h"
-#include "OvTestFiles.h"
+#include "OvRunProgram.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -79,16 +80,10 @@ struct AssimpReport
 // What `assimp info -r` reports about a file; false when assimp is not there.
 bool RunAssimpInfo(const std::string& path, AssimpReport& report)
 {
-    const std::string command = "assimp info '" + path + "' -r 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    const OvProgramRun run = OvRunProgram({"assimp", "info", path, "-r"});
+    if (run.exitCode != 0)
         return false;
-    std::string output;
-    char chunk[4096];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe))
-        output.append(chunk, n);
-    if (pclose(pipe) != 0)
-        return false;
+    const std::string output = run.Printed();
     const std::regex meshLine(R"(^\s+\d+ \((.*)\): \[(\d+) / \d+ / (\d+) \|)");
     const std::regex pointLine(R"(^(Minimum|Maximum) point\s+\((.*)\))");
     size_t start = 0;

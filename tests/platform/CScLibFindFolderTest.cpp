@@ -9,7 +9,7 @@
 #include <set>
 
 #include "CScLibFindFolder.h"
-#include "OvTestFiles.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ protected:
         root = folder / "tools";
         for (const char* sub : {"tools/a", "tools/.hidden", "tools/a/deeper", "empty"})
             fs::create_directories(folder / sub);
-        WriteBytes(folder / "tools/file.txt", "x");
+        WriteFileBytes(folder / "tools/file.txt", "x");
         fs::create_directory_symlink("a", folder / "tools/link");
         fs::create_symlink("nowhere", folder / "tools/broken");
     }
@@ -50,7 +50,7 @@ TEST_F(FindFolderTest, PathWithAndWithoutSlashNameTheSameFolder)
         std::string path, name, folderPath;
     };
     const Case cases[] = {
-        {root, "tools", folder.path},
+        {root, "tools", folder.path + "/"},
         {root + "/", "", root + "/"},
         {root + "/a/..", "", root + "/"},
         {root + "/./", "", root + "/"},

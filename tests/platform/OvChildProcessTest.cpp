@@ -14,28 +14,12 @@
 #include <thread>
 
 #include "OvChildProcess.h"
-#include "OvTestFiles.h"
+#include "OvRunProgram.h"
+#include "OvTestFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string WriteScript(const OvTestFolder& folder, const std::string& name, const std::string& body)
-{
-    const std::string path = folder / name;
-    WriteBytes(path, "#!/bin/sh\n" + body);
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    return path;
-}
-
-// No child of this process is left, neither running nor a zombie.
-void ExpectNoChildLeft()
-{
-    int status = 0;
-    errno = 0;
-    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
-}
 
 // The state letter of a process in /proc ('Z' for a zombie), or 0 when it is gone.
 char ProcessState(pid_t pid)
@@ -54,7 +38,7 @@ TEST(OvChildProcessTest, WaitLeavesTheEndedChildUnreapedUntilReap)
     ASSERT_EQ(process.Start(script, {script, folder / "out.txt"}, folder.path), 0);
     ASSERT_TRUE(process.Started());
     process.WaitForEnd();
-    EXPECT_EQ(ReadBytes(folder / "out.txt"), "done\n");
+    EXPECT_EQ(ReadFileBytes(folder / "out.txt"), "done\n");
     // Ended but not collected: the id still names this child.
     EXPECT_EQ(ProcessState(process.Id()), 'Z');
     EXPECT_FALSE(process.Reaped());
@@ -95,7 +79,7 @@ TEST(OvChildProcessTest, ChildRunsInItsFolderWithNullInputAndNoInheritedDescript
     close(pipeEnds[0]);
     close(pipeEnds[1]);
     const std::string expected = fs::canonical(folder / "tools").string() + "\n/dev/null\nclosed\nclosed\nclosed\n";
-    EXPECT_EQ(ReadBytes(folder / "out.txt"), expected);
+    EXPECT_EQ(ReadFileBytes(folder / "out.txt"), expected);
 }
 
 TEST(OvChildProcessTest, ArgumentsReachTheChildUnchanged)
@@ -112,7 +96,7 @@ TEST(OvChildProcessTest, ArgumentsReachTheChildUnchanged)
     std::string expected;
     for (const std::string& argument : arguments)
         expected += "[" + argument + "]\n";
-    EXPECT_EQ(ReadBytes(folder / "out.txt"), expected);
+    EXPECT_EQ(ReadFileBytes(folder / "out.txt"), expected);
 }
 
 TEST(OvChildProcessTest, KillEndsARunningChildAndTheDestructorReapsIt)
@@ -176,7 +160,7 @@ TEST(OvChildProcessTest, AFailedStartReportsTheErrorAndLeavesNoProcess)
 {
     OvTestFolder folder;
     const std::string runnable = WriteScript(folder, "tool", "exit 0\n");
-    WriteBytes(folder / "plain", "#!/bin/sh\nexit 0\n");
+    WriteFileBytes(folder / "plain", "#!/bin/sh\nexit 0\n");
     fs::permissions(folder / "plain", fs::perms::owner_read | fs::perms::owner_write);
     const struct
     {

@@ -9,7 +9,7 @@
 
 #include "CScLibRegValueAccess.h"
 #include "OvSettingsStore.h"
-#include "OvTestFiles.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(SettingsTest, ValuesOfOtherTypesAndMissingValuesLeaveTheStringAlone)
     ASSERT_TRUE(store.WriteValue("Software\\Telvora\\Velmora\\Settings", "", {kOvSettingsBinary, "\x01\xff"s}));
     ASSERT_TRUE(store.WriteValue("Software\\Telvora\\Velmora\\Settings", "NoZero", {kOvSettingsString, "abc"}));
     ASSERT_TRUE(store.WriteValue("Software\\Telvora\\Velmora\\Settings", "Empty", {kOvSettingsString, ""}));
-    EXPECT_EQ(ReadBytes(path),
+    EXPECT_EQ(ReadFileBytes(path),
               "; Settings of Telvora's programs. Rewritten by them: edit only while none runs.\n"
               "\n[Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog]\n"
               "\"InitialDir\"=dword:0000002a\n"
@@ -141,13 +141,13 @@ TEST_F(SettingsTest, MissingOrDamagedFileReadsAsNoValue)
     EXPECT_FALSE(access.Read()); // no file yet
 
     std::filesystem::create_directories(folder / "config/Telvora");
-    WriteBytes(path,
-               "\xff\xfegarbage\n[unclosed\n\"x\"=1\n"
-               "[Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog]\n"
-               "\"InitialDir\"=\"bad \\q escape\"\n"
-               "\"Other\"=hex:1,2\n"
-               "\"Kept\"=\"yes\"\r\n"s +
-                   std::string(1, '\0'));
+    WriteFileBytes(path,
+                   "\xff\xfegarbage\n[unclosed\n\"x\"=1\n"
+                   "[Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog]\n"
+                   "\"InitialDir\"=\"bad \\q escape\"\n"
+                   "\"Other\"=hex:1,2\n"
+                   "\"Kept\"=\"yes\"\r\n"s +
+                       std::string(1, '\0'));
     EXPECT_FALSE(access.Read());
     EXPECT_EQ(bound, "unchanged");
     std::string kept;
@@ -161,9 +161,9 @@ TEST_F(SettingsTest, MissingOrDamagedFileReadsAsNoValue)
     bound.clear();
     EXPECT_TRUE(access.Read());
     EXPECT_EQ(bound, "/data");
-    EXPECT_EQ(ReadBytes(path).find("garbage"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(path).find("garbage"), std::string::npos);
 
-    WriteBytes(path, std::string(5 << 20, '\n') + "[K]\n\"V\"=\"x\"\n");
+    WriteFileBytes(path, std::string(5 << 20, '\n') + "[K]\n\"V\"=\"x\"\n");
     EXPECT_FALSE(CScLibRegStringAccess(&bound, "K\\V", store).Read());
 }
 
@@ -171,7 +171,7 @@ TEST_F(SettingsTest, FailedWriteKeepsTheEarlierFile)
 {
     std::string bound = "/first";
     ASSERT_TRUE(CScLibRegStringAccess(&bound, kDialogPath, store).Write());
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     for (const std::string& key : {"Bad]Key"s, "Line\nBreak"s, ""s}) {
         bound = "/second";
         CScLibRegStringAccess access(&bound, key + "\\InitialDir", store);
@@ -180,7 +180,7 @@ TEST_F(SettingsTest, FailedWriteKeepsTheEarlierFile)
     }
     OvSettingsStore blocked(folder / "config/Telvora/settings.ini/inner.ini");
     EXPECT_FALSE(CScLibRegStringAccess(&bound, kDialogPath, blocked).Write());
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST_F(SettingsTest, WritersInSeveralProcessesLoseNoValue)

@@ -9,7 +9,7 @@
 #include "OvMeshObjFiler.h"
 #include "OvQuilletMain.h"
 #include "OvSkpMemory.h"
-#include "OvTestFiles.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(Quillet, ConvertsBothWaysThroughTheInterface)
     EXPECT_EQ(read.GroupMesh("Wall")->FacetCount(), 2u);
 
     // OBJ to SketchUp.
-    WriteBytes(folder / "cube.obj", kCube);
+    WriteFileBytes(folder / "cube.obj", kCube);
     auto writer = std::make_shared<OvSkpMemoryWriter>();
     EXPECT_EQ(RunTool({"/ovi:" + folder / "cube.obj", "/ovo:" + folder / "cube.skp", "/ovx:zyx"}, nullptr, writer), 0);
     ASSERT_EQ(writer->documents.size(), 1u);
@@ -55,8 +55,8 @@ TEST(Quillet, ConvertsBothWaysThroughTheInterface)
 TEST(Quillet, RunsThatDoNothingOrFailLeaveNoOutput)
 {
     OvTestFolder folder;
-    WriteBytes(folder / "cube.obj", kCube);
-    WriteBytes(folder / "named.skp", kCube); // an OBJ file named like a SketchUp file
+    WriteFileBytes(folder / "cube.obj", kCube);
+    WriteFileBytes(folder / "named.skp", kCube); // an OBJ file named like a SketchUp file
     const std::string in = "/ovi:" + folder / "cube.obj", out = "/ovo:" + folder / "out";
     struct Case
     {
@@ -89,16 +89,16 @@ TEST(Quillet, RunsThatDoNothingOrFailLeaveNoOutput)
 TEST(Quillet, ProgramWithThePlatformBackend)
 {
     OvTestFolder folder;
-    WriteBytes(folder / "cube.obj", kCube);
+    WriteFileBytes(folder / "cube.obj", kCube);
     for (const char* mode : {"xyz", "zyx"}) {
         SCOPED_TRACE(mode);
-        const std::string command = std::string("'") + QUILLET_PROGRAM + "' '/ovi:" + folder / "cube.obj" +
+        const std::string command = std::string("'") + OV_TEST_QUILLET + "' '/ovi:" + folder / "cube.obj" +
             "' '/ovo:" + folder / "out" + "' /ovx:" + mode + " > '" + folder / "stdout" + "' 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_FALSE(std::filesystem::exists(folder / "out"));
-        EXPECT_EQ(ReadBytes(folder / "stdout"), "");
+        EXPECT_EQ(ReadFileBytes(folder / "stdout"), "");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "OvMatrix4d.h"
 #include "OvSkpMemory.h"
 #include "OvSkpReader.h"
+#include "OvTestMeshes.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ struct Scene
         return skp.Read(model);
     }
 };
-
-// Signed volume of the triangles of a mesh (positive when they face outward).
-double SignedVolume(const IOvMesh3d& mesh)
-{
-    double volume = 0;
-    for (size_t i = 0; i < mesh.FacetCount(); ++i) {
-        const OvTriangle3d t = mesh.Triangle(i);
-        const OvPoint3d &a = t.p[0], &b = t.p[1], &c = t.p[2];
-        volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6;
-    }
-    return volume;
-}
 
 TEST(OvMatrix4d, TransformAndProduct)
 {

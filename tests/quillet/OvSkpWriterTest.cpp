@@ -5,7 +5,7 @@
 
 #include "OvSkpMemory.h"
 #include "OvSkpWriter.h"
-#include "OvTestFiles.h"
+#include "OvTestFolder.h"
 
 namespace {
 

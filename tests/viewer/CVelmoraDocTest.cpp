@@ -5,7 +5,7 @@
 
 #include "CVelmoraDoc.h"
 #include "OvViewerFakes.h"
-#include "OvViewerTestSupport.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class DocumentTest : public testing::Test
 protected:
     FakeFilerSource filers;
     RecordingHost host;
-    TempFolder temp;
+    OvTestFolder temp;
     CVelmoraDoc doc {filers, &host};
     FakeFiler& obj = filers.Add("Alias Wavefront Object", {"obj"}, true, true, true);
     FakeFiler& stl = filers.Add("Lithography", {"stl"}, true, true, false);
@@ -24,8 +24,8 @@ protected:
 
     std::string Existing(const std::string& name)
     {
-        const std::string path = temp.Path(name);
-        WriteTextFile(path, "x");
+        const std::string path = temp / name;
+        WriteFileBytes(path, "x");
         return path;
     }
 };
@@ -140,10 +140,10 @@ TEST_F(DocumentTest, SaveWritesGroupsOnlyWhenTheModelHasThemAndTheFormatKnowsThe
         obj.groupNames = c.groups;
         ASSERT_TRUE(doc.OnOpenDocument(Existing(c.groups.empty() ? "in.stl" : "in.obj")));
         c.filer->calls.clear();
-        const std::string target = temp.Path(c.target);
+        const std::string target = temp / c.target;
         EXPECT_TRUE(doc.OnSaveDocument(target));
         EXPECT_EQ(c.filer->calls, Events {c.call});
-        EXPECT_EQ(ReadTextFile(target), c.content);
+        EXPECT_EQ(ReadFileBytes(target), c.content);
     }
 }
 
@@ -160,8 +160,8 @@ TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
         {FakeOutcome::OutOfMemory, "error: Out of memory."},
     };
     ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
-    const std::string target = temp.Path("keep.stl");
-    WriteTextFile(target, "the user's earlier file");
+    const std::string target = temp / "keep.stl";
+    WriteFileBytes(target, "the user's earlier file");
     const std::vector<std::string> before = temp.Entries();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -169,31 +169,31 @@ TEST_F(DocumentTest, FailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
         stl.outcome = c.outcome;
         EXPECT_FALSE(doc.OnSaveDocument(target));
         EXPECT_EQ(host.messages, Events {c.message});
-        EXPECT_EQ(ReadTextFile(target), "the user's earlier file");
+        EXPECT_EQ(ReadFileBytes(target), "the user's earlier file");
         EXPECT_EQ(temp.Entries(), before);
     }
     // A new target that fails leaves nothing behind either.
-    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("new.stl")));
+    EXPECT_FALSE(doc.OnSaveDocument(temp / "new.stl"));
     EXPECT_EQ(temp.Entries(), before);
 }
 
 TEST_F(DocumentTest, SaveReplacesAnEarlierFileAndKeepsItsMode)
 {
     ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
-    const std::string target = temp.Path("out.stl");
-    WriteTextFile(target, "old content that is longer");
+    const std::string target = temp / "out.stl";
+    WriteFileBytes(target, "old content that is longer");
     std::filesystem::permissions(target, std::filesystem::perms(0640));
     ASSERT_TRUE(doc.OnSaveDocument(target));
-    EXPECT_EQ(ReadTextFile(target), "facets 1");
+    EXPECT_EQ(ReadFileBytes(target), "facets 1");
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(temp.Entries(), (Events {"in.stl", "out.stl"}));
 }
 
 TEST_F(DocumentTest, SaveToAFolderThatCannotTakeFilesFails)
 {
-    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("missing/out.stl")));
+    EXPECT_FALSE(doc.OnSaveDocument(temp / "missing/out.stl"));
     EXPECT_EQ(host.messages, Events {"error: Can not write to file."});
-    EXPECT_FALSE(doc.OnSaveDocument(temp.Path("out.txt")));
+    EXPECT_FALSE(doc.OnSaveDocument(temp / "out.txt"));
     EXPECT_EQ(host.messages.back(), "error: Invalid file format.");
 }
 

@@ -4,7 +4,7 @@
 #include "CVelmoraDoc.h"
 #include "OvFileDialogLogic.h"
 #include "OvViewerFakes.h"
-#include "OvViewerTestSupport.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ protected:
     MemoryProfile profile;
     ScriptedDialogFactory dialogs {filers, &profile};
     CKestranoDocManager prompt {filers, dialogs, &host};
-    TempFolder temp;
+    OvTestFolder temp;
 
     void SetUp() override
     {

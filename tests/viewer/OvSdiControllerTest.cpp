@@ -4,7 +4,7 @@
 #include "CVelmoraDoc.h"
 #include "OvSdiController.h"
 #include "OvViewerFakes.h"
-#include "OvViewerTestSupport.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -20,13 +20,13 @@ protected:
     ScriptedDialogFactory dialogs {filers, &profile};
     CKestranoDocManager prompt {filers, dialogs, &host};
     CVelmoraDoc doc {filers, &host};
-    TempFolder temp;
+    OvTestFolder temp;
     OvSdiController controller {doc, prompt, &profile};
 
     std::string Existing(const std::string& name)
     {
-        const std::string path = temp.Path(name);
-        WriteTextFile(path, "x");
+        const std::string path = temp / name;
+        WriteFileBytes(path, "x");
         return path;
     }
 };
@@ -51,7 +51,7 @@ TEST_F(ControllerTest, OpeningTheDocumentsOwnPathReadsNothing)
     ASSERT_TRUE(controller.OpenDocumentFile(path));
     doc.OnEditMergeShells();
     obj.calls.clear();
-    EXPECT_TRUE(controller.OpenDocumentFile(temp.Folder() + "/./m.obj"));
+    EXPECT_TRUE(controller.OpenDocumentFile(temp.path + "/./m.obj"));
     EXPECT_TRUE(obj.calls.empty());
     EXPECT_TRUE(doc.m_model.groups.empty()); // the edit stays
 }
@@ -70,7 +70,7 @@ TEST_F(ControllerTest, FailedOpenLeavesAnEmptyUntitledDocument)
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(doc.m_model.Name(), "Untitled");
         EXPECT_EQ(doc.m_model.mesh.FacetCount(), 0u);
-        EXPECT_EQ(controller.RecentFiles().Entries().front(), temp.Path("good.obj"));
+        EXPECT_EQ(controller.RecentFiles().Entries().front(), temp / "good.obj");
     }
 }
 
@@ -99,14 +99,14 @@ TEST_F(ControllerTest, SaveCopyPromptsWithoutProposalAndKeepsTheTitle)
 {
     obj.groupNames = {"g"};
     ASSERT_TRUE(controller.OpenDocumentFile(Existing("in.obj")));
-    const std::string target = temp.Path("copy.obj");
+    const std::string target = temp / "copy.obj";
     dialogs.script = DialogScript {{"", target}};
     EXPECT_FALSE(controller.SaveCopy()); // cancelled: nothing written
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_TRUE(controller.SaveCopy());
-    EXPECT_EQ(ReadTextFile(target), "groups 1");
+    EXPECT_EQ(ReadFileBytes(target), "groups 1");
     EXPECT_EQ(doc.GetTitle(), "in.obj");
-    EXPECT_EQ(doc.GetPathName(), temp.Path("in.obj"));
+    EXPECT_EQ(doc.GetPathName(), temp / "in.obj");
 }
 
 TEST_F(ControllerTest, NewEmptiesTheDocument)

@@ -9,14 +9,14 @@
 #include "OvSettingsStore.h"
 #include "CVelmoraDoc.h"
 #include "OvViewerFakes.h"
-#include "OvViewerTestSupport.h"
+#include "OvTestFolder.h"
 
 namespace {
 
 class SettingsFileTest : public testing::Test
 {
 protected:
-    TempFolder temp;
+    OvTestFolder temp;
     std::string savedConfigHome;
     bool hadConfigHome = false;
     FakeFilerSource filers;
@@ -29,7 +29,7 @@ protected:
             savedConfigHome = old;
             hadConfigHome = true;
         }
-        setenv("XDG_CONFIG_HOME", temp.Folder().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", temp.path.c_str(), 1);
     }
     void TearDown() override
     {
@@ -43,7 +43,7 @@ protected:
 TEST_F(SettingsFileTest, DialogFoldersOutliveTheProgramInTheSettingsFile)
 {
     const std::string settingsPath = OvSettingsStore::DefaultFilePath();
-    EXPECT_EQ(settingsPath, temp.Path("Telvora/settings.ini"));
+    EXPECT_EQ(settingsPath, temp / "Telvora/settings.ini");
     {
         OvSettingsStore store(settingsPath);
         OvSettingsProfileStore profile(&store);
@@ -55,7 +55,7 @@ TEST_F(SettingsFileTest, DialogFoldersOutliveTheProgramInTheSettingsFile)
         dialogs.script = DialogScript {{"/data/out/b.stl"}};
         ASSERT_TRUE(prompt.DoPromptFileName(name, false));
     }
-    const std::string text = ReadTextFile(settingsPath);
+    const std::string text = ReadFileBytes(settingsPath);
     EXPECT_NE(text.find("[Software\\Telvora\\Velmora\\Dialogs\\ImportFileDialog]"), std::string::npos) << text;
     EXPECT_NE(text.find("\"InitialDir\"=\"/data/in\""), std::string::npos) << text;
 
@@ -83,8 +83,8 @@ TEST_F(SettingsFileTest, RecentFilesOutliveTheProgram)
         CVelmoraDoc doc(filers, &host);
         OvSdiController controller(doc, prompt, &profile);
         for (const char* name : {"a.stl", "b.stl"}) {
-            const std::string path = temp.Path(name);
-            WriteTextFile(path, "x");
+            const std::string path = temp / name;
+            WriteFileBytes(path, "x");
             ASSERT_TRUE(controller.OpenDocumentFile(path));
         }
         opened = controller.RecentFiles().Entries();
@@ -95,7 +95,7 @@ TEST_F(SettingsFileTest, RecentFilesOutliveTheProgram)
     CKestranoDocManager prompt(filers, dialogs, &host);
     CVelmoraDoc doc(filers, &host);
     OvSdiController controller(doc, prompt, &profile);
-    EXPECT_EQ(controller.RecentFiles().Entries(), (std::vector<std::string> {temp.Path("b.stl"), temp.Path("a.stl")}));
+    EXPECT_EQ(controller.RecentFiles().Entries(), (std::vector<std::string> {temp / "b.stl", temp / "a.stl"}));
     EXPECT_EQ(controller.RecentFiles().Entries(), opened);
 }
 

@@ -71,11 +71,11 @@ TEST(Ov3dmRealFiles, AgreeWithRhino3dm)
 // surface, box and sphere b-reps, extrusions).
 TEST(Ov3dmRhino3dmFiles, AgreeWithRhino3dm)
 {
-    TempDir dir;
+    OvTestFolder dir;
     RunProbe({"write", dir.path});
     std::vector<std::string> files;
     for (int version = 2; version <= 8; ++version)
-        files.push_back(dir.File("rh_v" + std::to_string(version) + ".3dm"));
+        files.push_back(dir / ("rh_v" + std::to_string(version) + ".3dm"));
     ExpectAgreement(files);
     for (const std::string& file : files) {
         Ov3dmModel model;

@@ -9,8 +9,8 @@
 
 namespace {
 
+using ov3dmtest::AsBytes;
 using ov3dmtest::Fixture;
-using ov3dmtest::ReadBytes;
 
 std::unique_ptr<Ov3dmMesh> GridMesh(size_t vertexCount)
 {
@@ -148,7 +148,7 @@ TEST(Ov3dmModel, DamagedArchivesAreRejected)
 
 TEST(Ov3dmModel, EveryTruncationIsRejected)
 {
-    for (const std::vector<uint8_t>& whole : {SmallArchive(), ReadBytes(Fixture("V5/v5_my_mesh.3dm"))}) {
+    for (const std::vector<uint8_t>& whole : {SmallArchive(), AsBytes(ReadFileBytes(Fixture("V5/v5_my_mesh.3dm")))}) {
         ASSERT_GT(whole.size(), 1000u);
         for (size_t n = 0; n < whole.size(); ++n) {
             Ov3dmModel model;

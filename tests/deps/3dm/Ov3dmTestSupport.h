@@ -4,22 +4,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "OvRunProgram.h"
+#include "OvTestFolder.h"
 
 namespace ov3dmtest {
 
@@ -27,7 +22,7 @@ namespace fs = std::filesystem;
 
 inline fs::path FixturesDir()
 {
-    return fs::path(VELMORA_FIXTURES_DIR) / "3dm";
+    return fs::path(OV_TEST_FIXTURES_DIR) / "3dm";
 }
 
 // Every real .3dm file, sorted; fails the test when the folder is missing.
@@ -47,38 +42,16 @@ inline std::string Fixture(const std::string& relative)
     return (FixturesDir() / relative).string();
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path)
+// The bytes of a text and back, for the library's byte-vector interfaces.
+inline std::vector<uint8_t> AsBytes(const std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return {text.begin(), text.end()};
 }
 
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+inline std::string AsText(const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
+    return {bytes.begin(), bytes.end()};
 }
-
-// A private folder removed with its contents when the test ends.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "ov3dm-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            fs::remove_all(path, ec);
-    }
-    std::string File(const std::string& name) const { return (fs::path(path) / name).string(); }
-    std::string path;
-};
 
 struct RhinoLayer
 {
@@ -109,44 +82,17 @@ struct RhinoFile
 // node or rhino3dm is missing or the script fails.
 inline std::string RunProbe(const std::vector<std::string>& arguments)
 {
-    const fs::path folder = VELMORA_RHINO3DM_DIR;
+    const fs::path folder = OV_TEST_RHINO3DM_DIR;
     if (!fs::exists(folder / "node_modules" / "rhino3dm" / "package.json")) {
         ADD_FAILURE() << "rhino3dm is missing from " << folder << ": run scripts/setup.sh (needs npm)";
         return {};
     }
-    std::vector<std::string> args = {"node", VELMORA_RHINO3DM_PROBE, folder.string()};
+    std::vector<std::string> args = {"node", OV_TEST_RHINO3DM_PROBE, folder.string()};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    ::close(out[0]);
-    if (rc != 0) {
-        ADD_FAILURE() << "node could not be started";
-        return {};
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        ADD_FAILURE() << "rhino3dm probe failed";
-    return text;
+    const OvProgramRun run = OvRunProgram(args);
+    if (run.exitCode != 0)
+        ADD_FAILURE() << "rhino3dm probe failed (exit " << run.exitCode << "): " << run.err;
+    return run.out;
 }
 
 // rhino3dm's view of each file, by path.

@@ -133,7 +133,7 @@ TEST_F(PlyRead, HeaderGrammarAndMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Messages().clear();
-        const ReadResult result = ReadAll(WriteFile("h.ply", c.bytes));
+        const ReadResult result = ReadAll(folder.Write("h.ply", c.bytes));
         ASSERT_TRUE(result.opened);
         if (c.message.empty()) {
             EXPECT_TRUE(result.header && result.body);
@@ -148,7 +148,7 @@ TEST_F(PlyRead, HeaderGrammarAndMessages)
 
 TEST_F(PlyRead, CommentsKeepLeadingBlanksAndDropLineEnds)
 {
-    const ReadResult result = ReadAll(WriteFile(
+    const ReadResult result = ReadAll(folder.Write(
         "c.ply", "ply\r\nformat ascii 1.0\r\ncomment   two blanks kept\r\ncomment\r\nelement v 0\r\nend_header\r\n"));
     ASSERT_TRUE(result.body);
     EXPECT_EQ(result.comments, (std::vector<std::string> {"  two blanks kept", ""}));
@@ -158,7 +158,7 @@ TEST_F(PlyRead, CallbackOrderAndUnboundPropertiesAreStillValidated)
 {
     const std::string header = "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty uchar skip\n"
                                "property float z\nelement face 1\nproperty list uchar int vertex_index\nend_header\n";
-    const ReadResult result = ReadAll(WriteFile("order.ply", header + "1 7 2\n3 8 4\n3 0 1 1\n"));
+    const ReadResult result = ReadAll(folder.Write("order.ply", header + "1 7 2\n3 8 4\n3 0 1 1\n"));
     ASSERT_TRUE(result.body);
     const std::vector<Event> expected = {
         {"vertex", 0, "x", 1, 0, 1, 0},           {"vertex", 0, "z", 1, 0, 2, 2},
@@ -181,7 +181,7 @@ TEST_F(PlyRead, CallbackOrderAndUnboundPropertiesAreStillValidated)
     }
 
     Messages().clear();
-    const ReadResult bad = ReadAll(WriteFile("bad.ply", header + "1 300 2\n3 8 4\n3 0 1 1\n"));
+    const ReadResult bad = ReadAll(folder.Write("bad.ply", header + "1 300 2\n3 8 4\n3 0 1 1\n"));
     EXPECT_FALSE(bad.body);
     EXPECT_EQ(Messages(), (std::vector<std::string> {"Error reading 'skip' of 'vertex' number 0"}));
 }
@@ -234,7 +234,7 @@ TEST_F(PlyRead, AsciiValuesAreRangeChecked)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.text);
         Messages().clear();
-        const ReadResult result = ReadAll(WriteFile("v.ply", SingleValueFile("ascii", c.type, c.text)));
+        const ReadResult result = ReadAll(folder.Write("v.ply", SingleValueFile("ascii", c.type, c.text)));
         EXPECT_EQ(result.body, c.ok);
         if (!c.ok) {
             EXPECT_EQ(Messages(), (std::vector<std::string> {"Error reading 'a' of 'e' number 0"}));
@@ -281,7 +281,7 @@ TEST_F(PlyRead, BinaryValuesInBothByteOrders)
             Messages().clear();
             const char* format = bigEndian ? "binary_big_endian" : "binary_little_endian";
             const ReadResult result =
-                ReadAll(WriteFile("b.ply", SingleValueFile(format, c.type, c.encode(c.value, bigEndian))));
+                ReadAll(folder.Write("b.ply", SingleValueFile(format, c.type, c.encode(c.value, bigEndian))));
             ASSERT_TRUE(result.body);
             ASSERT_EQ(result.events.size(), 1u);
             EXPECT_EQ(result.events[0].value, c.value);
@@ -289,7 +289,7 @@ TEST_F(PlyRead, BinaryValuesInBothByteOrders)
             // One byte short: the value cannot be read.
             Messages().clear();
             const std::string cut = c.encode(c.value, bigEndian);
-            EXPECT_FALSE(ReadAll(WriteFile("b.ply", SingleValueFile(format, c.type, cut.substr(1)))).body);
+            EXPECT_FALSE(ReadAll(folder.Write("b.ply", SingleValueFile(format, c.type, cut.substr(1)))).body);
             EXPECT_EQ(Messages(), (std::vector<std::string> {"Error reading 'a' of 'e' number 0"}));
         }
     }
@@ -307,7 +307,7 @@ TEST_F(PlyRead, HeaderEndFindsTheBinaryBodyWhateverTheLineEnds)
     };
     for (const auto& variant : variants) {
         SCOPED_TRACE(testing::PrintToString(std::string(variant[0]) + variant[1]));
-        const ReadResult result = ReadAll(WriteFile(
+        const ReadResult result = ReadAll(folder.Write(
             "e.ply", std::string(variant[0]) + "format binary_little_endian 1.0\n" + items + variant[1] + value));
         ASSERT_TRUE(result.body);
         ASSERT_EQ(result.events.size(), 1u);
@@ -333,7 +333,7 @@ TEST_F(PlyRead, ListLengthsAndEndsOfFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         Messages().clear();
-        const ReadResult result = ReadAll(WriteFile("l.ply", header + c.body));
+        const ReadResult result = ReadAll(folder.Write("l.ply", header + c.body));
         EXPECT_EQ(result.body, *c.message == '\0');
         if (*c.message != '\0') {
             EXPECT_EQ(Messages(), (std::vector<std::string> {c.message}));
@@ -343,7 +343,7 @@ TEST_F(PlyRead, ListLengthsAndEndsOfFile)
     const std::string floatLength =
         "ply\nformat ascii 1.0\nelement e 1\nproperty list float int l\nend_header\n2.5 1 2\n";
     Messages().clear();
-    EXPECT_FALSE(ReadAll(WriteFile("f.ply", floatLength)).body);
+    EXPECT_FALSE(ReadAll(folder.Write("f.ply", floatLength)).body);
     EXPECT_EQ(Messages(), (std::vector<std::string> {"Error reading 'l' of 'e' number 0"}));
 }
 
@@ -357,7 +357,7 @@ int StopAtSecond(p_ply_argument argument)
 TEST_F(PlyRead, CallbackResultZeroAborts)
 {
     const std::string path =
-        WriteFile("a.ply", "ply\nformat ascii 1.0\nelement v 3\nproperty float x\nend_header\n1 2 3\n");
+        folder.Write("a.ply", "ply\nformat ascii 1.0\nelement v 3\nproperty float x\nend_header\n1 2 3\n");
     p_ply ply = ply_open(path.c_str(), RecordError, 0, nullptr);
     ASSERT_NE(ply, nullptr);
     ASSERT_EQ(ply_read_header(ply), 1);
@@ -372,14 +372,14 @@ TEST_F(PlyRead, CallbackResultZeroAborts)
 TEST_F(PlyRead, ElementCountsAreNotTruncated)
 {
     // Billions of instances without properties hold nothing and take no time.
-    const ReadResult empty = ReadAll(WriteFile(
+    const ReadResult empty = ReadAll(folder.Write(
         "e.ply", "ply\nformat ascii 1.0\nelement none 4000000000\nelement v 1\nproperty int a\nend_header\n7\n"));
     EXPECT_TRUE(empty.body);
     ASSERT_EQ(empty.events.size(), 1u);
     EXPECT_EQ(empty.events[0].value, 7);
 
     const std::string path =
-        WriteFile("n.ply", "ply\nformat ascii 1.0\nelement v 4294967297\nproperty float x\nend_header\n");
+        folder.Write("n.ply", "ply\nformat ascii 1.0\nelement v 4294967297\nproperty float x\nend_header\n");
     p_ply ply = ply_open(path.c_str(), RecordError, 0, nullptr);
     ASSERT_NE(ply, nullptr);
     ASSERT_EQ(ply_read_header(ply), 1);
@@ -403,13 +403,13 @@ void CloseAndThrow(p_ply ply, const char* message)
 
 TEST_F(PlyRead, ErrorCallbackMayCloseAndThrow)
 {
-    EXPECT_THROW(ply_open(PathOf("missing.ply").c_str(), CloseAndThrow, 0, nullptr), Thrown);
+    EXPECT_THROW(ply_open((folder / "missing.ply").c_str(), CloseAndThrow, 0, nullptr), Thrown);
     EXPECT_EQ(Messages(), (std::vector<std::string> {"Unable to open file"}));
     EXPECT_EQ(plytest::MessageHadHandle(), (std::vector<bool> {false}));
 
     const std::string paths[] = {
-        WriteFile("h.ply", "ply\nformat ascii 2.0\n"),
-        WriteFile("b.ply", "ply\nformat ascii 1.0\nelement v 2\nproperty float x\nend_header\n1 x\n"),
+        folder.Write("h.ply", "ply\nformat ascii 2.0\n"),
+        folder.Write("b.ply", "ply\nformat ascii 1.0\nelement v 2\nproperty float x\nend_header\n1 x\n"),
     };
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);

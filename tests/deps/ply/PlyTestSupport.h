@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Shared helpers of the PLY library tests: a temporary folder per test, whole-file
-// reads and writes, and an error callback that records every message it gets.
+// Shared helpers of the PLY library tests: a fixture with a private folder per
+// test, and an error callback that records every message it gets.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "OvTestFolder.h"
 #include "ply.h"
 
 namespace plytest {
@@ -43,28 +40,9 @@ protected:
     {
         Messages().clear();
         MessageHadHandle().clear();
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovply-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string PathOf(const std::string& name) const { return (folder / name).string(); }
-
-    std::string WriteFile(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
     }
 
-    static std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    std::filesystem::path folder;
+    OvTestFolder folder;
 };
 
 } // namespace plytest

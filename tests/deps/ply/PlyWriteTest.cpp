@@ -49,10 +49,10 @@ std::string TriangleHeader(const std::string& format)
 
 TEST_F(PlyWrite, AsciiGoldenFile)
 {
-    const std::string path = PathOf("a.ply");
+    const std::string path = folder / "a.ply";
     ASSERT_TRUE(WriteTriangle(path, PLY_ASCII));
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(ReadFile(path),
+    EXPECT_EQ(ReadFileBytes(path),
               TriangleHeader("ascii") + "0 0.1 -1.5 \n1.23457e+06 1e-07 3.14159 \n1.23457e-05 1e+20 -0 \n3 0 1 2 \n");
 }
 
@@ -65,14 +65,14 @@ template <typename T> std::string LittleEndian(T value)
 
 TEST_F(PlyWrite, BinaryLittleEndianGoldenFile)
 {
-    const std::string path = PathOf("b.ply");
+    const std::string path = folder / "b.ply";
     ASSERT_TRUE(WriteTriangle(path, PLY_LITTLE_ENDIAN));
     std::string expected = TriangleHeader("binary_little_endian");
     for (const float v : {0.0f, 0.1f, -1.5f, 1234567.0f, 1e-7f, 3.14159265f, 1.23456789e-5f, 1e20f, -0.0f})
         expected += LittleEndian(v);
     for (const int32_t v : {3, 0, 1, 2})
         expected += LittleEndian(v);
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
 // Writes one element "e" of `count` instances with one property of the given type.
@@ -116,13 +116,13 @@ TEST_F(PlyWrite, ValuesAreRangeCheckedAndAFailedValueDoesNotAdvance)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         Messages().clear();
-        const std::string path = PathOf("r.ply");
+        const std::string path = folder / "r.ply";
         SingleProperty file(path, c.mode, c.type);
         EXPECT_EQ(ply_write(file.ply, c.bad), 0);
         EXPECT_EQ(ply_write(file.ply, c.good), 1);
         EXPECT_EQ(ply_close(file.ply), 1);
         EXPECT_EQ(Messages(), (std::vector<std::string> {c.message}));
-        const std::string bytes = ReadFile(path);
+        const std::string bytes = ReadFileBytes(path);
         const size_t bodyStart = bytes.find("end_header\n") + 11;
         EXPECT_EQ(bytes.substr(bodyStart), c.body);
     }
@@ -152,9 +152,9 @@ TEST_F(PlyWrite, CallersStreamIsFlushedAndLeftOpen)
     EXPECT_TRUE(WriteTriangleTo(stream, PLY_ASCII));
     EXPECT_EQ(std::fputs("still open", stream), 1);
     ASSERT_EQ(std::fclose(stream), 0);
-    const std::string path = PathOf("same.ply");
+    const std::string path = folder / "same.ply";
     ASSERT_TRUE(WriteTriangle(path, PLY_ASCII));
-    EXPECT_EQ(std::string(text, size), ReadFile(path) + "still open");
+    EXPECT_EQ(std::string(text, size), ReadFileBytes(path) + "still open");
     std::free(text);
 
     FILE* full = std::fopen("/dev/full", "wb");
@@ -166,7 +166,7 @@ TEST_F(PlyWrite, CallersStreamIsFlushedAndLeftOpen)
 
 TEST_F(PlyWrite, EmptyElementsAreSkippedAndCountsAreEnforced)
 {
-    const std::string path = PathOf("e.ply");
+    const std::string path = folder / "e.ply";
     p_ply ply = ply_create(path.c_str(), PLY_ASCII, RecordError, 0, nullptr);
     ASSERT_TRUE(ply && ply_add_element(ply, "none", 0) && ply_add_scalar_property(ply, "p", PLY_UINT8) &&
                 ply_add_element(ply, "e", 2) && ply_add_list_property(ply, "l", PLY_UCHAR, PLY_INT16) &&
@@ -177,14 +177,14 @@ TEST_F(PlyWrite, EmptyElementsAreSkippedAndCountsAreEnforced)
     EXPECT_EQ(ply_write(ply, 1.0), 0); // one value beyond the declared body
     EXPECT_EQ(Messages(), (std::vector<std::string> {"Invalid arguments"}));
     EXPECT_EQ(ply_close(ply), 1);
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.substr(bytes.find("end_header\n") + 11), "2 -7 300 \n0 \n");
 }
 
 TEST_F(PlyWrite, CloseReportsWhatIsMissingOrCannotBeWritten)
 {
     // Too few values: the file is incomplete.
-    SingleProperty shortFile(PathOf("s.ply"), PLY_LITTLE_ENDIAN, PLY_INT32, 2);
+    SingleProperty shortFile(folder / "s.ply", PLY_LITTLE_ENDIAN, PLY_INT32, 2);
     EXPECT_EQ(ply_write(shortFile.ply, 1), 1);
     EXPECT_EQ(ply_close(shortFile.ply), 0);
     EXPECT_EQ(Messages(), (std::vector<std::string> {"Error closing up"}));
@@ -214,7 +214,7 @@ TEST_F(PlyWrite, LargeBodyOnAFullDiskFailsWhileWriting)
 
 TEST_F(PlyWrite, InvalidHeaderDescriptions)
 {
-    const std::string path = PathOf("i.ply");
+    const std::string path = folder / "i.ply";
     p_ply ply = ply_create(path.c_str(), PLY_ASCII, RecordError, 0, nullptr);
     ASSERT_NE(ply, nullptr);
     EXPECT_EQ(ply_add_scalar_property(ply, "x", PLY_FLOAT), 0); // no element yet
@@ -237,7 +237,7 @@ TEST_F(PlyWrite, InvalidHeaderDescriptions)
     EXPECT_EQ(ply_write(ply, 1.0), 1);
     EXPECT_EQ(ply_close(ply), 1);
     // obj_info lines follow every comment, whatever the order they were added in.
-    EXPECT_EQ(ReadFile(path),
+    EXPECT_EQ(ReadFileBytes(path),
               "ply\nformat ascii 1.0\ncomment after\nobj_info info\nelement v 1\nproperty float x\n"
               "end_header\n1 \n");
 }
@@ -257,13 +257,13 @@ void CloseAndThrow(p_ply ply, const char* message)
 
 TEST_F(PlyWrite, ErrorCallbackMayCloseAndThrowWithOneMessage)
 {
-    EXPECT_THROW(ply_create(PathOf("no/such/folder.ply").c_str(), PLY_ASCII, CloseAndThrow, 0, nullptr), Thrown);
+    EXPECT_THROW(ply_create((folder / "no/such/folder.ply").c_str(), PLY_ASCII, CloseAndThrow, 0, nullptr), Thrown);
     EXPECT_EQ(Messages(), (std::vector<std::string> {"Unable to create file"}));
 
     // A failed value on an incomplete file: the callback's close releases the
     // handle without a second "Error closing up".
     Messages().clear();
-    const std::string path = PathOf("t.ply");
+    const std::string path = folder / "t.ply";
     p_ply ply = ply_create(path.c_str(), PLY_ASCII, CloseAndThrow, 0, nullptr);
     ASSERT_TRUE(ply && ply_add_element(ply, "e", 2) && ply_add_scalar_property(ply, "a", PLY_UINT8) &&
                 ply_write_header(ply));
@@ -280,7 +280,7 @@ TEST_F(PlyWrite, EveryTypeRoundTripsThroughTheReaderInEveryMode)
         {-128, 127},       {0, 255},    {-32768, 32767}, {0, 65535}, {-2147483648.0, 2147483647},
         {0, 4294967295.0}, {-0.5, 1e6}, {-1e300, 0.25}};
     for (const e_ply_storage_mode mode : {PLY_ASCII, PLY_LITTLE_ENDIAN, PLY_BIG_ENDIAN}) {
-        const std::string path = PathOf("all.ply");
+        const std::string path = folder / "all.ply";
         p_ply ply = ply_create(path.c_str(), mode, RecordError, 0, nullptr);
         ASSERT_TRUE(ply && ply_add_element(ply, "e", 2));
         for (const e_ply_type t : types) {

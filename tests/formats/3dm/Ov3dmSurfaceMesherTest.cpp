@@ -24,7 +24,7 @@ std::unique_ptr<Ov3dmNurbsSurface> OneSpanSurface(int degree0, int degree1)
         k.order = degree[d] + 1;
         k.count = degree[d] + 1;
         k.knots.assign(static_cast<size_t>(degree[d]), 0.0);
-        k.knots.resize(static_cast<size_t>(2 * degree[d]), 1.0);
+        k.knots.resize(2 * static_cast<size_t>(degree[d]), 1.0);
     }
     for (int i = 0; i <= degree0; ++i)
         for (int j = 0; j <= degree1; ++j) {
@@ -125,7 +125,8 @@ TEST(MeshNurbsSurface, ClosedSeamIsExact)
     const int Ns = 4 * 8 + 1, Nt = 2; // four quarter-turn spans of degree 2; a line of degree 1
     ASSERT_EQ(mesh->vertices.size(), static_cast<size_t>(Ns * Nt));
     for (int q = 0; q < Nt; ++q) {
-        const size_t first = static_cast<size_t>(q), last = static_cast<size_t>((Ns - 1) * Nt + q);
+        const size_t first = static_cast<size_t>(q),
+                     last = static_cast<size_t>(Ns - 1) * static_cast<size_t>(Nt) + first;
         EXPECT_EQ(std::memcmp(&mesh->vertices[first], &mesh->vertices[last], sizeof(Ov3dmFloatPoint)), 0);
         EXPECT_EQ(std::memcmp(&mesh->normals[first], &mesh->normals[last], sizeof(Ov3dmFloatPoint)), 0);
     }

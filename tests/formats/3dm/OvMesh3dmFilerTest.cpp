@@ -8,8 +8,8 @@
 
 #include "Ov3dmReader.h"
 #include "Ov3dmTestSupport.h"
-#include "OvBenchTorus.h"
 #include "OvMesh3dmFiler.h"
+#include "OvTestMeshes.h"
 
 namespace {
 
@@ -60,14 +60,14 @@ TEST(OvMesh3dmFiler, QuadsTrianglesAndCornersOutOfRange)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        TempDir dir;
+        OvTestFolder dir;
         Ov3dmModel model;
         model.layers.push_back({"L", 0});
         model.objects.push_back(SquareMesh(0, {k.face}));
-        WriteModel(model, dir.File("m.3dm"));
+        WriteModel(model, dir / "m.3dm");
         OvMesh3d mesh;
         OvMesh3dmFiler filer;
-        ASSERT_TRUE(filer.ReadMesh(dir.File("m.3dm"), mesh));
+        ASSERT_TRUE(filer.ReadMesh(dir / "m.3dm", mesh));
         ASSERT_EQ(mesh.FacetCount(), k.facets.size());
         for (size_t i = 0; i < k.facets.size(); ++i)
             for (int c = 0; c < 3; ++c) {
@@ -82,7 +82,7 @@ TEST(OvMesh3dmFiler, QuadsTrianglesAndCornersOutOfRange)
 
 TEST(OvMesh3dmFiler, LayersBecomeGroups)
 {
-    TempDir dir;
+    OvTestFolder dir;
     Ov3dmModel model;
     model.layers.push_back({"Alpha", 0});
     model.layers.push_back({"", 1});
@@ -93,7 +93,7 @@ TEST(OvMesh3dmFiler, LayersBecomeGroups)
     model.objects.push_back(SquareMesh(-1, {quad}));
     model.objects.push_back(SquareMesh(3, {quad})); // one past the last layer
     model.objects.push_back(SquareMesh(1000, {{{0, 1, 2, 2}}}));
-    const std::string path = dir.File("Plan B.3dm");
+    const std::string path = dir / "Plan B.3dm";
     WriteModel(model, path);
 
     OvMeshModel groups;
@@ -213,8 +213,8 @@ TEST(OvMesh3dmFiler, EveryRealFileReads)
 
 TEST(OvMesh3dmFiler, FailedReadAddsNothing)
 {
-    TempDir dir;
-    const std::vector<uint8_t> whole = ReadBytes(Fixture("V5/v5_my_mesh.3dm"));
+    OvTestFolder dir;
+    const std::vector<uint8_t> whole = AsBytes(ReadFileBytes(Fixture("V5/v5_my_mesh.3dm")));
     struct Case
     {
         const char* what;
@@ -229,12 +229,12 @@ TEST(OvMesh3dmFiler, FailedReadAddsNothing)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        WriteBytes(dir.File("bad.3dm"), k.bytes);
+        WriteFileBytes(dir / "bad.3dm", AsText(k.bytes));
         OvMeshModel model;
         model.Group("Kept");
         OvMesh3dmFiler filer;
         try {
-            filer.ReadGroups(dir.File("bad.3dm"), model);
+            filer.ReadGroups(dir / "bad.3dm", model);
             ADD_FAILURE() << "no exception";
         } catch (const OvMeshFilerException& e) {
             EXPECT_EQ(e.ErrorMessage(), "Can not open file.");
@@ -244,28 +244,17 @@ TEST(OvMesh3dmFiler, FailedReadAddsNothing)
         EXPECT_EQ(model.mesh.FacetCount(), 0u);
     }
     OvMesh3d mesh;
-    EXPECT_THROW(OvMesh3dmFiler().ReadMesh(dir.File("missing.3dm"), mesh), OvMeshFilerException);
-}
-
-// A group of the given triangles over a model's whole mesh.
-void AddGroup(OvMeshModel& model, const std::string& name, const std::vector<OvTriangle3d>& triangles)
-{
-    OvSubmesh3d* group = model.Group(name);
-    for (const OvTriangle3d& t : triangles) {
-        const size_t f = model.mesh.AddTriangle(t);
-        if (f != OvNoIndex)
-            group->AddParentFacet(f);
-    }
+    EXPECT_THROW(OvMesh3dmFiler().ReadMesh(dir / "missing.3dm", mesh), OvMeshFilerException);
 }
 
 TEST(OvMesh3dmFiler, WrittenGroupsAreReadByRhino3dm)
 {
-    TempDir dir;
+    OvTestFolder dir;
     OvMeshModel model;
-    AddGroup(model, "B", BenchTorusTriangles(6, 5));
-    AddGroup(model, "A", {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}});
+    AddGroupTriangles(model, "B", TestTorus(6, 5, 10, 3).Triangles());
+    AddGroupTriangles(model, "A", {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}});
     model.Group("c empty");
-    const std::string path = dir.File("groups.3dm");
+    const std::string path = dir / "groups.3dm";
     ASSERT_TRUE(OvMesh3dmFiler().WriteGroups(model, path));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1); // nothing left beside it
     const mode_t mask = ::umask(022);
@@ -311,7 +300,7 @@ TEST(OvMesh3dmFiler, WrittenGroupsAreReadByRhino3dm)
 
 TEST(OvMesh3dmFiler, WrittenMeshIsOneLayerNamedAfterTheFile)
 {
-    TempDir dir;
+    OvTestFolder dir;
     struct Case
     {
         size_t rings, segments;
@@ -320,8 +309,8 @@ TEST(OvMesh3dmFiler, WrittenMeshIsOneLayerNamedAfterTheFile)
     for (const Case& k : {Case {10, 12}, Case {100, 200}, Case {200, 400}}) {
         SCOPED_TRACE(k.rings * k.segments);
         OvMesh3d mesh;
-        AddBenchTorus(mesh, k.rings, k.segments);
-        const std::string path = dir.File("Torus " + std::to_string(k.rings) + ".3dm");
+        AddTriangles(mesh, TestTorus(k.rings, k.segments, 10, 3).Triangles());
+        const std::string path = dir / ("Torus " + std::to_string(k.rings) + ".3dm");
         ASSERT_TRUE(OvMesh3dmFiler().WriteMesh(mesh, path));
         const RhinoFile rhino = RhinoSummary({path})[path];
         ASSERT_TRUE(rhino.readable);
@@ -339,20 +328,20 @@ TEST(OvMesh3dmFiler, WrittenMeshIsOneLayerNamedAfterTheFile)
 
 TEST(OvMesh3dmFiler, UnwritableTargetKeepsTheOldFile)
 {
-    TempDir dir;
+    OvTestFolder dir;
     OvMesh3d mesh;
-    AddBenchTorus(mesh, 4, 4);
+    AddTriangles(mesh, TestTorus(4, 4, 10, 3).Triangles());
     try {
-        OvMesh3dmFiler().WriteMesh(mesh, dir.File("missing/x.3dm"));
+        OvMesh3dmFiler().WriteMesh(mesh, dir / "missing/x.3dm");
         ADD_FAILURE() << "no exception";
     } catch (const OvMeshFilerException& e) {
         EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
     }
     // A target that can't be replaced (here: a folder) fails the same way and is
     // left alone.
-    fs::create_directory(dir.File("target.3dm"));
-    EXPECT_THROW(OvMesh3dmFiler().WriteMesh(mesh, dir.File("target.3dm")), OvMeshFilerException);
-    EXPECT_TRUE(fs::is_directory(dir.File("target.3dm")));
+    fs::create_directory(dir / "target.3dm");
+    EXPECT_THROW(OvMesh3dmFiler().WriteMesh(mesh, dir / "target.3dm"), OvMeshFilerException);
+    EXPECT_TRUE(fs::is_directory(dir / "target.3dm"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 

@@ -33,7 +33,7 @@
 #include "OvSdiController.h"
 #include "OvViewerFakes.h"
 #include "OvPaneContent.h"
-#include "OvViewerTestSupport.h"
+#include "OvTestFolder.h"
 #include "OvWxFileDialogs.h"
 
 namespace {
@@ -108,7 +108,7 @@ void Pump()
 class ViewerGuiTest : public testing::Test
 {
 protected:
-    TempFolder temp;
+    OvTestFolder temp;
     FakeFilerSource* filers = nullptr;
     FakeFiler* obj = nullptr;
     ScriptedDialogFactory* dialogs = nullptr;
@@ -116,7 +116,7 @@ protected:
 
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", temp.Path("config").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
         OvProgramServices services;
         auto source = std::make_unique<FakeFilerSource>();
         filers = source.get();
@@ -143,8 +143,8 @@ protected:
 
     std::string Existing(const std::string& name)
     {
-        const std::string path = temp.Path(name);
-        WriteTextFile(path, "x");
+        const std::string path = temp / name;
+        WriteFileBytes(path, "x");
         return path;
     }
 
@@ -308,16 +308,16 @@ TEST_F(ViewerGuiTest, OpenAsksAgainAfterAnInvalidFormatAndSaveAsWritesACopy)
     ASSERT_TRUE(Start({}));
     obj->groupNames = {"g"};
     const std::string model = Existing("model.obj");
-    dialogs->script = DialogScript {{temp.Path("notes.txt"), model}};
+    dialogs->script = DialogScript {{temp / "notes.txt", model}};
     Command(ID_FILE_OPEN);
     EXPECT_EQ(answers.seen, Strings {"exclamation: Invalid file format."});
     EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
     EXPECT_EQ(TreeTexts(), (Strings {"model", "g"}));
 
-    const std::string copy = temp.Path("copy.stl");
+    const std::string copy = temp / "copy.stl";
     dialogs->script = DialogScript {{copy}};
     Command(ID_FILE_SAVE_AS);
-    EXPECT_EQ(ReadTextFile(copy), "facets 1");
+    EXPECT_EQ(ReadFileBytes(copy), "facets 1");
     EXPECT_EQ(Frame().GetTitle(), "model.obj - Velmora");
 
     Command(ID_FILE_NEW);
@@ -661,7 +661,7 @@ TEST_F(ViewerGuiTest, TheProgramsFilersOpenAndSaveThroughTheWindows)
     App().SetServices(std::move(services));
 
     // A binary STL of two facets: an 80-byte header, the count, 50 bytes per facet.
-    const std::string input = temp.Path("plate.stl");
+    const std::string input = temp / "plate.stl";
     std::string bytes(80, ' ');
     auto put = [&bytes](const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); };
     const uint32_t count = 2;
@@ -671,18 +671,18 @@ TEST_F(ViewerGuiTest, TheProgramsFilersOpenAndSaveThroughTheWindows)
         put(facet, sizeof facet);
         bytes.append(2, '\0');
     }
-    WriteTextFile(input, bytes);
+    WriteFileBytes(input, bytes);
     ASSERT_TRUE(Start({input})) << (answers.seen.empty() ? "" : answers.seen.front());
     EXPECT_EQ(Frame().GetTitle(), "plate.stl - Velmora");
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
 
     // The STL writer asks which layout to write; Yes is binary: 84 bytes and 50 per facet.
-    const std::string output = temp.Path("copy.stl");
+    const std::string output = temp / "copy.stl";
     dialogs->script = DialogScript {{output}};
     answers.answers = {wxID_YES};
     Command(ID_FILE_SAVE_AS);
     EXPECT_EQ(answers.seen, Strings {"question: Create a binary STL file?"});
-    EXPECT_EQ(ReadTextFile(output).size(), 84u + 2 * 50u);
+    EXPECT_EQ(ReadFileBytes(output).size(), 84u + 2 * 50u);
     EXPECT_EQ(temp.Entries(), (Strings {"copy.stl", "plate.stl"}));
 }
 

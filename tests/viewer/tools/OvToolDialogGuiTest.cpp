@@ -26,7 +26,8 @@
 #include "OvMeshFilerWithTool.h"
 #include "OvMeshObjFiler.h"
 #include "OvPath.h"
-#include "OvViewerTestSupport.h"
+#include "OvRunProgram.h"
+#include "OvTestFolder.h"
 
 namespace {
 
@@ -71,37 +72,12 @@ protected:
     }
 };
 
-std::set<std::string> TempFolderEntries()
-{
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(GetTempFolder(), error))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-void ExpectNoChildLeft()
-{
-    int status = 0;
-    errno = 0;
-    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
-}
-
-std::string WriteScript(const TempFolder& temp, const std::string& name, const std::string& body)
-{
-    const std::string path = temp.Path(name);
-    WriteTextFile(path, "#!/bin/sh\n" + body);
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
-}
-
 class ToolDialogGuiTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", temp.Path("config").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
         hook.Register();
         tempBefore = TempFolderEntries();
     }
@@ -117,7 +93,7 @@ protected:
         hook.Unregister();
     }
 
-    TempFolder temp;
+    OvTestFolder temp;
     ToolDialogHook hook;
     std::set<std::string> tempBefore;
 };
@@ -170,7 +146,7 @@ TEST_F(ToolDialogGuiTest, TheDialogEndsWithTheToolOrCancelsIt)
         hook.shown = hook.dismissed = 0;
         hook.whileShown = c.action;
         OvChildProcess process;
-        ASSERT_EQ(process.Start(c.tool, {c.tool}, temp.Folder()), 0);
+        ASSERT_EQ(process.Start(c.tool, {c.tool}, temp.path), 0);
         OvMeshExternalToolAsyncReactor reactor;
         reactor.SetProgressView(ShowToolProgress);
         EXPECT_EQ(reactor.Run(process, true), c.counts);
@@ -186,19 +162,19 @@ TEST_F(ToolDialogGuiTest, TheDialogEndsWithTheToolOrCancelsIt)
 TEST_F(ToolDialogGuiTest, CancelledExportKeepsTheEarlierFile)
 {
     // A pretend program with a slow tool beside it.
-    fs::create_directories(temp.Path("app"));
+    fs::create_directories(temp / "app");
     WriteScript(temp, "app/FakeSlow", "out=\"${2#/ovo:}\"\necho partial > \"$out\"\nexec sleep 30\n");
-    const std::string target = temp.Path("part.igs");
-    WriteTextFile(target, "earlier");
+    const std::string target = temp / "part.igs";
+    WriteFileBytes(target, "earlier");
     hook.whileShown = [](OvExternalToolDialog* dialog) { dialog->Close(); };
     OvMeshObjFiler objFiler;
     OvMeshExternalToolAsyncReactor reactor;
     reactor.SetProgressView(ShowToolProgress);
-    OvMeshFilerWithTool filer(temp.Path("app/Velmora"), &objFiler, "FakeSlow", &reactor);
+    OvMeshFilerWithTool filer(temp / "app/Velmora", &objFiler, "FakeSlow", &reactor);
     OvMesh3d mesh;
     mesh.AddTriangle({{OvPoint3d {0, 0, 0}, OvPoint3d {1, 0, 0}, OvPoint3d {0, 1, 0}}});
     EXPECT_FALSE(filer.WriteMesh(mesh, target));
-    EXPECT_EQ(ReadTextFile(target), "earlier");
+    EXPECT_EQ(ReadFileBytes(target), "earlier");
     EXPECT_EQ(temp.Entries(), (Strings {"app", "part.igs"}));
     EXPECT_EQ(TempFolderEntries(), tempBefore);
     ExpectNoChildLeft();
@@ -207,16 +183,16 @@ TEST_F(ToolDialogGuiTest, CancelledExportKeepsTheEarlierFile)
 TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
 {
     // A STEP file made by Brenthal itself from two tetrahedra in two groups.
-    const std::string source = temp.Path("source.obj");
-    WriteTextFile(source,
-                  "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 3 0 0\nv 4 0 0\nv 3 1 0\nv 3 0 1\n"
-                  "g first\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n"
-                  "g second\nf 5 7 6\nf 5 6 8\nf 5 8 7\nf 6 7 8\n");
-    const std::string step = temp.Path("part.stp");
+    const std::string source = temp / "source.obj";
+    WriteFileBytes(source,
+                   "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 3 0 0\nv 4 0 0\nv 3 1 0\nv 3 0 1\n"
+                   "g first\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n"
+                   "g second\nf 5 7 6\nf 5 6 8\nf 5 8 7\nf 6 7 8\n");
+    const std::string step = temp / "part.stp";
     {
         OvChildProcess brenthal;
-        ASSERT_EQ(brenthal.Start(OV_BRENTHAL_PROGRAM,
-                                 {OV_BRENTHAL_PROGRAM, "/ovi:" + source, "/ovo:" + step, "/ovx:xyz"}, temp.Folder()),
+        ASSERT_EQ(brenthal.Start(OV_TEST_BRENTHAL, {OV_TEST_BRENTHAL, "/ovi:" + source, "/ovo:" + step, "/ovx:xyz"},
+                                 temp.path),
                   0);
         brenthal.Reap();
         ASSERT_TRUE(fs::exists(step));
@@ -238,10 +214,10 @@ TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
     for (const auto& save : saves) {
         SCOPED_TRACE(save.name);
         hook.shown = hook.dismissed = 0;
-        EXPECT_TRUE(doc.OnSaveDocument(temp.Path(save.name)));
+        EXPECT_TRUE(doc.OnSaveDocument(temp / save.name));
         EXPECT_EQ(hook.shown, 1);
         EXPECT_EQ(hook.dismissed, 1);
-        const std::string text = ReadTextFile(temp.Path(save.name));
+        const std::string text = ReadFileBytes(temp / save.name);
         if (save.header.empty())
             EXPECT_EQ(text.substr(72, 1), "S"); // IGES: 80-column records, the first a start record
         else
@@ -249,17 +225,17 @@ TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
     }
     // The saved IGES file opens again with every triangle.
     hook.shown = 0;
-    EXPECT_TRUE(doc.OnOpenDocument(temp.Path("copy.igs")));
+    EXPECT_TRUE(doc.OnOpenDocument(temp / "copy.igs"));
     EXPECT_EQ(hook.shown, 1);
     EXPECT_EQ(doc.m_model.mesh.facets.count, 8u);
 
     // Quillet has no SketchUp backend here: the save fails with a message and
     // the earlier file stays.
-    const std::string sketch = temp.Path("model.skp");
-    WriteTextFile(sketch, "earlier");
+    const std::string sketch = temp / "model.skp";
+    WriteFileBytes(sketch, "earlier");
     EXPECT_FALSE(doc.OnSaveDocument(sketch));
     EXPECT_EQ(hook.boxes, (Strings {"error: Can not write to file."}));
-    EXPECT_EQ(ReadTextFile(sketch), "earlier");
+    EXPECT_EQ(ReadFileBytes(sketch), "earlier");
 
     EXPECT_EQ(temp.Entries(), (Strings {"config", "copy.brep", "copy.igs", "model.skp", "part.stp", "source.obj"}));
     EXPECT_EQ(TempFolderEntries(), tempBefore);
