@@ -16,7 +16,8 @@ public:
     // Number of elements held; read directly by the owners.
     size_t count = 0;
     // Elements per chunk, fixed by the element size (a constant, so indexing
-    // divides by a constant).
+    // divides by a constant). T may be a pointer (the shell list holds pointers).
+    // NOLINTNEXTLINE(bugprone-sizeof-expression)
     static constexpr size_t chunkCapacity = kChunkBytes / sizeof(T) > 0 ? kChunkBytes / sizeof(T) : 1;
 
     void PushBack(const T& value)

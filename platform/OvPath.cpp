@@ -123,7 +123,7 @@ std::string MakeTempFileName(const std::string& extension)
         }
         char name[32];
         std::snprintf(name, sizeof name, "ov%06x.", r);
-        const std::string candidate = folder + name + extension;
+        std::string candidate = folder + name + extension;
         struct stat st;
         if (lstat(candidate.c_str(), &st) != 0)
             return candidate;

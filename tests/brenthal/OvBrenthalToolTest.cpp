@@ -66,7 +66,7 @@ protected:
         const auto second = CubeTriangles({30, 0, 0}, 2.0f);
         pair.insert(pair.end(), second.begin(), second.end());
         AddGroupTriangles(model, "pair", pair);
-        const std::string path = work / "model.obj";
+        std::string path = work / "model.obj";
         EXPECT_TRUE(OvMeshObjFiler().WriteGroups(model, path));
         return path;
     }

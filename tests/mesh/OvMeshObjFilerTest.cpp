@@ -43,7 +43,7 @@ class ObjFilerTest : public testing::Test
 protected:
     std::string Write(const std::string& name, const std::string& bytes)
     {
-        const std::string path = folder / name;
+        std::string path = folder / name;
         WriteFileBytes(path, bytes);
         return path;
     }

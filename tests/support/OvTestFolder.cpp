@@ -28,7 +28,7 @@ OvTestFolder::~OvTestFolder()
 
 std::string OvTestFolder::Write(const std::string& name, std::string_view bytes) const
 {
-    const std::string file = *this / name;
+    std::string file = *this / name;
     WriteFileBytes(file, bytes);
     return file;
 }
@@ -45,7 +45,7 @@ std::vector<std::string> OvTestFolder::Entries() const
 std::string WriteScript(const OvTestFolder& folder, const std::string& name, const std::string& body)
 {
     namespace fs = std::filesystem;
-    const std::string path = folder / name;
+    std::string path = folder / name;
     WriteFileBytes(path, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     return path;

@@ -24,7 +24,7 @@ protected:
 
     std::string Existing(const std::string& name)
     {
-        const std::string path = temp / name;
+        std::string path = temp / name;
         WriteFileBytes(path, "x");
         return path;
     }
