@@ -316,7 +316,17 @@ namespace {
 
 // Solid parts from OpenCASCADE's own samples (Debian's occt-misc).
 class OvRealSolidsTest : public OvBrenthalToolTest
-{};
+{
+protected:
+    // The part's mesh as Brenthal writes it, read back.
+    void ConvertPart(const std::string& part, const std::string& mesh, OvMeshModel& model)
+    {
+        const std::string brep = "/usr/share/opencascade/data/occ/" + part + ".brep";
+        ASSERT_TRUE(FileExists(brep)) << "occt-misc is not installed (scripts/setup.sh installs it)";
+        ASSERT_EQ(Convert(brep, mesh).exitCode, 0);
+        OvMeshObjFiler().ReadGroups(mesh, model);
+    }
+};
 
 // No triangle comes out turned against its face: within every shell each edge
 // is used at most once in each direction.
@@ -324,12 +334,8 @@ TEST_F(OvRealSolidsTest, TrianglesKeepTheirFacesOrientation)
 {
     for (const char* part : {"MAT", "Motor-c", "bottle"}) {
         SCOPED_TRACE(part);
-        const std::string brep = std::string("/usr/share/opencascade/data/occ/") + part + ".brep";
-        ASSERT_TRUE(FileExists(brep)) << "occt-misc is not installed (scripts/setup.sh installs it)";
-        const std::string mesh = work / "mesh.obj";
-        ASSERT_EQ(Convert(brep, mesh).exitCode, 0);
         OvMeshModel model;
-        OvMeshObjFiler().ReadGroups(mesh, model);
+        ConvertPart(part, work / "mesh.obj", model);
         const std::vector<OvShellFigures> shells = ShellFigures(model.mesh);
         ASSERT_FALSE(shells.empty());
         for (const OvShellFigures& shell : shells) {
@@ -345,12 +351,9 @@ TEST_F(OvRealSolidsTest, TrianglesKeepTheirFacesOrientation)
 // facets, its volume and its closure.
 TEST_F(OvRealSolidsTest, TouchingSolidsKeepTheirShellsAndVolumes)
 {
-    const std::string brep = "/usr/share/opencascade/data/occ/Motor-c.brep";
-    ASSERT_TRUE(FileExists(brep)) << "occt-misc is not installed (scripts/setup.sh installs it)";
     const std::string mesh = work / "motor.obj";
-    ASSERT_EQ(Convert(brep, mesh).exitCode, 0);
     OvMeshModel first;
-    OvMeshObjFiler().ReadGroups(mesh, first);
+    ConvertPart("Motor-c", mesh, first);
     const std::vector<OvShellFigures> shells = ShellFigures(first.mesh);
     size_t closed = 0;
     for (const OvShellFigures& shell : shells)

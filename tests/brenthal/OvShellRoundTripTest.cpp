@@ -3,12 +3,11 @@
 // back: each shell comes back on its own, with its facets and its signed
 // volume, and every closed shell comes back closed, each edge used once in
 // each direction.
+#include "OvBrenthalCommands.h"
 #include "OvBrenthalTestSupport.h"
-#include "OvBrepFiler.h"
-#include "OvIgesFiler.h"
 #include "OvMeshSolidConversion.h"
 #include "OvShapeList.h"
-#include "OvStepFiler.h"
+#include "OvSolidsFiler.h"
 
 #include <BRepCheck_Analyzer.hxx>
 
@@ -74,15 +73,6 @@ const MeshCase kMeshes[] = {
     {"a torus", [] { return TestTorus(24, 12).Triangles(); }, {{576, TorusVolume()}}},
 };
 
-std::unique_ptr<OvSolidsFiler> MakeFiler(const std::string& extension)
-{
-    if (extension == "step")
-        return std::make_unique<OvStepFiler>();
-    if (extension == "igs")
-        return std::make_unique<OvIgesFiler>();
-    return std::make_unique<OvBrepFiler>();
-}
-
 class OvShellRoundTripTest : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -108,9 +98,9 @@ TEST_P(OvShellRoundTripTest, ShellsFacetsAndVolumesSurvive)
         EXPECT_EQ(CountOf(shapes.ShapeAt(0), TopAbs_SHELL), static_cast<int>(c.shells.size()));
         EXPECT_TRUE(BRepCheck_Analyzer(shapes.ShapeAt(0)).IsValid());
         const std::string path = folder / ("part." + extension);
-        ASSERT_TRUE(MakeFiler(extension)->Write(path, shapes));
+        ASSERT_TRUE(CreateSolidsFiler(extension)->Write(path, shapes));
         OvShapeList read;
-        ASSERT_TRUE(MakeFiler(extension)->Read(path, read));
+        ASSERT_TRUE(CreateSolidsFiler(extension)->Read(path, read));
         OvMeshModel back;
         ShapesToMeshModel(read, back);
         // BREP keeps no names: the group takes the file's title, also "part".
