@@ -205,10 +205,8 @@ public:
         std::vector<size_t> facets;
         facets.reserve(shell.FacetCount());
         for (size_t j = 0; j < shell.FacetCount(); ++j) {
-            // A facet with collinear or non-finite corners makes no face.
-            const OvTriangle3d triangle = shell.Triangle(j);
-            const OvPoint3d normal = TriangleNormal(triangle);
-            if (IsFinite(triangle) && (normal.x != 0.0f || normal.y != 0.0f || normal.z != 0.0f))
+            // A facet that a mesh would not admit (degenerate or not finite) makes no face.
+            if (IsAdmissible(shell.Triangle(j)))
                 facets.push_back(j);
         }
         // The sides of the faces, sorted by their two vertices: equal
@@ -404,10 +402,9 @@ TopoDS_Shape MakeFacetCompound(const IOvMesh3d& mesh)
     builder.MakeCompound(faces);
     for (size_t j = 0; j < mesh.FacetCount(); ++j) {
         const OvTriangle3d triangle = mesh.Triangle(j);
-        // OpenCASCADE builds a face even on collinear corners; such a facet,
-        // like one with a corner that is not finite, makes no face.
-        const OvPoint3d normal = TriangleNormal(triangle);
-        if (!IsFinite(triangle) || (normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f))
+        // OpenCASCADE builds a face even on collinear corners; a facet that a
+        // mesh would not admit (degenerate or not finite) makes no face.
+        if (!IsAdmissible(triangle))
             continue;
         const TopoDS_Face face = MakeTriangleFace(triangle);
         if (!face.IsNull())

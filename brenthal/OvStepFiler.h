@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// STEP (ISO 10303-21) through OpenCASCADE. Shape names travel as the names of
-// the shape representations.
+// Brenthal's STEP filer: reads and writes STEP (ISO 10303-21) files itself,
+// through OpenCASCADE, between the file and Brenthal's shape list. Shape names
+// travel as the names of the shape representations. (The viewer's
+// OvMeshStepFiler never opens a STEP file: it runs Brenthal, and so this class.)
 #pragma once
 
 #include "OvSolidsFiler.h"

@@ -21,9 +21,9 @@ std::string AbsolutePath(const std::string& path)
 
 } // namespace
 
-std::string ToolModeWord(int direction)
+std::string ToolModeWord(OvToolDirection direction)
 {
-    return direction == 0 ? "xyz" : "zyx";
+    return direction == OvToolDirection::Import ? "xyz" : "zyx";
 }
 
 std::vector<std::string> OvExternalToolCommand::Arguments(const std::string& toolPath) const
@@ -43,7 +43,7 @@ bool OvExternalToolCommand::Execute(OvMeshExternalToolReactor& reactor)
 
     // An exception from the reactor leaves through the process's destructor,
     // which kills and reaps the tool.
-    const bool ended = reactor.Run(process, direction == 0);
+    const bool ended = reactor.Run(process, direction == OvToolDirection::Import);
     process.Reap();
     if (!ended && OvIsExistingFile(outputPath)) {
         std::error_code ignored;

@@ -3,19 +3,27 @@
 // the reactor wait, and clean up after a run that did not count.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class OvMeshExternalToolReactor;
 
-// The word that tells a tool the direction: "xyz" when it reads the user's file
-// and writes OBJ (direction 0, import), "zyx" the other way (1, export).
-std::string ToolModeWord(int direction);
+// Which way a tool run converts.
+enum class OvToolDirection : int32_t
+{
+    Import = 0, // the tool reads the user's file and writes OBJ
+    Export = 1, // the tool reads OBJ and writes the user's file
+};
+
+// The word that tells a tool the direction: "xyz" for an import, "zyx" for an
+// export.
+std::string ToolModeWord(OvToolDirection direction);
 
 class OvExternalToolCommand
 {
 public:
-    int direction = 0; // 0: import, 1: export
+    OvToolDirection direction = OvToolDirection::Import;
     std::string modulePath; // the running program's file; the tool search starts beside it
     std::string inputPath; // the file the tool reads
     std::string outputPath; // the file the tool writes

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "CScLibFindFolder.h"
+#include "OvAsciiText.h"
 #include "OvMeshFiler.h"
 #include "OvPath.h"
 
@@ -49,8 +49,7 @@ OvExternalToolLocator& OvExternalToolLocator::Instance()
 std::string OvExternalToolLocator::FindTool(const std::string& modulePath, const std::string& toolFileName)
 {
     std::string key = toolFileName;
-    for (char& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    LowerAscii(key);
     const auto known = paths.find(key);
     if (known != paths.end() && OvIsExistingFile(known->second))
         return known->second;

@@ -117,11 +117,6 @@ void CopyName(char (&field)[64], const std::string& name)
     field[length] = '\0';
 }
 
-bool IsFinite(const OvPoint3d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // The matrix that places a mesh's points. Points are stored in world
 // coordinates, so a mesh without an object node is placed as stored (its own
 // matrix would move it a second time); with a node the pivot moves it by

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "OvMeshFilerRegistry.h"
 
-#include <cctype>
-
+#include "OvAsciiText.h"
 #include "OvMesh3dmFiler.h"
 #include "OvMesh3dsFiler.h"
 #include "OvMeshFilerWithTool.h"
@@ -69,8 +68,7 @@ void OvMeshFilerRegistry::BuildExtensionMap()
 OvMeshFiler* OvMeshFilerRegistry::FindByExtension(const std::string& extension) const
 {
     std::string key = extension;
-    for (char& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    LowerAscii(key);
     const auto found = byExtension.find(key);
     return found == byExtension.end() ? nullptr : found->second;
 }

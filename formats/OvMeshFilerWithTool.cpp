@@ -112,7 +112,7 @@ std::string OvMeshFilerWithTool::TempObjPath() const
 bool OvMeshFilerWithTool::RunTool(const std::string& inputPath, const std::string& outputPath, bool import)
 {
     OvExternalToolCommand command;
-    command.direction = import ? 0 : 1;
+    command.direction = import ? OvToolDirection::Import : OvToolDirection::Export;
     command.modulePath = modulePath;
     command.inputPath = inputPath;
     command.outputPath = outputPath;

@@ -46,7 +46,11 @@ protected:
     bool RunTool(const std::string& inputPath, const std::string& outputPath, bool import);
 };
 
-// The solid-model formats, all converted by Brenthal.
+// The solid-model formats, all converted by Brenthal. Each of the viewer's
+// solid filers has a namesake in Brenthal without "Mesh" in its name
+// (OvStepFiler, OvIgesFiler, OvBrepFiler) that does the file work through
+// OpenCASCADE; the viewer's side only runs the tool and reads or writes the
+// temporary OBJ file.
 class OvMeshSolidsFiler : public OvMeshFilerWithTool
 {
 public:
@@ -59,6 +63,8 @@ public:
     OvMeshSkpFiler(std::string modulePath, OvMeshObjFiler* objFiler, OvMeshExternalToolReactor* reactor);
 };
 
+// The viewer's STEP entry (".stp", ".step"): a tool filer that sends the STEP
+// file through Brenthal, whose OvStepFiler reads or writes it.
 class OvMeshStepFiler : public OvMeshSolidsFiler
 {
 public:

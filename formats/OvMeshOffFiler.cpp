@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "CStdioFileEx.h"
+#include "OvAsciiText.h"
 #include "OvChunkedArray.h"
 #include "OvMeshTopology.h"
 #include "OvNumericLocale.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr uintmax_t kMinVertexLineBytes = 6;
 constexpr uintmax_t kMinFaceLineBytes = 8;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 // The part of the line that carries data: white space trimmed at both ends,
 // cut at the first "#", trimmed again. Empty for a blank or comment line.
 void DataOfLine(const std::string& line, const char*& begin, const char*& end)
@@ -33,21 +29,21 @@ void DataOfLine(const std::string& line, const char*& begin, const char*& end)
     end = begin + line.size();
     if (const void* hash = std::memchr(begin, '#', line.size()))
         end = static_cast<const char*>(hash);
-    while (begin < end && IsBlank(*begin))
+    while (begin < end && IsAsciiSpace(*begin))
         ++begin;
-    while (end > begin && IsBlank(end[-1]))
+    while (end > begin && IsAsciiSpace(end[-1]))
         --end;
 }
 
 // The next blank-separated token of [cursor, end), or false when none is left.
 bool NextToken(const char*& cursor, const char* end, const char*& token, const char*& tokenEnd)
 {
-    while (cursor < end && IsBlank(*cursor))
+    while (cursor < end && IsAsciiSpace(*cursor))
         ++cursor;
     if (cursor == end)
         return false;
     token = cursor;
-    while (cursor < end && !IsBlank(*cursor))
+    while (cursor < end && !IsAsciiSpace(*cursor))
         ++cursor;
     tokenEnd = cursor;
     return true;

@@ -40,13 +40,19 @@ struct PlyReadState
     // lets those accesses overlap. Every point is welded, in file order, before
     // the first face index is looked at and before the read ends.
     static constexpr size_t kPipelineDepth = 32;
-    OvPoint3d pending[kPipelineDepth];
+    struct PendingPoint
+    {
+        OvPoint3d point;
+        OvMesh3d::WeldProbe probe;
+    };
+    PendingPoint pending[kPipelineDepth];
     size_t pendingFirst = 0;
     size_t pendingCount = 0;
 
     void WeldOldestPending()
     {
-        vertexMap.push_back(target->AddVertex(pending[pendingFirst]));
+        const PendingPoint& oldest = pending[pendingFirst];
+        vertexMap.push_back(target->AddVertex(oldest.point, oldest.probe));
         pendingFirst = (pendingFirst + 1) % kPipelineDepth;
         --pendingCount;
     }
@@ -54,10 +60,8 @@ struct PlyReadState
     {
         if (pendingCount == kPipelineDepth)
             WeldOldestPending();
-        // Preparing a probe starts loading the point's cell of the weld index;
-        // AddVertex prepares it again (cheaply) when the cell is in the cache.
-        target->weldMap.Prepare(p);
-        pending[(pendingFirst + pendingCount) % kPipelineDepth] = p;
+        // Taking the probe starts loading the point's cell of the weld index.
+        pending[(pendingFirst + pendingCount) % kPipelineDepth] = {p, target->ProbeVertex(p)};
         ++pendingCount;
     }
     void WeldAllPending()
@@ -86,11 +90,6 @@ float& PlyPointCoordinate(OvPoint3d& point, long i)
     if (ply != nullptr)
         ply_close(ply);
     throw OvMeshFilerException(EightBitToUtf8(message));
-}
-
-bool IsFinite(const OvPoint3d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 int PlyVertexCallback(p_ply_argument argument)

@@ -33,11 +33,6 @@ std::string DateText()
     return date;
 }
 
-OvPoint3d Minus(const OvPoint3d& a, const OvPoint3d& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 // Writes the records of one shell, starting at record `first`. The layout of a
 // block: lump, shell, then six records per facet (face, loop, plane surface,
 // three coedges), two per edge (edge, straight curve), two per vertex (vertex,
@@ -97,7 +92,7 @@ private:
 
         const OvTriangle3d t = shell.Triangle(k);
         const OvPoint3d normal = TriangleNormal(t);
-        const OvPoint3d u = Minus(t.p[1], t.p[0]);
+        const OvPoint3d u = Subtract(t.p[1], t.p[0]);
         file.WriteFormat("plane-surface $-1 %g %g %g %g %g %g %g %g %g forward_v I I I I #\r\n", double(t.p[0].x),
                          double(t.p[0].y), double(t.p[0].z), double(normal.x), double(normal.y), double(normal.z),
                          double(u.x), double(u.y), double(u.z));
@@ -124,7 +119,7 @@ private:
         file.WriteFormat("edge $-1 $%zu $%zu %s $%zu forward #\r\n", firstVertex + 2 * edge.from,
                          firstVertex + 2 * edge.to, Ref(coedge).c_str(), firstEdge + 2 * e + 1);
         const OvPoint3d& a = shell.Vertex(edge.from);
-        const OvPoint3d direction = NormalizeOrZero(Minus(shell.Vertex(edge.to), a));
+        const OvPoint3d direction = NormalizeOrZero(Subtract(shell.Vertex(edge.to), a));
         file.WriteFormat("straight-curve $-1 %g %g %g %g %g %g I I #\r\n", double(a.x), double(a.y), double(a.z),
                          double(direction.x), double(direction.y), double(direction.z));
     }

@@ -196,9 +196,7 @@ bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     // The arrays are reserved for one vertex per facet; the weld index, which
     // costs more per entry, for the half a closed mesh needs (it grows if not).
     const size_t total = mesh.facets.count + static_cast<size_t>(count);
-    mesh.facets.Reserve(total);
-    mesh.vertices.Reserve(total);
-    mesh.weldMap.Reserve(mesh.vertices.count + static_cast<size_t>(count) / 2);
+    mesh.Reserve(total, total, mesh.vertices.count + static_cast<size_t>(count) / 2);
 
     OvTriangleWelder welder(mesh, static_cast<size_t>(count));
     const size_t blockRecords = static_cast<size_t>(std::min<uint64_t>(count, kRecordsPerBlock));

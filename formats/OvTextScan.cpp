@@ -8,12 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "OvAsciiText.h"
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+namespace {
 
 bool IsDigit(char c)
 {
@@ -22,7 +19,7 @@ bool IsDigit(char c)
 
 const char* SkipSpace(const char* p, const char* end)
 {
-    while (p < end && IsSpace(*p))
+    while (p < end && IsAsciiSpace(*p))
         ++p;
     return p;
 }
@@ -112,6 +109,13 @@ bool FastFloat(const char* body, const char* end, bool negative, float& value, c
     return true;
 }
 
+// Whether a number read from body stopped at the "x" of a "0x" prefix: "0x1p3"
+// would otherwise read as 0 followed by junk.
+bool StopsAtHexPrefix(const char* body, const char* stop, const char* end)
+{
+    return stop < end && (*stop == 'x' || *stop == 'X') && stop - body == 1 && *body == '0';
+}
+
 } // namespace
 
 bool ScanWord(const char*& cursor, const char* end)
@@ -119,7 +123,7 @@ bool ScanWord(const char*& cursor, const char* end)
     const char* p = SkipSpace(cursor, end);
     if (p == end)
         return false;
-    while (p < end && !IsSpace(*p))
+    while (p < end && !IsAsciiSpace(*p))
         ++p;
     cursor = p;
     return true;
@@ -134,7 +138,7 @@ bool ScanFloat(const char*& cursor, const char* end, float& value)
     float parsed = 0.0f;
     const char* fastStop = nullptr;
     if (FastFloat(body, end, *start == '-', parsed, fastStop)) {
-        if (fastStop < end && (*fastStop == 'x' || *fastStop == 'X') && fastStop - body == 1 && *body == '0')
+        if (StopsAtHexPrefix(body, fastStop, end))
             return false;
         value = parsed;
         cursor = fastStop;
@@ -145,8 +149,7 @@ bool ScanFloat(const char*& cursor, const char* end, float& value)
     const auto [stop, error] = std::from_chars(text, end, parsed, std::chars_format::general);
     if (stop == text)
         return false;
-    // "0x1p3" would otherwise read as 0 followed by junk.
-    if (stop < end && (*stop == 'x' || *stop == 'X') && stop - body == 1 && *body == '0')
+    if (StopsAtHexPrefix(body, stop, end))
         return false;
     if (error == std::errc::result_out_of_range) {
         // Either too large (no number) or too small (it rounds to 0 or a subnormal).

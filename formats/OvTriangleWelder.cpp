@@ -36,22 +36,13 @@ uint64_t OvTriangleWelder::HashOf(const OvPoint3d& p)
     return HashBits(bits);
 }
 
-size_t OvTriangleWelder::AddTriangle(const OvTriangle3d& t)
-{
-    if (!IsFinite(t) || IsDegenerate(t))
-        return OvNoIndex;
-    const size_t a = VertexOf(t.p[0], HashOf(t.p[0]));
-    const size_t b = VertexOf(t.p[1], HashOf(t.p[1]));
-    const size_t c = VertexOf(t.p[2], HashOf(t.p[2]));
-    return mesh.AddFacet({{a, b, c}});
-}
-
 void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
 {
     // Random table reads dominate; in groups, every corner's slot is requested
     // from memory before the first one is needed.
     constexpr size_t kGroup = 16;
     uint64_t hashes[kGroup][3];
+    OvMesh3d::WeldProbe probes[kGroup][3] = {};
     for (size_t first = 0; first < n; first += kGroup) {
         const size_t count = std::min(kGroup, n - first);
         const size_t mask = slots.size() - 1;
@@ -60,19 +51,19 @@ void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
                 hashes[k][c] = HashOf(triangles[first + k].p[c]);
                 __builtin_prefetch(&slots[hashes[k][c] & mask]);
             }
-        // Corners not in the table go to the mesh's weld index: start loading
-        // their cells too.
+        // Corners not in the table go to the mesh's weld index: probing them
+        // starts loading their cells too.
         for (size_t k = 0; k < count; ++k)
             for (int c = 0; c < 3; ++c)
                 if (!Contains(triangles[first + k].p[c], hashes[k][c]))
-                    mesh.weldMap.Prepare(triangles[first + k].p[c]);
+                    probes[k][c] = mesh.ProbeVertex(triangles[first + k].p[c]);
         for (size_t k = 0; k < count; ++k) {
             const OvTriangle3d& t = triangles[first + k];
-            if (!IsFinite(t) || IsDegenerate(t))
+            if (!IsAdmissible(t))
                 continue;
-            const size_t a = VertexOf(t.p[0], hashes[k][0]);
-            const size_t b = VertexOf(t.p[1], hashes[k][1]);
-            const size_t c = VertexOf(t.p[2], hashes[k][2]);
+            const size_t a = VertexOf(t.p[0], hashes[k][0], probes[k][0]);
+            const size_t b = VertexOf(t.p[1], hashes[k][1], probes[k][1]);
+            const size_t c = VertexOf(t.p[2], hashes[k][2], probes[k][2]);
             mesh.AddFacet({{a, b, c}});
         }
     }
@@ -89,7 +80,7 @@ bool OvTriangleWelder::Contains(const OvPoint3d& p, uint64_t hash) const
     return false;
 }
 
-size_t OvTriangleWelder::VertexOf(const OvPoint3d& p, uint64_t hash)
+size_t OvTriangleWelder::VertexOf(const OvPoint3d& p, uint64_t hash, const OvMesh3d::WeldProbe& probe)
 {
     uint32_t bits[3];
     std::memcpy(bits, &p, sizeof bits);
@@ -102,7 +93,8 @@ size_t OvTriangleWelder::VertexOf(const OvPoint3d& p, uint64_t hash)
         if (std::memcmp(slot.bits, bits, sizeof bits) == 0)
             return slot.vertex;
     }
-    const size_t vertex = mesh.AddVertex(p);
+    // Not in the table: p was not there when its probe was taken either.
+    const size_t vertex = mesh.AddVertex(p, probe);
     if (vertex == OvNoIndex || vertex >= kEmpty)
         return vertex;
     Slot& slot = slots[s];

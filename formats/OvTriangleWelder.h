@@ -7,23 +7,21 @@
 
 #include "OvMesh3d.h"
 
-// Adds triangles to an OvMesh3d exactly as OvMesh3d::AddTriangle does (non-finite
-// and degenerate triangles refused, corners welded), for formats that repeat
-// every corner once per facet, such as STL. A corner seen before bit for bit
-// takes the vertex it got then from an exact-match table instead of the mesh's
-// tolerance search; only new bit patterns reach OvMesh3d::AddVertex. Identical
-// points therefore still weld, and a point within tolerance of an earlier one
-// gets a vertex within tolerance of it.
+// Adds triangles to an OvMesh3d exactly as OvMesh3d::AddTriangle does (only
+// IsAdmissible triangles, corners welded), for formats that repeat every corner
+// once per facet, such as STL. A corner seen before bit for bit takes the vertex
+// it got then from an exact-match table instead of the mesh's tolerance search;
+// only new bit patterns reach OvMesh3d::AddVertex. Identical points therefore
+// still weld, and a point within tolerance of an earlier one gets a vertex
+// within tolerance of it.
 class OvTriangleWelder
 {
 public:
     // `expectedTriangles` sizes the table; 0 when unknown (it grows as needed).
     OvTriangleWelder(OvMesh3d& target, size_t expectedTriangles);
 
-    // The new facet's index, or OvNoIndex when the mesh refuses the triangle.
-    size_t AddTriangle(const OvTriangle3d& t);
-    // The same for n triangles in order, faster: table entries are fetched
-    // ahead of their use.
+    // Adds n triangles in order. Table entries and the mesh's weld cells are
+    // fetched ahead of their use.
     void AddTriangles(const OvTriangle3d* triangles, size_t n);
 
 private:
@@ -36,7 +34,8 @@ private:
 
     static uint64_t HashOf(const OvPoint3d& p);
     bool Contains(const OvPoint3d& p, uint64_t hash) const;
-    size_t VertexOf(const OvPoint3d& p, uint64_t hash);
+    // The vertex of p: from the table, else from the mesh with p's weld probe.
+    size_t VertexOf(const OvPoint3d& p, uint64_t hash, const OvMesh3d::WeldProbe& probe);
     void Grow();
 
     OvMesh3d& mesh;

@@ -11,10 +11,10 @@ OvTriangle3d IOvMesh3d::Triangle(size_t i) const
 
 size_t OvMesh3d::AddVertex(const OvPoint3d& p)
 {
-    return AddVertex(p, weldMap.Prepare(p));
+    return AddVertex(p, ProbeVertex(p));
 }
 
-size_t OvMesh3d::AddVertex(const OvPoint3d& p, const OvPointWeldIndex::Probe& probe)
+size_t OvMesh3d::AddVertex(const OvPoint3d& p, const WeldProbe& probe)
 {
     const size_t index = vertices.count;
     if (index >= OvPointWeldIndex::kMaxVertices)
@@ -40,11 +40,10 @@ size_t OvMesh3d::AddFacet(const OvFacet& f)
 
 size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
 {
-    if (!IsFinite(t) || IsDegenerate(t))
+    if (!IsAdmissible(t))
         return OvNoIndex;
-    // Prepare all three corners first so their cells load in parallel.
-    const OvPointWeldIndex::Probe probes[3] = {weldMap.Prepare(t.p[0]), weldMap.Prepare(t.p[1]),
-                                               weldMap.Prepare(t.p[2])};
+    // Probe all three corners first so their cells load in parallel.
+    const WeldProbe probes[3] = {ProbeVertex(t.p[0]), ProbeVertex(t.p[1]), ProbeVertex(t.p[2])};
     const size_t a = AddVertex(t.p[0], probes[0]);
     const size_t b = AddVertex(t.p[1], probes[1]);
     const size_t c = AddVertex(t.p[2], probes[2]);
@@ -53,9 +52,14 @@ size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
 
 void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount)
 {
+    Reserve(vertexCount, facetCount, vertexCount);
+}
+
+void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount, size_t weldedCount)
+{
     vertices.Reserve(vertexCount);
     facets.Reserve(facetCount);
-    weldMap.Reserve(vertexCount);
+    weldMap.Reserve(weldedCount);
 }
 
 void OvMesh3d::Clear()

@@ -6,15 +6,18 @@
 #include "OvPointWeldIndex.h"
 
 // A whole triangle mesh. Adding a triangle welds its corners into existing
-// vertices (within 1e-6 per axis) and refuses degenerate triangles. Vertices and
-// facets are only ever appended, so their numbers stay valid for the mesh's life.
+// vertices (within 1e-6 per axis) and refuses degenerate or non-finite
+// triangles. Vertices and facets are only ever appended, so their numbers stay
+// valid for the mesh's life.
 class OvMesh3d : public IOvMesh3d
 {
 public:
     OvBoundingBox box;
     OvChunkedArray<OvPoint3d> vertices;
     OvChunkedArray<OvFacet> facets;
-    OvPointWeldIndex weldMap;
+
+    // Where the weld search for a point starts (see ProbeVertex).
+    using WeldProbe = OvPointWeldIndex::Probe;
 
     OvMesh3d() = default;
     OvMesh3d(const OvMesh3d&) = delete;
@@ -31,19 +34,31 @@ public:
     // The vertex welded to p, appended when there is none; OvNoIndex only when the
     // mesh already holds OvPointWeldIndex::kMaxVertices vertices.
     size_t AddVertex(const OvPoint3d& p);
+    // The same with the probe ProbeVertex(p) gave earlier (probes stay valid
+    // while the mesh grows). Taking the probes of a few points before adding
+    // them lets their weld lookups overlap instead of waiting one by one.
+    size_t AddVertex(const OvPoint3d& p, const WeldProbe& probe);
+    // p's weld probe. Taking it also starts loading the part of the weld index
+    // where p is looked up; nothing changes in the mesh.
+    WeldProbe ProbeVertex(const OvPoint3d& p) const { return weldMap.Prepare(p); }
     // Appends f; OvNoIndex when a corner is out of range or two corners are equal.
     size_t AddFacet(const OvFacet& f);
-    // Welds the corners and appends the facet; OvNoIndex for a degenerate or
-    // non-finite triangle (mesh unchanged) or when two corners weld together
+    // Welds the corners and appends the facet; OvNoIndex for a triangle that is
+    // not IsAdmissible (mesh unchanged) or when two corners weld together
     // (their vertices stay).
     size_t AddTriangle(const OvTriangle3d& t);
 
     // Prepares the arrays and the weld index for the given totals.
     void Reserve(size_t vertexCount, size_t facetCount);
+    // The same with the weld index prepared for weldedCount vertices only, for
+    // readers that expect many repeated points: the index costs more per entry
+    // than the arrays.
+    void Reserve(size_t vertexCount, size_t facetCount, size_t weldedCount);
 
     // Empties the mesh: arrays keep their chunk storage, the box becomes empty.
     void Clear();
 
 private:
-    size_t AddVertex(const OvPoint3d& p, const OvPointWeldIndex::Probe& probe);
+    // One entry per vertex: the point that made it. Only AddVertex adds to it.
+    OvPointWeldIndex weldMap;
 };

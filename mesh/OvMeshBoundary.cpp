@@ -8,11 +8,6 @@
 
 namespace {
 
-OvPoint3d Minus(const OvPoint3d& a, const OvPoint3d& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 double Dot(const OvPoint3d& a, const OvPoint3d& b)
 {
     return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
@@ -116,7 +111,7 @@ private:
     // boxes of o and s widened by them intersect whenever the test can succeed.
     static double Length(const OvSegment3d& o)
     {
-        const OvPoint3d d = Minus(o.end, o.start);
+        const OvPoint3d d = Subtract(o.end, o.start);
         return std::sqrt(Dot(d, d));
     }
     static double Reach(const OvSegment3d& o) { return 4e-6 + 0.0025 * Length(o); }
@@ -174,13 +169,13 @@ private:
 
 bool IsCollinear(const OvSegment3d& s, const OvSegment3d& o)
 {
-    const OvPoint3d u = NormalizeOrZero(Minus(o.end, o.start));
-    const OvPoint3d w = NormalizeOrZero(Minus(s.end, s.start));
+    const OvPoint3d u = NormalizeOrZero(Subtract(o.end, o.start));
+    const OvPoint3d w = NormalizeOrZero(Subtract(s.end, s.start));
     const double a = AngleBetween(w, u);
     if (!(a <= 0.001 || M_PI - a <= 0.001))
         return false;
-    const OvPoint3d c = Minus(o.start, s.start);
-    const OvPoint3d cross {c.y * w.z - c.z * w.y, c.z * w.x - c.x * w.z, c.x * w.y - c.y * w.x};
+    const OvPoint3d c = Subtract(o.start, s.start);
+    const OvPoint3d cross = CrossProduct(c, w);
     return std::sqrt(Dot(cross, cross)) <= 1e-6;
 }
 
@@ -188,11 +183,11 @@ bool SegmentsOverlap(const OvSegment3d& s, const OvSegment3d& o)
 {
     if (!IsCollinear(s, o))
         return false;
-    const OvPoint3d d = Minus(s.end, s.start);
+    const OvPoint3d d = Subtract(s.end, s.start);
     const double squaredLength = Dot(d, d);
     // Positions of o's ends along s, 0 at s.start and 1 at s.end.
-    const double t0 = Dot(Minus(o.start, s.start), d) / squaredLength;
-    const double t1 = Dot(Minus(o.end, s.start), d) / squaredLength;
+    const double t0 = Dot(Subtract(o.start, s.start), d) / squaredLength;
+    const double t1 = Dot(Subtract(o.end, s.start), d) / squaredLength;
     return std::max(t0, t1) > 0 && std::min(t0, t1) < 1;
 }
 

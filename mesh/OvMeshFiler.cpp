@@ -2,8 +2,9 @@
 #include "OvMeshFiler.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "OvAsciiText.h"
 
 namespace {
 
@@ -74,7 +75,6 @@ bool OvMeshFiler::WriteMesh(const IOvMesh3d&, const std::string&)
 void OvMeshFiler::AddExtension(const std::string& extension)
 {
     std::string lower = extension;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    LowerAscii(lower);
     extensions.push_back(lower);
 }

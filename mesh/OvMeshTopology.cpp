@@ -2,6 +2,8 @@
 #include "OvMeshTopology.h"
 
 #include <algorithm>
+#include <functional>
+#include <span>
 #include <utility>
 
 #include "OvEdgeGraph.h"
@@ -41,14 +43,96 @@ void SortAndUniqueLists(OvIndexLists& lists)
     lists.values.resize(out);
 }
 
-// Index of the first side of record whose edge is e (0 when none is).
-size_t SideOfEdge(const OvFacetEdgeRecord& record, size_t e)
+// The orientation walk of one shell, the one walk behind CollectFlips and
+// UnifyShellNormals. Breadth first from the shell's first facet over shared
+// edges; on every side of the facet in front, the unvisited facets of the shell
+// on that edge are taken in the shell's order, and each one that runs the edge
+// the same way as the front facet is flipped: marked here and listed in flips,
+// the mesh is not touched. On an edge with three or more facets all of them
+// thus end up opposite to the front facet.
+//
+// The graph gives SideEdge(f, k), SideReversed(f, k) and EdgeFacets(e)
+// (ascending); a graph that also gives SideOther(f, k) (kNone, kMany) spares
+// the walk the edge lists on edges with two facets.
+template <typename Index> class OvOrientationWalk
 {
-    for (size_t k = 0; k < 3; ++k)
-        if (record[k].edge == e)
-            return k;
-    return 0;
-}
+public:
+    explicit OvOrientationWalk(size_t facetCount) : state(facetCount, 0) {}
+
+    // The facets flipped by the last Walk, in the order they were reached.
+    std::vector<Index> flips;
+
+    // inShell(f): whether facet f belongs to the shell; before(a, b): whether
+    // a comes before b in the shell. Facets visited by an earlier walk are
+    // never visited again.
+    template <typename Graph, typename InShell, typename Before>
+    void Walk(const Graph& graph, Index start, InShell&& inShell, Before&& before)
+    {
+        constexpr bool kHasSideOther = requires(const Graph& g)
+        {
+            g.SideOther(size_t(0), size_t(0));
+        };
+        // Whether facet f currently runs edge e from its `to` to its `from`.
+        const auto runsReversed = [&](size_t f, size_t e) {
+            size_t k = 0;
+            while (k < 2 && graph.SideEdge(f, k) != e)
+                ++k;
+            return graph.SideReversed(f, k) != ((state[f] & kFlipped) != 0);
+        };
+        const auto isCandidate = [&](size_t f) { return !(state[f] & kVisited) && inShell(f); };
+        flips.clear();
+        queue.assign(1, start);
+        state[start] |= kVisited;
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const size_t front = queue[head];
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t e = graph.SideEdge(front, k);
+                const bool frontReversed = graph.SideReversed(front, k) != ((state[front] & kFlipped) != 0);
+                candidates.clear();
+                bool listed = false;
+                if constexpr (kHasSideOther) {
+                    const auto across = graph.SideOther(front, k);
+                    if (across != Graph::kMany) {
+                        if (across != Graph::kNone && isCandidate(across))
+                            candidates.push_back(static_cast<Index>(across));
+                        listed = true;
+                    }
+                }
+                if (!listed)
+                    for (const auto other : graph.EdgeFacets(e))
+                        if (isCandidate(other))
+                            candidates.push_back(static_cast<Index>(other));
+                if (candidates.size() > 1)
+                    std::sort(candidates.begin(), candidates.end(), before);
+                for (const Index other : candidates) {
+                    if (runsReversed(other, e) == frontReversed) {
+                        flips.push_back(other);
+                        state[other] ^= kFlipped;
+                    }
+                    state[other] |= kVisited;
+                    queue.push_back(other);
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr uint8_t kVisited = 1, kFlipped = 2;
+    std::vector<uint8_t> state; // per facet: kVisited, kFlipped
+    std::vector<Index> queue;
+    std::vector<Index> candidates;
+};
+
+// A topology and its edge-facet index seen as a graph for the walk.
+struct OvTopologyGraph
+{
+    const OvMeshTopology& topology;
+    const OvEdgeFacetIndex& index;
+
+    size_t SideEdge(size_t f, size_t k) const { return topology.facetEdges[f][k].edge; }
+    bool SideReversed(size_t f, size_t k) const { return topology.facetEdges[f][k].reversed != 0; }
+    std::span<const size_t> EdgeFacets(size_t e) const { return index.facetsOfEdge[e]; }
+};
 
 } // namespace
 
@@ -75,26 +159,13 @@ void OvMeshTopology::CollectFlips(OvChunkedArray<size_t>& flips)
     if (facetCount == 0)
         return;
     const OvEdgeFacetIndex index(*this);
-    std::vector<uint8_t> visited(facetCount, 0);
-    std::vector<size_t> queue {0};
-    visited[0] = 1;
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const size_t front = queue[head];
-        for (size_t r = 0; r < 3; ++r) {
-            const OvFacetEdge side = facetEdges[front][r];
-            for (const size_t other : index.facetsOfEdge[side.edge]) {
-                if (visited[other])
-                    continue;
-                OvFacetEdgeRecord& record = facetEdges[other];
-                if (record[SideOfEdge(record, side.edge)].reversed == side.reversed) {
-                    flips.PushBack(other);
-                    for (OvFacetEdge& s : record)
-                        s.reversed = s.reversed ? 0 : 1;
-                }
-                visited[other] = 1;
-                queue.push_back(other);
-            }
-        }
+    OvOrientationWalk<size_t> walk(facetCount);
+    walk.Walk(
+        OvTopologyGraph {*this, index}, 0, [](size_t) { return true; }, std::less<size_t> {});
+    for (const size_t f : walk.flips) {
+        flips.PushBack(f);
+        for (OvFacetEdge& side : facetEdges[f])
+            side.reversed = side.reversed ? 0 : 1;
     }
 }
 
@@ -144,71 +215,33 @@ void FlipSubmeshFacet(void* submesh, size_t i)
 
 namespace {
 
-// The breadth-first walk of CollectFlips, run on every shell of the layout over
-// the whole mesh's edge graph: a shell's own topology has the same edges between
-// its facets, and its local facet numbers are the layout's local indices, so
-// only the facets of the shell are followed and ties are ordered by local index.
+// Every shell of the layout walked over the whole mesh's edge graph: a shell's
+// own topology has the same edges between its facets, and its local facet
+// numbers are the layout's local indices, so the walk follows only the
+// facets of the shell and orders them by local index.
 template <typename Graph, typename Index>
 size_t UnifyShells(const Graph& graph, const OvShellLayout<Index>& layout, OvFacetFlipCallback flip)
 {
-    constexpr uint8_t kVisited = 1, kFlipped = 2;
-    std::vector<uint8_t> state(graph.FacetCount(), 0);
-    std::vector<Index> queue, flips, candidates;
+    OvOrientationWalk<Index> walk(graph.FacetCount());
     const auto call = [&](size_t facet) {
         if (flip.function)
             flip.function(flip.context, facet);
     };
-    // Whether facet f currently runs edge e from its `to` to its `from`.
-    const auto runsReversed = [&](size_t f, size_t e) {
-        size_t k = 0;
-        while (k < 2 && graph.SideEdge(f, k) != e)
-            ++k;
-        return graph.SideReversed(f, k) != ((state[f] & kFlipped) != 0);
-    };
-
     size_t total = 0;
     for (size_t s = 0; s < layout.ShellCount(); ++s) {
         const size_t n = layout.ShellSize(s);
         const Index* members = layout.ShellFacets(s);
-        flips.clear();
-        queue.assign(1, members[0]);
-        state[members[0]] |= kVisited;
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const size_t front = queue[head];
-            for (size_t k = 0; k < 3; ++k) {
-                const size_t e = graph.SideEdge(front, k);
-                const bool frontReversed = graph.SideReversed(front, k) != ((state[front] & kFlipped) != 0);
-                candidates.clear();
-                const Index across = graph.SideOther(front, k);
-                if (across != Graph::kMany) {
-                    if (across != Graph::kNone && !(state[across] & kVisited) && layout.shellOf[across] == s)
-                        candidates.push_back(across);
-                } else {
-                    for (const auto other : graph.EdgeFacets(e))
-                        if (!(state[other] & kVisited) && layout.shellOf[other] == s)
-                            candidates.push_back(other);
-                }
-                if (candidates.size() > 1)
-                    std::sort(candidates.begin(), candidates.end(),
-                              [&](Index a, Index b) { return layout.localIndex[a] < layout.localIndex[b]; });
-                for (const Index other : candidates) {
-                    if (runsReversed(other, e) == frontReversed) {
-                        flips.push_back(other);
-                        state[other] ^= kFlipped;
-                    }
-                    state[other] |= kVisited;
-                    queue.push_back(other);
-                }
-            }
-        }
-        for (const Index f : flips)
+        walk.Walk(
+            graph, members[0], [&](size_t f) { return layout.shellOf[f] == s; },
+            [&](Index a, Index b) { return layout.localIndex[a] < layout.localIndex[b]; });
+        for (const Index f : walk.flips)
             call(f);
-        if (flips.size() > n / 2) {
+        if (walk.flips.size() > n / 2) {
             for (size_t j = 0; j < n; ++j)
                 call(members[j]);
-            total += n - flips.size();
+            total += n - walk.flips.size();
         } else {
-            total += flips.size();
+            total += walk.flips.size();
         }
     }
     return total;

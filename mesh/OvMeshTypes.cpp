@@ -6,25 +6,18 @@
 
 namespace {
 
-[[noreturn]] void ThrowCornerOutOfRange()
+// Corner i of three; any other number throws std::invalid_argument.
+template <typename Corner> Corner& CheckedCorner(Corner (&corners)[3], size_t i)
 {
-    throw std::invalid_argument("idx out of range");
+    if (i > 2)
+        throw std::invalid_argument("idx out of range");
+    return corners[i];
 }
 
 // Single-precision difference below the welding tolerance.
 bool WithinTolerance(float a, float b)
 {
     return std::fabs(a - b) < 1e-6f;
-}
-
-OvPoint3d Cross(const OvPoint3d& a, const OvPoint3d& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-OvPoint3d Minus(const OvPoint3d& a, const OvPoint3d& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
 bool IsTiny(const OvPoint3d& v)
@@ -36,30 +29,22 @@ bool IsTiny(const OvPoint3d& v)
 
 size_t& OvFacet::Corner(size_t i)
 {
-    if (i > 2)
-        ThrowCornerOutOfRange();
-    return v[i];
+    return CheckedCorner(v, i);
 }
 
 const size_t& OvFacet::Corner(size_t i) const
 {
-    if (i > 2)
-        ThrowCornerOutOfRange();
-    return v[i];
+    return CheckedCorner(v, i);
 }
 
 OvPoint3d& OvTriangle3d::Corner(size_t i)
 {
-    if (i > 2)
-        ThrowCornerOutOfRange();
-    return p[i];
+    return CheckedCorner(p, i);
 }
 
 const OvPoint3d& OvTriangle3d::Corner(size_t i) const
 {
-    if (i > 2)
-        ThrowCornerOutOfRange();
-    return p[i];
+    return CheckedCorner(p, i);
 }
 
 void OvBoundingBox::Extend(const OvPoint3d& p)
@@ -105,12 +90,12 @@ OvPoint3d NormalizeOrZero(const OvPoint3d& v)
 
 bool IsDegenerate(const OvTriangle3d& t)
 {
-    return IsTiny(Cross(Minus(t.p[1], t.p[0]), Minus(t.p[2], t.p[0])));
+    return IsTiny(CrossProduct(Subtract(t.p[1], t.p[0]), Subtract(t.p[2], t.p[0])));
 }
 
 OvPoint3d TriangleNormal(const OvTriangle3d& t)
 {
-    return NormalizeOrZero(Cross(Minus(t.p[1], t.p[0]), Minus(t.p[2], t.p[0])));
+    return NormalizeOrZero(CrossProduct(Subtract(t.p[1], t.p[0]), Subtract(t.p[2], t.p[0])));
 }
 
 double AngleBetween(const OvPoint3d& a, const OvPoint3d& b)
@@ -121,7 +106,7 @@ double AngleBetween(const OvPoint3d& a, const OvPoint3d& b)
     constexpr double kHalfRoot2 = 0.70710678118655;
     if (-kHalfRoot2 < d && d < kHalfRoot2)
         return std::acos(d);
-    const OvPoint3d c = Cross(u, w);
+    const OvPoint3d c = CrossProduct(u, w);
     const double s =
         std::sqrt(static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y + static_cast<double>(c.z) * c.z);
     // Rounding can push s a hair above 1 for unit vectors.
@@ -131,8 +116,10 @@ double AngleBetween(const OvPoint3d& a, const OvPoint3d& b)
 
 bool IsFinite(const OvTriangle3d& t)
 {
-    for (const OvPoint3d& p : t.p)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return false;
-    return true;
+    return IsFinite(t.p[0]) && IsFinite(t.p[1]) && IsFinite(t.p[2]);
+}
+
+bool IsAdmissible(const OvTriangle3d& t)
+{
+    return IsFinite(t) && !IsDegenerate(t);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstddef>
 
 // A point or a vector of three single-precision coordinates.
@@ -59,6 +60,18 @@ bool OvPointLess(const OvPoint3d& a, const OvPoint3d& b);
 // OvPointLess than the other.
 bool OvPointsWeld(const OvPoint3d& a, const OvPoint3d& b);
 
+// a - b, coordinate by coordinate in single precision.
+inline OvPoint3d Subtract(const OvPoint3d& a, const OvPoint3d& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// The cross product a x b in single precision.
+inline OvPoint3d CrossProduct(const OvPoint3d& a, const OvPoint3d& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 // v scaled to unit length, or the zero vector when every component is below 1e-12.
 OvPoint3d NormalizeOrZero(const OvPoint3d& v);
 
@@ -73,5 +86,16 @@ bool IsDegenerate(const OvTriangle3d& t);
 // Angle between two vectors in radians, 0 to pi; pi/2 when either is zero.
 double AngleBetween(const OvPoint3d& a, const OvPoint3d& b);
 
+// True when every coordinate is finite (no NaN, no infinity).
+inline bool IsFinite(const OvPoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 // True when every coordinate of the triangle is finite.
 bool IsFinite(const OvTriangle3d& t);
+
+// Whether a mesh takes the triangle: every coordinate finite and the triangle
+// not degenerate. The one rule of triangle admission; OvMesh3d::AddTriangle and
+// every other road by which corner points become a facet apply it.
+bool IsAdmissible(const OvTriangle3d& t);

@@ -7,39 +7,18 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "OvAsciiText.h"
 #include "OvMeshFiler.h"
 #include "OvPath.h"
 
 namespace {
-
-// White space as the C library's isspace sees it in the "C" locale.
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-void LowerAscii(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Reads one number the way scanf's "%g" does: leading white space is skipped,
 // then the longest number that stands there (sign, decimal or hexadecimal
 // digits, exponent, "inf", "nan"). Null when no number stands there.
 const char* ParseFloat(const char* p, const char* end, float& value)
 {
-    while (p < end && IsBlank(*p))
+    while (p < end && IsAsciiSpace(*p))
         ++p;
     const char* start = p;
     bool negative = false;
@@ -75,7 +54,7 @@ const char* ParseFloat(const char* p, const char* end, float& value)
 bool ParseIndex(std::string_view token, int64_t& value)
 {
     size_t i = 0;
-    while (i < token.size() && IsBlank(token[i]))
+    while (i < token.size() && IsAsciiSpace(token[i]))
         ++i;
     bool negative = false;
     if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
@@ -163,10 +142,10 @@ bool OvObjReader::NextStatement()
     rest.clear();
     pending.clear();
     while (ReadString(lineText)) {
-        std::string_view text = Trim(lineText);
+        std::string_view text = TrimAsciiSpace(lineText);
         const size_t hash = text.find('#');
         if (hash != std::string_view::npos)
-            text = Trim(text.substr(0, hash));
+            text = TrimAsciiSpace(text.substr(0, hash));
         if (text.empty())
             continue;
         if (pending.empty() && text.back() != '\\' && text.find('\t') == std::string_view::npos) {
@@ -209,10 +188,10 @@ void OvObjReader::ParseGroup()
     ForEachToken(rest, [&](std::string_view token) {
         // A name is the token's first run of non-blank characters, as "%s" reads it.
         size_t first = 0;
-        while (first < token.size() && IsBlank(token[first]))
+        while (first < token.size() && IsAsciiSpace(token[first]))
             ++first;
         size_t last = first;
-        while (last < token.size() && !IsBlank(token[last]))
+        while (last < token.size() && !IsAsciiSpace(token[last]))
             ++last;
         if (last == first)
             Fail("Invalid file format.");
@@ -232,8 +211,7 @@ void OvObjReader::ParseVertex()
     }
     const OvPoint3d point {xyz[0], xyz[1], xyz[2]};
     // A point that is not finite enters no mesh; faces that use it are dropped.
-    const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
-    vertexIndex.PushBack(finite ? builder->AddVertex(point) : OvNoIndex);
+    vertexIndex.PushBack(IsFinite(point) ? builder->AddVertex(point) : OvNoIndex);
 }
 
 void OvObjReader::ParseFace()

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "OvAsciiText.h"
 #include "OvMeshFiler.h"
 
 namespace {
@@ -23,11 +24,6 @@ char* AppendIndex(char* out, char* end, size_t value)
     return std::to_chars(out, end, value).ptr;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 } // namespace
 
 OvObjWriter::OvObjWriter(const std::string& path)
@@ -39,18 +35,11 @@ OvObjWriter::OvObjWriter(const std::string& path)
 
 std::string OvObjWriter::GroupLineName(const std::string& name)
 {
-    size_t first = 0, last = name.size();
-    while (first < last && IsBlank(name[first]))
-        ++first;
-    while (last > first && IsBlank(name[last - 1]))
-        --last;
-    std::string result = name.substr(first, last - first);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (IsBlank(c) || c == '#')
+    std::string result(TrimAsciiSpace(name));
+    LowerAscii(result);
+    for (char& c : result)
+        if (IsAsciiSpace(c) || c == '#')
             c = '_';
-    }
     for (size_t i = result.size(); i > 0 && result[i - 1] == '\\'; --i)
         result[i - 1] = '_';
     return result;

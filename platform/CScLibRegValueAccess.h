@@ -30,7 +30,7 @@ public:
     virtual bool FromBuffer(const unsigned char* data, size_t size) = 0;
     // Gives the bytes to store.
     virtual bool ToBuffer(std::vector<unsigned char>& bytes) = 0;
-    virtual uint32_t GetType() const = 0;
+    virtual OvSettingsType GetType() const = 0;
 
     OvSettingsStore* root;
     bool success = false;
@@ -50,7 +50,7 @@ public:
     bool FromBuffer(const unsigned char* data, size_t size) override;
     // The string's bytes followed by one zero byte.
     bool ToBuffer(std::vector<unsigned char>& bytes) override;
-    uint32_t GetType() const override { return kOvSettingsString; }
+    OvSettingsType GetType() const override { return kOvSettingsString; }
 
     std::string* bound;
 };

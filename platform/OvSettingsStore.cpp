@@ -206,7 +206,7 @@ bool ParseValue(const std::string& text, OvSettingsValue& value)
         }
         if (type > UINT32_MAX)
             return false;
-        value.type = static_cast<uint32_t>(type);
+        value.type = static_cast<OvSettingsType>(type);
         return ParseHexBytes(text.substr(close + 2), value.bytes);
     }
     return false;
@@ -234,7 +234,7 @@ std::string FormatValue(const OvSettingsValue& value)
     if (value.type == kOvSettingsBinary)
         std::snprintf(prefix, sizeof prefix, "hex:");
     else
-        std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
+        std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<uint32_t>(value.type));
     out = prefix;
     for (size_t k = 0; k < value.bytes.size(); ++k) {
         char byte[4];
@@ -257,6 +257,34 @@ std::string Trimmed(const std::string& text)
 bool SameName(const std::string& a, const std::string& b)
 {
     return CompareNoCase(a, b) == 0;
+}
+
+// The last section named keyPath, appended when there is none.
+template <typename Section> Section& SectionNamed(std::vector<Section>& sections, const std::string& keyPath)
+{
+    Section* found = nullptr;
+    for (Section& existing : sections)
+        if (SameName(existing.keyPath, keyPath))
+            found = &existing;
+    if (!found) {
+        sections.push_back({keyPath, {}});
+        found = &sections.back();
+    }
+    return *found;
+}
+
+// Gives the value to every entry of the section with this name; appends an
+// entry when there is none.
+template <typename Section> void SetEntry(Section& section, const std::string& name, const OvSettingsValue& value)
+{
+    bool replaced = false;
+    for (auto& entry : section.entries)
+        if (SameName(entry.name, name)) {
+            entry.value = value;
+            replaced = true;
+        }
+    if (!replaced)
+        section.entries.push_back({name, value});
 }
 
 // Two programs that write at once would each rewrite the file from what they
@@ -342,14 +370,7 @@ std::vector<OvSettingsStore::Section> OvSettingsStore::Load() const
             section = nullptr;
             if (line.size() < 3 || line.back() != ']')
                 continue;
-            const std::string key = line.substr(1, line.size() - 2);
-            for (Section& existing : sections)
-                if (SameName(existing.keyPath, key))
-                    section = &existing;
-            if (!section) {
-                sections.push_back({key, {}});
-                section = &sections.back();
-            }
+            section = &SectionNamed(sections, line.substr(1, line.size() - 2));
             continue;
         }
         if (!section)
@@ -366,14 +387,7 @@ std::vector<OvSettingsStore::Section> OvSettingsStore::Load() const
         OvSettingsValue value;
         if (!ParseValue(line.substr(i + 1), value))
             continue;
-        bool replaced = false;
-        for (Entry& entry : section->entries)
-            if (SameName(entry.name, name)) {
-                entry.value = value;
-                replaced = true;
-            }
-        if (!replaced)
-            section->entries.push_back({name, value});
+        SetEntry(*section, name, value);
     }
     return sections;
 }
@@ -416,21 +430,6 @@ bool OvSettingsStore::WriteValue(const std::string& keyPath, const std::string& 
     MakeFolderOf(filePath);
     const WriteLock lock(filePath);
     std::vector<Section> sections = Load();
-    Section* section = nullptr;
-    for (Section& existing : sections)
-        if (SameName(existing.keyPath, keyPath))
-            section = &existing;
-    if (!section) {
-        sections.push_back({keyPath, {}});
-        section = &sections.back();
-    }
-    bool replaced = false;
-    for (Entry& entry : section->entries)
-        if (SameName(entry.name, valueName)) {
-            entry.value = value;
-            replaced = true;
-        }
-    if (!replaced)
-        section->entries.push_back({valueName, value});
+    SetEntry(SectionNamed(sections, keyPath), valueName, value);
     return Save(sections);
 }

@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
-// The value types, numbered as the registry numbers them.
-enum : uint32_t
+// The value types, numbered as the registry numbers them. A file may name any
+// other number (hex(N)); such a value keeps it.
+enum OvSettingsType : uint32_t
 {
     kOvSettingsString = 1, // REG_SZ: UTF-8 text followed by one zero byte
     kOvSettingsBinary = 3, // REG_BINARY
@@ -32,7 +33,7 @@ enum : uint32_t
 
 struct OvSettingsValue
 {
-    uint32_t type = kOvSettingsString;
+    OvSettingsType type = kOvSettingsString;
     std::string bytes;
 };
 

@@ -1,20 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "OvToolCommandLine.h"
 
-namespace {
-
-constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
-
-std::string_view Trim(std::string_view text, std::string_view characters)
-{
-    const auto first = text.find_first_not_of(characters);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(characters);
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
+#include "OvAsciiText.h"
 
 void OvCommandLineInfo::ParseParam(std::string_view param, bool isSwitch)
 {
@@ -32,7 +19,7 @@ void OvCommandLineInfo::ParseParam(std::string_view param, bool isSwitch)
         // leaves an empty value.
         const size_t valueStart = entry.name.size() + 1;
         std::string_view value = valueStart < param.size() ? param.substr(valueStart) : std::string_view {};
-        value = Trim(value, kWhiteSpace);
+        value = TrimAsciiSpace(value);
         // Quotes go only at the two ends, all of them there; inner ones stay.
         const auto first = value.find_first_not_of('"');
         value = first == std::string_view::npos ? std::string_view {} : value.substr(first);

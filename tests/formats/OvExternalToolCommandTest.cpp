@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 class OvExternalToolCommandTest : public OvToolTreeTest
 {
 protected:
-    OvExternalToolCommand MakeCommand(const std::string& toolName, int direction = 0)
+    OvExternalToolCommand MakeCommand(const std::string& toolName, OvToolDirection direction = OvToolDirection::Import)
     {
         OvExternalToolCommand command;
         command.direction = direction;
@@ -35,14 +35,14 @@ TEST_F(OvExternalToolCommandTest, PathsTravelAsTheirOwnArgumentsAndParseBackUnch
         "/-leading/-dash.igs", "/données/Grüße ☃.brep",     "/data/semi;colon & pipe|.skp",
     };
     for (const std::string& path : paths)
-        for (int direction : {0, 1}) {
-            SCOPED_TRACE(path + " direction " + std::to_string(direction));
+        for (const OvToolDirection direction : {OvToolDirection::Import, OvToolDirection::Export}) {
+            SCOPED_TRACE(path + " direction " + std::to_string(static_cast<int>(direction)));
             OvExternalToolCommand command;
             command.direction = direction;
             command.inputPath = path;
             command.outputPath = path + ".obj";
             const std::vector<std::string> arguments = command.Arguments("/opt/velmora/Brenthal");
-            const std::string mode = direction == 0 ? "xyz" : "zyx";
+            const std::string mode = direction == OvToolDirection::Import ? "xyz" : "zyx";
             EXPECT_EQ(arguments,
                       (std::vector<std::string> {"/opt/velmora/Brenthal", "/ovi:" + path, "/ovo:" + path + ".obj",
                                                  "/ovx:" + mode}));
@@ -72,7 +72,7 @@ TEST_F(OvExternalToolCommandTest, RelativePathsAreMadeAbsoluteForTheToolsFolder)
 TEST_F(OvExternalToolCommandTest, TheToolRunsInItsFolderWithTheThreeSwitches)
 {
     const std::string tool = WriteTool("tools/FakeEcho", "{ printf '%s\\n' \"$0\" \"$@\"; pwd; } > \"$out\"\n");
-    OvExternalToolCommand command = MakeCommand("FakeEcho", 1);
+    OvExternalToolCommand command = MakeCommand("FakeEcho", OvToolDirection::Export);
     command.inputPath = folder / "a \"b\" $c.obj";
     command.outputPath = folder / "-out ☃.igs";
     OvMeshExternalToolAsyncReactor waitingReactor; // no view: it simply waits
@@ -159,8 +159,8 @@ TEST_F(OvExternalToolCommandTest, AToolThatCannotStartOrBeFoundIsAnError)
 
 TEST(OvToolModeWordTest, ImportAndExportWords)
 {
-    EXPECT_EQ(ToolModeWord(0), "xyz");
-    EXPECT_EQ(ToolModeWord(1), "zyx");
+    EXPECT_EQ(ToolModeWord(OvToolDirection::Import), "xyz");
+    EXPECT_EQ(ToolModeWord(OvToolDirection::Export), "zyx");
 }
 
 } // namespace

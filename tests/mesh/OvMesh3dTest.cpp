@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "OvMesh3d.h"
 #include "OvSubmesh3d.h"
@@ -41,15 +42,18 @@ TEST(OvMesh3d, RefusedTriangles)
         const char* what;
         OvTriangle3d triangle;
         size_t verticesAfter; // corners welded before the refusal stay
+        bool admissible; // refused only by the weld, not by IsAdmissible
     };
     const Case cases[] = {
-        {"collinear", {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}}, 0},
-        {"two corners weld", {{{0, 0, 0}, {0.5e-6f, 0, 0}, {0, 1, 0}}}, 2},
-        {"NaN corner", {{{0, 0, 0}, {1, 0, 0}, {kNan, 1, 0}}}, 0},
-        {"infinite corner", {{{0, 0, 0}, {kInf, 0, 0}, {0, 1, 0}}}, 0},
+        {"collinear", {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}}, 0, false},
+        {"two corners weld", {{{0, 0, 0}, {0.5e-6f, 0, 0}, {0, 1, 0}}}, 2, true},
+        {"NaN corner", {{{0, 0, 0}, {1, 0, 0}, {kNan, 1, 0}}}, 0, false},
+        {"infinite corner", {{{0, 0, 0}, {kInf, 0, 0}, {0, 1, 0}}}, 0, false},
     };
+    EXPECT_TRUE(IsAdmissible(kUnitTriangle));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        EXPECT_EQ(IsAdmissible(c.triangle), c.admissible);
         OvMesh3d mesh;
         EXPECT_EQ(mesh.AddTriangle(c.triangle), OvNoIndex);
         EXPECT_EQ(mesh.FacetCount(), 0u);
@@ -58,6 +62,29 @@ TEST(OvMesh3d, RefusedTriangles)
             EXPECT_TRUE(mesh.BoundingBox().IsEmpty());
         }
     }
+}
+
+// Readers take the probes of a few points before adding them; a probe stays
+// good while the weld index grows, so the vertices are those of plain AddVertex.
+TEST(OvMesh3d, VerticesAddedWithProbesTakenAheadWeldAlike)
+{
+    std::vector<OvPoint3d> points;
+    for (int i = 0; i < 20000; ++i) {
+        const OvPoint3d p {float(i % 211) * 1e-4f, float(i % 7), 0.5f}; // on cell walls
+        points.push_back(p);
+        points.push_back({p.x + 4e-7f, p.y, p.z}); // within the tolerance of p
+    }
+    OvMesh3d plain, probed;
+    std::vector<OvMesh3d::WeldProbe> probes;
+    for (const OvPoint3d& p : points)
+        probes.push_back(probed.ProbeVertex(p));
+    std::vector<size_t> plainVertices, probedVertices;
+    for (size_t i = 0; i < points.size(); ++i) {
+        plainVertices.push_back(plain.AddVertex(points[i]));
+        probedVertices.push_back(probed.AddVertex(points[i], probes[i]));
+    }
+    EXPECT_EQ(probedVertices, plainVertices);
+    EXPECT_EQ(probed.VertexCount(), 211u * 7u);
 }
 
 TEST(OvMesh3d, AddFacetChecksCorners)
