@@ -154,10 +154,11 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
                 double(view->DrawingByteCount()) / (1024.0 * 1024.0), drawingHeap,
                 double(view->DrawingByteCount()) / (1024.0 * 1024.0) / meshMegabytes);
 
-    const int modes[] = {4, 0, 1, 2, 3, 5};
+    const OvRenderMode modes[] = {OvRenderMode::FlatLines, OvRenderMode::Flat,        OvRenderMode::BoundingBox,
+                                  OvRenderMode::Points,    OvRenderMode::HiddenLines, OvRenderMode::Wireframe};
     const char* names[] = {"Flat", "Bounding Box", "Points", "Hidden Lines", "Flat Lines", "Wireframe"};
     double flatLinesFrame = 0.0, flatFrame = 0.0;
-    for (const int mode : modes) {
+    for (const OvRenderMode mode : modes) {
         view->SetRenderMode(mode);
         const double recording = BenchSeconds([&] { view->Snapshot(); });
         const double replay = BenchSeconds([&] { view->Snapshot(); });
@@ -171,11 +172,11 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
                                 }) /
             rotatingFrames;
         camera.EndDrag(OvTrackball::kButtonLeft);
-        if (mode == 4)
+        if (mode == OvRenderMode::FlatLines)
             flatLinesFrame = rotating;
-        if (mode == 0)
+        if (mode == OvRenderMode::Flat)
             flatFrame = rotating;
-        std::printf("  %-12s recording frame %7.1f ms (replayed %7.1f ms), rotating frame %7.1f ms\n", names[mode],
+        std::printf("  %-12s recording frame %7.1f ms (replayed %7.1f ms), rotating frame %7.1f ms\n", names[int(mode)],
                     recording * 1e3, replay * 1e3, rotating * 1e3);
     }
 

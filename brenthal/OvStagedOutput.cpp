@@ -1,90 +1,55 @@
 // SPDX-License-Identifier: MIT
 #include "OvStagedOutput.h"
 
-#include <signal.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <utility>
-#include <vector>
+#include <algorithm>
+
+#include "OvTerminationCleanup.h"
 
 namespace {
 
-// The staged file of the moment, for the signal handler: a fixed buffer and a
-// flag, the only kind of state a handler may read.
-char pendingPath[4096];
-volatile std::sig_atomic_t pendingSet = 0;
-
-void RemovePendingAndEnd(int signalNumber)
+bool IsAscii(const std::string& text)
 {
-    if (pendingSet)
-        unlink(pendingPath);
-    // The handler was reset on entry, so this ends the process as the signal would have.
-    raise(signalNumber);
-}
-
-void SetPending(const std::string& path)
-{
-    pendingSet = 0;
-    if (path.empty() || path.size() >= sizeof pendingPath)
-        return;
-    std::memcpy(pendingPath, path.c_str(), path.size() + 1);
-    pendingSet = 1;
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace
 
 void OvStagedOutput::RemoveWhenTerminated()
 {
-    struct sigaction action = {};
-    action.sa_handler = RemovePendingAndEnd;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signalNumber, &action, nullptr);
+    OvTerminationCleanup::Install();
 }
 
-OvStagedOutput::OvStagedOutput(std::string targetPath) : target(std::move(targetPath))
+OvStagedOutput::OvStagedOutput(const std::string& targetPath)
 {
-    if (target.empty())
+    if (targetPath.empty() || !output.Stage(targetPath, "part"))
         return;
-    std::vector<char> name(target.begin(), target.end());
-    const char suffix[] = ".partXXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return;
-    // mkstemp makes the file private; the result gets the mode any new file of
-    // the user would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    const bool ready = fchmod(fd, 0666 & ~mask) == 0;
-    if (close(fd) != 0 || !ready) {
-        std::remove(name.data());
+    const std::string& staged = output.StagedPath();
+    if (IsAscii(staged)) {
+        writerPath = staged;
         return;
     }
-    stagedPath = name.data();
-    SetPending(stagedPath);
+    const auto slash = staged.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : staged.substr(0, slash + 1);
+    folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        output.Discard();
+        return;
+    }
+    // The staged file's own name is ASCII; only the folder needs the detour.
+    writerPath = "/proc/self/fd/" + std::to_string(folderFd) + "/" + staged.substr(slash + 1);
 }
 
 OvStagedOutput::~OvStagedOutput()
 {
-    pendingSet = 0;
-    if (!stagedPath.empty())
-        std::remove(stagedPath.c_str());
+    output.Discard();
+    if (folderFd >= 0)
+        close(folderFd);
 }
 
 bool OvStagedOutput::Commit()
 {
-    if (stagedPath.empty())
-        return false;
-    pendingSet = 0;
-    if (std::rename(stagedPath.c_str(), target.c_str()) != 0)
-        return false;
-    stagedPath.clear();
-    return true;
+    return !writerPath.empty() && output.Commit();
 }

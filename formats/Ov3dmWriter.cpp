@@ -8,7 +8,7 @@
 
 Ov3dmWriter::Ov3dmWriter(std::string targetPath) : path(std::move(targetPath))
 {
-    if (target.Create(path, 0666, true))
+    if (target.Create(path))
         file = target.OpenStream();
     if (!file)
         throw OvMeshFilerException("Can not write to file.");
@@ -81,7 +81,7 @@ bool Ov3dmWriter::Write()
     file = nullptr;
     if (!ok || !closed)
         return false;
-    return target.Commit(false);
+    return target.Commit();
 }
 
 bool Ov3dmWriter::WriteMesh(const IOvMesh3d& mesh)

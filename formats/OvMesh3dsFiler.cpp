@@ -107,6 +107,14 @@ struct MemoryIo
 }
 
 // Copies a UTF-8 name into one of lib3ds' 64-byte name fields.
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 void CopyName(char (&field)[64], const std::string& name)
 {
     size_t length = std::min(name.size(), sizeof field - 1);
@@ -281,9 +289,32 @@ std::string Ov3dsWriter::ObjectName(const std::string& name)
     return result;
 }
 
+std::string Ov3dsWriter::UniqueObjectName(const std::string& name)
+{
+    const auto claim = [this](const std::string& candidate) { return usedNames.insert(LowerAscii(candidate)).second; };
+    if (claim(name))
+        return name;
+    // Cut names that agree would merge into one group when read back (groups
+    // are told apart without regard to case): a numbered tail tells them apart
+    // within the same 8 characters.
+    for (size_t number = 1;; ++number) {
+        const std::string tail = "~" + std::to_string(number);
+        std::string base;
+        size_t characters = 0;
+        for (const char c : name) {
+            const bool startsCharacter = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if (startsCharacter && ++characters + tail.size() > 8)
+                break;
+            base.push_back(c);
+        }
+        if (claim(base + tail))
+            return base + tail;
+    }
+}
+
 void Ov3dsWriter::AddObject(const IOvMesh3d& mesh, const std::string& name)
 {
-    const std::string objectName = ObjectName(name);
+    const std::string objectName = UniqueObjectName(ObjectName(name));
     std::unique_ptr<Lib3dsNode, NodeFree> node(lib3ds_node_new_object());
     if (node == nullptr)
         throw std::bad_alloc();
@@ -304,6 +335,7 @@ void Ov3dsWriter::AddObject(const IOvMesh3d& mesh, const std::string& name)
         char number[24];
         std::snprintf(number, sizeof number, "%03zu", i + 1);
         const std::string partName = objectName + number;
+        usedNames.insert(LowerAscii(partName)); // a later object of this name gets a tail
         std::unique_ptr<Lib3dsNode, NodeFree> part(lib3ds_node_new_object());
         if (part == nullptr)
             throw std::bad_alloc();
@@ -354,5 +386,5 @@ bool Ov3dsWriter::Save()
             return false;
     }
     OvAtomicFile out;
-    return out.Create(path, 0666, true) && out.Write(bytes.data(), bytes.size()) && out.Commit(false);
+    return out.Create(path) && out.Write(bytes.data(), bytes.size()) && out.Commit();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Ov3dsDataBuilder.h"
@@ -54,6 +55,11 @@ public:
 
 private:
     bool Save();
+    // The name itself when no earlier object of the file has it (in any case),
+    // else the name cut to make room for a numbered tail ("FrontD~1").
+    std::string UniqueObjectName(const std::string& name);
+
+    std::set<std::string> usedNames; // names given so far, lower-cased
 
     std::string path;
     Lib3dsFile* file;

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "OvMeshFilerWithTool.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <random>
 
+#include "OvAtomicFile.h"
 #include "OvExternalToolCommand.h"
 #include "OvExternalToolLocator.h"
 #include "OvMeshObjFiler.h"
@@ -33,7 +30,6 @@ public:
         }
         path.clear();
     }
-    void Release() { path.clear(); }
 
 private:
     std::string path;
@@ -42,35 +38,6 @@ private:
 [[noreturn]] void ThrowCantWrite()
 {
     throw OvMeshFilerException("Can not write to file.");
-}
-
-// A link is followed, so the file it points at is replaced and the link stays.
-std::string ResolvedTarget(const std::string& path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error))
-        return path;
-    const auto resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved.string();
-}
-
-// A name in the target's folder that names nothing yet and keeps the target's
-// extension, by which the tool chooses the format it writes:
-// "<folder>/.<title>.ov1a2b3c.<extension>". Empty when every draw was taken.
-std::string BesideTargetPath(const std::string& target)
-{
-    thread_local std::mt19937 random {std::random_device {}()};
-    const std::string extension = GetPathExtension(target);
-    for (int draw = 0; draw < 1000; ++draw) {
-        char tag[16];
-        std::snprintf(tag, sizeof tag, ".ov%06x", static_cast<unsigned>(random() & 0xFFFFFFu));
-        const std::string candidate =
-            GetPathFolder(target) + "." + GetPathTitle(target) + tag + (extension.empty() ? "" : "." + extension);
-        struct stat st;
-        if (lstat(candidate.c_str(), &st) != 0)
-            return candidate;
-    }
-    return {};
 }
 
 } // namespace
@@ -145,10 +112,15 @@ bool OvMeshFilerWithTool::ReadThroughTool(const std::string& path, OvMeshModel* 
 
 bool OvMeshFilerWithTool::WriteThroughTool(const OvMeshModel* model, const IOvMesh3d* mesh, const std::string& path)
 {
-    const std::string target = ResolvedTarget(path);
-    const std::string besidePath = BesideTargetPath(target);
+    // The tool writes a new file beside the target, named with the target's
+    // extension, by which it chooses the format; it replaces the target only
+    // when the run counts. A target the user could not write is refused here,
+    // before the OBJ file is written.
+    OvAtomicFile target;
+    if (!target.Stage(path, GetPathExtension(path)))
+        ThrowCantWrite();
     const std::string objPath = TempObjPath();
-    if (besidePath.empty() || objPath.empty())
+    if (objPath.empty())
         ThrowCantWrite();
 
     OvFileRemover objRemover(objPath);
@@ -157,21 +129,13 @@ bool OvMeshFilerWithTool::WriteThroughTool(const OvMeshModel* model, const IOvMe
     else
         objFiler->WriteMesh(*mesh, objPath);
 
-    OvFileRemover besideRemover(besidePath);
-    const bool ended = RunTool(objPath, besidePath, false);
+    const bool ended = RunTool(objPath, target.StagedPath(), false);
     objRemover.RemoveNow();
     if (!ended)
         return false;
-    if (!OvIsExistingFile(besidePath))
+    // A tool that left nothing, or an empty file, has written nothing.
+    if (!target.Commit())
         ThrowCantWrite();
-
-    // The new file takes the place of the earlier one, with its permissions.
-    struct stat earlier;
-    if (stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode))
-        chmod(besidePath.c_str(), earlier.st_mode & 07777);
-    if (std::rename(besidePath.c_str(), target.c_str()) != 0)
-        ThrowCantWrite();
-    besideRemover.Release();
     return true;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OvMeshIvFiler.h"
 
+#include "OvFloatText.h"
+
 OvIvWriter::OvIvWriter(const std::string& path)
 {
     if (!Open(path, kWriteText))
@@ -27,7 +29,8 @@ bool OvIvWriter::WriteMesh(const IOvMesh3d& mesh)
     const size_t vertexCount = mesh.VertexCount();
     for (size_t i = 0; i < vertexCount; ++i) {
         const OvPoint3d& p = mesh.Vertex(i);
-        WriteFormat("      %f %f %f,\r\n", double(p.x), double(p.y), double(p.z));
+        WriteFormat("      %s %s %s,\r\n", FixedFloatText(p.x).c_str(), FixedFloatText(p.y).c_str(),
+                    FixedFloatText(p.z).c_str());
     }
     WriteString("    ] \r\n"
                 "  } \r\n"

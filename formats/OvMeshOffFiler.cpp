@@ -183,7 +183,7 @@ bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     }
     for (size_t i = 0; i < vertexCount; ++i) {
         const OvPoint3d& p = mesh.Vertex(i);
-        file.WriteFormat("%g %g %g\r\n", double(p.x), double(p.y), double(p.z));
+        file.WriteFormat("%.9g %.9g %.9g\r\n", double(p.x), double(p.y), double(p.z));
     }
     for (size_t i = 0; i < facetCount; ++i) {
         const OvFacet& f = mesh.Facet(i);

@@ -235,7 +235,7 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
 
     OvNumericLocaleGuard locale;
     OvAtomicFile target;
-    if (!target.Create(path, 0666, true))
+    if (!target.Create(path))
         throw OvMeshFilerException("Unable to create file");
     // The library writes through a stream whose bytes go to the atomic file.
     std::unique_ptr<FILE, StreamClose> stream(target.OpenStream());
@@ -265,7 +265,7 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     }
     ply_close(ply);
     // Only a file whose every byte arrived replaces the earlier one.
-    if (std::fclose(stream.release()) != 0 || !target.Commit(false))
+    if (std::fclose(stream.release()) != 0 || !target.Commit())
         throw OvMeshFilerException("Error closing up");
     return true;
 }

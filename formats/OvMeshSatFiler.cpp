@@ -66,7 +66,7 @@ public:
             const size_t edge = edges.empty() ? OvNoIndex : firstEdge + 2 * edges[0];
             file.WriteFormat("vertex $-1 %s $%zu #\r\n", Ref(edge).c_str(), firstVertex + 2 * j + 1);
             const OvPoint3d& p = shell.Vertex(j);
-            file.WriteFormat("point $-1 %g %g %g #\r\n", double(p.x), double(p.y), double(p.z));
+            file.WriteFormat("point $-1 %.9g %.9g %.9g #\r\n", double(p.x), double(p.y), double(p.z));
         }
     }
 
@@ -93,9 +93,9 @@ private:
         const OvTriangle3d t = shell.Triangle(k);
         const OvPoint3d normal = TriangleNormal(t);
         const OvPoint3d u = Subtract(t.p[1], t.p[0]);
-        file.WriteFormat("plane-surface $-1 %g %g %g %g %g %g %g %g %g forward_v I I I I #\r\n", double(t.p[0].x),
-                         double(t.p[0].y), double(t.p[0].z), double(normal.x), double(normal.y), double(normal.z),
-                         double(u.x), double(u.y), double(u.z));
+        file.WriteFormat("plane-surface $-1 %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g forward_v I I I I #\r\n",
+                         double(t.p[0].x), double(t.p[0].y), double(t.p[0].z), double(normal.x), double(normal.y),
+                         double(normal.z), double(u.x), double(u.y), double(u.z));
 
         const OvFacetEdgeRecord& sides = topology.facetEdges[k];
         for (size_t r = 0; r < 3; ++r) {
@@ -120,8 +120,8 @@ private:
                          firstVertex + 2 * edge.to, Ref(coedge).c_str(), firstEdge + 2 * e + 1);
         const OvPoint3d& a = shell.Vertex(edge.from);
         const OvPoint3d direction = NormalizeOrZero(Subtract(shell.Vertex(edge.to), a));
-        file.WriteFormat("straight-curve $-1 %g %g %g %g %g %g I I #\r\n", double(a.x), double(a.y), double(a.z),
-                         double(direction.x), double(direction.y), double(direction.z));
+        file.WriteFormat("straight-curve $-1 %.9g %.9g %.9g %.9g %.9g %.9g I I #\r\n", double(a.x), double(a.y),
+                         double(a.z), double(direction.x), double(direction.y), double(direction.z));
     }
 
     const IOvMesh3d& shell;

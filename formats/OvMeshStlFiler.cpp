@@ -123,8 +123,8 @@ class OvBinaryOutput
 public:
     explicit OvBinaryOutput(const std::string& path) : filePath(path)
     {
-        if (!file.Create(path, 0666, true))
-            throw OvFileException(OvFileException::Cause::Open, path, file.errorNumber);
+        if (!file.Create(path))
+            throw OvFileException(OvFileException::Cause::Write, path, file.errorNumber);
     }
     void Write(const void* data, size_t size)
     {
@@ -133,7 +133,7 @@ public:
     }
     void Close()
     {
-        if (!file.Commit(false))
+        if (!file.Commit())
             throw OvFileException(OvFileException::Cause::Write, filePath, file.errorNumber);
     }
 
@@ -304,9 +304,10 @@ bool OvMeshStlAsciiFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& pa
     for (size_t i = 0; i < count; ++i) {
         const OvTriangle3d t = mesh.Triangle(i);
         const OvPoint3d n = TriangleNormal(t);
-        file.WriteFormat("   facet normal %#e %#e %#e\r\n      outer loop\r\n", double(n.x), double(n.y), double(n.z));
+        file.WriteFormat("   facet normal %#.8e %#.8e %#.8e\r\n      outer loop\r\n", double(n.x), double(n.y),
+                         double(n.z));
         for (const OvPoint3d& p : t.p)
-            file.WriteFormat("         vertex %#e %#e %#e\r\n", double(p.x), double(p.y), double(p.z));
+            file.WriteFormat("         vertex %#.8e %#.8e %#.8e\r\n", double(p.x), double(p.y), double(p.z));
         file.WriteString("      endloop\r\n   endfacet\r\n");
     }
     file.WriteString("endsolid\r\n");

@@ -36,7 +36,7 @@ bool OvVrmlWriter::WriteShape(const IOvMesh3d& mesh)
         if (i % 4 == 0)
             WriteString("\r\n            ");
         const OvPoint3d& p = mesh.Vertex(i);
-        WriteFormat("%g %g %g", double(p.x), double(p.y), double(p.z));
+        WriteFormat("%.9g %.9g %.9g", double(p.x), double(p.y), double(p.z));
     }
     WriteString("\r\n          ]\r\n        }\r\n"
                 "        coordIndex\r\n        [");

@@ -106,7 +106,7 @@ bool CStdioFileEx::Open(const std::string& path, unsigned flags)
             return false;
         }
         writer = std::make_unique<OvAtomicFile>();
-        if (!writer->Create(path, 0666, true)) {
+        if (!writer->Create(path)) {
             errorNumber = writer->errorNumber;
             writer.reset();
             return false;
@@ -322,7 +322,7 @@ void CStdioFileEx::Close()
     CloseReader();
     if (!writer)
         return;
-    const bool committed = writer->Commit(false);
+    const bool committed = writer->Commit();
     const int error = writer->errorNumber;
     writer.reset();
     if (!committed)

@@ -2,22 +2,12 @@
 #include "OvObjWriter.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 
 #include "OvAsciiText.h"
+#include "OvFloatText.h"
 #include "OvMeshFiler.h"
 
 namespace {
-
-// Appends the number as printf's "%f" writes it (six digits after the point, no
-// exponent); to_chars gives the same text, correctly rounded, much faster.
-char* AppendFixed(char* out, char* end, double value)
-{
-    if (!std::isfinite(value))
-        return out + std::snprintf(out, static_cast<size_t>(end - out), "%f", value);
-    return std::to_chars(out, end, value, std::chars_format::fixed, 6).ptr;
-}
 
 char* AppendIndex(char* out, char* end, size_t value)
 {
@@ -48,8 +38,8 @@ std::string OvObjWriter::GroupLineName(const std::string& name)
 bool OvObjWriter::WriteMesh(const IOvMesh3d& mesh)
 {
     const size_t vertexCount = mesh.VertexCount();
-    // Each line is the text of "v %f %f %f\r\n" and "f %zu %zu %zu\r\n", put
-    // together without printf: a float's "%f" text is at most 47 characters.
+    // Each line is the text of "v %f %f %f\r\n" (with the decimals a float needs
+    // to read back unchanged) and "f %zu %zu %zu\r\n", put together without printf.
     char line[256];
     char* const end = line + sizeof line;
     for (size_t i = 0; i < vertexCount; ++i) {
@@ -58,7 +48,7 @@ bool OvObjWriter::WriteMesh(const IOvMesh3d& mesh)
         *out++ = 'v';
         for (const float coordinate : {p.x, p.y, p.z}) {
             *out++ = ' ';
-            out = AppendFixed(out, end, coordinate);
+            out = AppendFixedFloat(out, end, coordinate);
         }
         *out++ = '\r';
         *out++ = '\n';

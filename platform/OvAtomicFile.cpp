@@ -2,6 +2,8 @@
 #include "OvAtomicFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +13,12 @@
 #include <cstring>
 #include <random>
 
+#include "OvTerminationCleanup.h"
+
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 18;
+constexpr int kMostLinks = 40; // as the kernel's own limit on a path's links
 
 std::string FolderOf(const std::string& path)
 {
@@ -21,29 +26,65 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string NameOf(const std::string& path)
+// The path a write should replace: links are followed to the file at the end of
+// the chain (also when that file does not exist yet). ELOOP when the chain does
+// not end.
+int ResolveTarget(const std::string& path, std::string& resolved)
 {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    resolved = path;
+    for (int hops = 0; hops <= kMostLinks; ++hops) {
+        struct stat st;
+        if (lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return 0;
+        std::vector<char> link(PATH_MAX + 1);
+        const ssize_t n = readlink(resolved.c_str(), link.data(), link.size() - 1);
+        if (n <= 0)
+            return n == 0 ? ENOENT : errno;
+        const std::string destination(link.data(), static_cast<size_t>(n));
+        resolved = destination[0] == '/' ? destination : FolderOf(resolved) + destination;
+    }
+    return ELOOP;
 }
 
-// The path a write should replace: a symbolic link is followed to its file (also
-// when that file does not exist yet); anything else is the path itself.
-std::string ResolveTarget(const std::string& path)
+// The permission a new file gets from the process's umask.
+mode_t NewFileMode()
 {
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        std::vector<char> link(PATH_MAX + 1);
-        const ssize_t n = readlink(current.c_str(), link.data(), link.size() - 1);
-        if (n <= 0)
-            return current;
-        std::string destination(link.data(), static_cast<size_t>(n));
-        current = destination[0] == '/' ? destination : FolderOf(current) + destination;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Opens a non-regular target for writing in place. A pipe without a reader is
+// refused (ENXIO) rather than waited for.
+int OpenInPlace(const std::string& path, const struct stat& st)
+{
+    const bool pipe = S_ISFIFO(st.st_mode);
+    if (!pipe && !S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode)) {
+        errno = EINVAL; // a socket, or anything else no writer can write
+        return -1;
     }
-    return current;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (pipe ? O_NONBLOCK : O_TRUNC));
+    if (fd >= 0 && pipe) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    if (fsync(dir) != 0)
+        errno = 0; // some file systems cannot sync a folder
+    close(dir);
 }
 
 } // namespace
@@ -53,52 +94,105 @@ OvAtomicFile::~OvAtomicFile()
     Discard();
 }
 
-bool OvAtomicFile::Create(const std::string& target, mode_t mode, bool keepTargetMode)
+int OvAtomicFile::CheckTarget(const std::string& path)
+{
+    if (path.empty() || path.back() == '/')
+        return EISDIR;
+    std::string target;
+    if (const int error = ResolveTarget(path, target))
+        return error;
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0)
+        return errno == ENOENT ? 0 : errno; // a missing folder shows when the file is made
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    // The kernel's own decision for the effective ids, as an open for writing
+    // would make it: root passes, a read-only file refuses everyone else.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+}
+
+bool OvAtomicFile::Create(const std::string& target, int forcedMode)
+{
+    return Begin(target, forcedMode, false, std::string());
+}
+
+bool OvAtomicFile::Stage(const std::string& target, const std::string& extension)
+{
+    return Begin(target, -1, true, extension);
+}
+
+bool OvAtomicFile::Begin(const std::string& target, int forcedMode, bool byName, const std::string& extension)
 {
     Discard();
-    errorNumber = 0;
-    if (target.empty() || target.back() == '/') {
-        errorNumber = EISDIR;
+    errorNumber = CheckTarget(target);
+    if (errorNumber != 0)
         return false;
-    }
-    targetPath = ResolveTarget(target);
+    ResolveTarget(target, targetPath);
+
     struct stat st;
     const bool exists = stat(targetPath.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        errorNumber = EISDIR;
-        return false;
-    }
     if (exists && !S_ISREG(st.st_mode)) {
+        if (byName) {
+            errorNumber = EINVAL;
+            return false;
+        }
         inPlace = true;
-        fd = open(targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        fd = OpenInPlace(targetPath, st);
         if (fd < 0) {
             errorNumber = errno;
+            inPlace = false;
             return false;
         }
-    } else {
-        thread_local std::mt19937_64 random {std::random_device {}()};
-        const std::string stem = FolderOf(targetPath) + "." + NameOf(targetPath) + ".";
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, "%06llx~", static_cast<unsigned long long>(random() & 0xFFFFFF));
-            tempPath = stem + suffix;
-            fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-            if (fd < 0 && errno != EEXIST) {
-                errorNumber = errno;
-                tempPath.clear();
-                return false;
-            }
-        }
-        if (fd < 0) {
-            errorNumber = EEXIST;
-            tempPath.clear();
+        buffer.resize(kBufferBytes);
+        used = 0;
+        return true;
+    }
+
+    wantedMode = forcedMode >= 0 ? static_cast<mode_t>(forcedMode) : exists ? (st.st_mode & 07777) : NewFileMode();
+    wantedOwner = exists ? st.st_uid : static_cast<uid_t>(-1);
+    wantedGroup = exists ? st.st_gid : static_cast<gid_t>(-1);
+
+    // An ASCII name in the target's folder, so that the rename stays on one file
+    // system and any library can be handed the name unchanged.
+    thread_local std::mt19937_64 random {std::random_device {}()};
+    const std::string tail = extension.empty() ? std::string(".tmp") : "." + extension;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".ov%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        stagedPath = FolderOf(targetPath) + name + tail;
+        // Private until Commit gives it the target's mode. The file is created
+        // and recorded for the termination clean-up with those signals held
+        // back, so that no signal can end the program between the two.
+        sigset_t terminating, previous;
+        sigemptyset(&terminating);
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&terminating, signalNumber);
+        pthread_sigmask(SIG_BLOCK, &terminating, &previous);
+        fd = open(stagedPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        const int openError = errno;
+        if (fd >= 0)
+            pendingSlot = OvTerminationCleanup::AddPendingFile(stagedPath);
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        errno = openError;
+        if (fd < 0 && errno != EEXIST) {
+            errorNumber = errno;
+            stagedPath.clear();
             return false;
         }
-        const bool keep = keepTargetMode && exists;
-        if ((keep || !keepTargetMode) && fchmod(fd, keep ? (st.st_mode & 07777) : mode) != 0) {
-            Fail(errno);
-            return false;
-        }
+    }
+    if (fd < 0) {
+        errorNumber = EEXIST;
+        stagedPath.clear();
+        return false;
+    }
+    if (byName) {
+        const int closing = fd;
+        fd = -1;
+        if (close(closing) != 0)
+            return Fail(errno);
+        return true;
     }
     buffer.resize(kBufferBytes);
     used = 0;
@@ -112,13 +206,10 @@ bool OvAtomicFile::WriteAll(const char* data, size_t size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            Fail(errno);
-            return false;
+            return Fail(errno);
         }
-        if (n == 0) {
-            Fail(ENOSPC);
-            return false;
-        }
+        if (n == 0)
+            return Fail(ENOSPC);
         data += n;
         size -= static_cast<size_t>(n);
     }
@@ -151,39 +242,66 @@ bool OvAtomicFile::Write(const void* data, size_t size)
     return true;
 }
 
-bool OvAtomicFile::Commit(bool syncToDisk)
+bool OvAtomicFile::Commit()
 {
-    if (fd < 0) {
+    if (!IsOpen()) {
         if (errorNumber == 0)
             errorNumber = EBADF;
         return false;
     }
-    if (!Flush())
-        return false;
-    if (syncToDisk && !inPlace && fsync(fd) != 0) {
-        Fail(errno);
+    if (inPlace) {
+        if (!Flush())
+            return false;
+        const int closing = fd;
+        fd = -1;
+        inPlace = false;
+        if (close(closing) != 0)
+            return Fail(errno);
+        return true;
+    }
+    if (fd < 0) {
+        // Filled by name: what the writer left must be a file with something in
+        // it. Read-only is enough to sync it and set its mode, whatever mode the
+        // writer gave it.
+        fd = open(stagedPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+        if (fd < 0)
+            return Fail(errno == ELOOP ? EINVAL : errno);
+        struct stat st;
+        if (fstat(fd, &st) != 0)
+            return Fail(errno);
+        if (!S_ISREG(st.st_mode) || st.st_size == 0)
+            return Fail(ENODATA);
+    } else if (!Flush()) {
         return false;
     }
+    // Only root may give a file away: anyone else stays its owner, and keeps
+    // the group too where the earlier one is not theirs to choose.
+    if (wantedOwner != static_cast<uid_t>(-1) && fchown(fd, wantedOwner, wantedGroup) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), wantedGroup) != 0)
+        errno = 0;
+    if (fchmod(fd, wantedMode) != 0)
+        return Fail(errno);
+    if (fsync(fd) != 0)
+        return Fail(errno);
     const int closing = fd;
     fd = -1;
-    if (close(closing) != 0) {
-        Fail(errno);
-        return false;
-    }
-    if (!inPlace && rename(tempPath.c_str(), targetPath.c_str()) != 0) {
-        Fail(errno);
-        return false;
-    }
-    tempPath.clear();
-    inPlace = false;
+    if (close(closing) != 0)
+        return Fail(errno);
+    if (rename(stagedPath.c_str(), targetPath.c_str()) != 0)
+        return Fail(errno);
+    OvTerminationCleanup::RemovePendingFile(pendingSlot);
+    pendingSlot = -1;
+    stagedPath.clear();
+    // The new file is in place; syncing its folder only hastens the rename to the disk.
+    SyncFolderOf(targetPath);
     return true;
 }
 
-void OvAtomicFile::Fail(int error)
+bool OvAtomicFile::Fail(int error)
 {
-    const int saved = error;
     Discard();
-    errorNumber = saved;
+    errorNumber = error;
+    return false;
 }
 
 void OvAtomicFile::Discard()
@@ -192,19 +310,23 @@ void OvAtomicFile::Discard()
         close(fd);
         fd = -1;
     }
-    if (!tempPath.empty()) {
-        unlink(tempPath.c_str());
-        tempPath.clear();
+    if (!stagedPath.empty()) {
+        unlink(stagedPath.c_str());
+        stagedPath.clear();
     }
+    OvTerminationCleanup::RemovePendingFile(pendingSlot);
+    pendingSlot = -1;
     inPlace = false;
     used = 0;
 }
 
 namespace {
 
+// A failed write returns 0, as fopencookie asks: a negative result makes the C
+// library's unbuffered fwrite report the bytes as written.
 ssize_t WriteToAtomicFile(void* cookie, const char* data, size_t size)
 {
-    return static_cast<OvAtomicFile*>(cookie)->Write(data, size) ? static_cast<ssize_t>(size) : -1;
+    return static_cast<OvAtomicFile*>(cookie)->Write(data, size) ? static_cast<ssize_t>(size) : 0;
 }
 
 } // namespace

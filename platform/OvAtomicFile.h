@@ -1,11 +1,27 @@
 // SPDX-License-Identifier: MIT
-// Writes a file so that a failed save never destroys the earlier file: the bytes
-// go to a new file beside the target, and only when every write, the flush and
-// the close have succeeded is it renamed over the target. A file that is dropped
-// (Discard, or destruction without Commit) leaves the target as it was.
+// The one road by which every program here writes a file the user named (and
+// its own settings file): a failed or cancelled write never harms the earlier
+// file, and a successful one replaces it as if it had been written in place.
 //
-// A target that already exists and is not a regular file (a device such as
-// /dev/null, a pipe) is written in place: it cannot be replaced by a rename.
+// - The bytes go to a new file beside the target, under an ASCII name in the
+//   target's folder; only when every write has arrived and the data is synced is
+//   it renamed over the target. Discard, a failure, or destruction without
+//   Commit removes it again, so no temporary file is ever left behind.
+// - A target the user could not open for writing is refused before anything is
+//   written (EACCES): the test is the kernel's own for the effective ids, so
+//   root may still write a read-only file.
+// - A symbolic link, or a chain of them, is followed: the file at its end is
+//   replaced (or created, for a dangling link) and every link stays.
+// - The target keeps its permissions (and, where allowed, its owner); a new file
+//   gets 0666 less the umask unless a mode is forced.
+// - A target that exists and is not a regular file is never replaced: a device
+//   or a pipe with a reader is written in place, anything else is refused.
+// - A folder, a missing or read-only folder, a full disk, a failed sync or close:
+//   the result is false with errorNumber set, and the target is untouched.
+//
+// Two ways to fill the new file: Write (or a C stream from OpenStream) for our
+// own writers; StagedPath for a library or another program that writes a file
+// by name, which must leave a non-empty regular file there before Commit.
 #pragma once
 
 #include <sys/types.h>
@@ -23,18 +39,24 @@ public:
     OvAtomicFile(const OvAtomicFile&) = delete;
     OvAtomicFile& operator=(const OvAtomicFile&) = delete;
 
-    // Starts a new file for target. mode is the permission of a file that does
-    // not exist yet (the umask applies); with keepTargetMode an existing target's
-    // permissions are kept, otherwise mode is forced. A symbolic link is followed,
-    // so the file it points at is replaced, not the link. False with errorNumber set.
-    bool Create(const std::string& target, mode_t mode, bool keepTargetMode);
+    // Starts a new file for target, written through Write. forcedMode, when not
+    // -1, is the permission the file gets whatever the target had (a private
+    // settings file). False with errorNumber set; nothing exists then.
+    [[nodiscard]] bool Create(const std::string& target, int forcedMode = -1);
 
-    // Buffers and writes; false with errorNumber set (the file is then unusable).
-    bool Write(const void* data, size_t size);
+    // Starts a new, empty file for target that a writer fills by name
+    // (StagedPath). Its name ends with "." and extension when one is given, for
+    // writers that choose a format by it. In-place targets (a device, a pipe) are
+    // refused here: a writer by name would replace them.
+    [[nodiscard]] bool Stage(const std::string& target, const std::string& extension = std::string());
 
-    // Flushes, optionally syncs to the disk, closes and renames over the target.
-    // False with errorNumber set; the temporary file is removed then.
-    bool Commit(bool syncToDisk);
+    // Buffers and writes; false with errorNumber set (the file is then dropped).
+    [[nodiscard]] bool Write(const void* data, size_t size);
+
+    // Flushes, syncs the data to the disk, closes and renames over the target;
+    // a staged file must be a non-empty regular file by now. False with
+    // errorNumber set: the new file is removed and the target stays as it was.
+    [[nodiscard]] bool Commit();
 
     // Drops the new file; the target stays as it was.
     void Discard();
@@ -43,22 +65,34 @@ public:
     // write to a FILE*. Unbuffered, so nothing is left in it when it is closed;
     // close it (fclose, whose result tells whether every write arrived) before
     // Commit. Null when it cannot be made.
-    FILE* OpenStream();
+    [[nodiscard]] FILE* OpenStream();
 
-    bool IsOpen() const { return fd >= 0; }
+    bool IsOpen() const { return fd >= 0 || !stagedPath.empty(); }
+    // The file that Commit replaces (links resolved).
     const std::string& TargetPath() const { return targetPath; }
+    // The new file while one is open and not written in place; empty otherwise.
+    const std::string& StagedPath() const { return stagedPath; }
+
+    // Whether a write to path would be refused before anything is written, and
+    // why: 0 when it may go ahead, else the error number Create would give.
+    static int CheckTarget(const std::string& path);
 
     int errorNumber = 0;
 
 private:
+    bool Begin(const std::string& target, int forcedMode, bool byName, const std::string& extension);
     bool Flush();
     bool WriteAll(const char* data, size_t size);
-    void Fail(int error);
+    bool Fail(int error);
 
     int fd = -1;
     bool inPlace = false; // writing straight into a non-regular target
+    int pendingSlot = -1; // the new file's entry in the list removed on a fatal signal
+    mode_t wantedMode = 0; // the permission the new file gets on Commit
+    uid_t wantedOwner = static_cast<uid_t>(-1);
+    gid_t wantedGroup = static_cast<gid_t>(-1);
     std::string targetPath; // the file replaced on Commit (links resolved)
-    std::string tempPath; // the file written until Commit
+    std::string stagedPath; // the file written until Commit
     std::vector<char> buffer;
     size_t used = 0;
 };

@@ -3,69 +3,73 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <thread>
 
+#include "OvTerminationCleanup.h"
+
 extern char** environ;
 
 namespace {
 
-// The spawn attributes and file actions, released on every way out.
-class SpawnSetup
+// What the child does between fork and exec. Only calls that are safe after a
+// fork of a threaded process: no heap, no locks. A failure is written to the
+// report pipe as an error number, and the child ends.
+[[noreturn]] void RunChild(const char* program, char* const* argv, const char* workingFolder, pid_t parent,
+                           int reportFd)
 {
-public:
-    SpawnSetup()
-    {
-        attributesReady = posix_spawnattr_init(&attributes) == 0;
-        actionsReady = posix_spawn_file_actions_init(&actions) == 0;
+    // Standard input is about to be replaced: the report pipe must not be one
+    // of the three standard descriptors (when the parent had them closed).
+    if (reportFd <= STDERR_FILENO) {
+        const int moved = fcntl(reportFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (moved < 0)
+            _exit(127);
+        reportFd = moved;
     }
-    ~SpawnSetup()
-    {
-        if (attributesReady)
-            posix_spawnattr_destroy(&attributes);
-        if (actionsReady)
-            posix_spawn_file_actions_destroy(&actions);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
+    const auto fail = [reportFd](int error) {
+        while (write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {}
+        _exit(127);
+    };
+    // The caller's handlers and blocked signals (a GUI toolkit sets some) are
+    // not the child's business.
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+        sigaction(signalNumber, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The child ends with its parent: SIGTERM, so that a tool removes what it
+    // was writing. A parent that ended before this took hold has a new parent by now.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+        fail(errno);
+    if (getppid() != parent)
+        _exit(127);
 
-    // 0 or the first error.
-    int Prepare(const std::string& workingFolder)
-    {
-        if (!attributesReady || !actionsReady)
-            return ENOMEM;
-        // The caller's blocked signals and handlers (a GUI toolkit sets some) are
-        // not the child's business.
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        int error = posix_spawnattr_setsigmask(&attributes, &none);
-        if (error == 0)
-            error = posix_spawnattr_setsigdefault(&attributes, &all);
-        if (error == 0)
-            error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        if (error == 0)
-            error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        // Every descriptor above standard error is closed, whether or not its
-        // owner remembered close-on-exec.
-        if (error == 0)
-            error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-        if (error == 0 && !workingFolder.empty())
-            error = posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-        return error;
-    }
-
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
-
-private:
-    bool attributesReady = false;
-    bool actionsReady = false;
-};
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        fail(errno);
+    if (dup2(input, STDIN_FILENO) < 0)
+        fail(errno);
+    if (input != STDIN_FILENO)
+        close(input);
+    // Every descriptor above standard error goes, whether or not its owner
+    // remembered close-on-exec; the report pipe closes at exec by itself.
+    if (reportFd > STDERR_FILENO + 1)
+        close_range(STDERR_FILENO + 1, static_cast<unsigned>(reportFd) - 1, 0);
+    close_range(static_cast<unsigned>(reportFd) + 1, ~0u, 0);
+    if (workingFolder != nullptr && chdir(workingFolder) != 0)
+        fail(errno);
+    execve(program, argv, environ);
+    fail(errno);
+    _exit(127);
+}
 
 } // namespace
 
@@ -80,9 +84,6 @@ int OvChildProcess::Start(const std::string& programPath, const std::vector<std:
 {
     if (pid > 0)
         return EBUSY;
-    SpawnSetup setup;
-    if (const int error = setup.Prepare(workingFolder))
-        return error;
 
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -90,15 +91,35 @@ int OvChildProcess::Start(const std::string& programPath, const std::vector<std:
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    // glibc reports a failed exec (or chdir) as the result and has then already
-    // collected the child, so a failure leaves no process behind.
-    pid_t child = -1;
-    const int error = posix_spawn(&child, programPath.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-    if (error != 0)
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(report[0]);
+        close(report[1]);
         return error;
+    }
+    if (child == 0)
+        RunChild(programPath.c_str(), argv.data(), workingFolder.empty() ? nullptr : workingFolder.c_str(), parent,
+                 report[1]);
+
+    // The pipe closes at the exec: nothing read means the program runs.
+    close(report[1]);
+    int error = 0;
+    ssize_t got;
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+        return error != 0 ? error : ECHILD;
+    }
     pid = child;
     reaped = false;
     exitCode = termSignal = -1;
+    OvTerminationCleanup::AddRunningChild(pid);
     return 0;
 }
 
@@ -141,6 +162,7 @@ void OvChildProcess::Reap()
     while ((result = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
     // ECHILD: someone else collected it (SIGCHLD ignored); it is gone either way.
     reaped = true;
+    OvTerminationCleanup::RemoveRunningChild(pid);
     if (result == pid) {
         if (WIFEXITED(status))
             exitCode = WEXITSTATUS(status);

@@ -30,7 +30,11 @@ public:
     // the first of which is the program's own name. The child runs in
     // workingFolder, reads standard input from /dev/null, keeps standard output
     // and error, inherits no other descriptor, and starts with an empty signal
-    // mask and default signal handling. Returns 0, or the error number of the
+    // mask and default signal handling. It gets SIGTERM when the thread that
+    // started it ends (the program's main thread: when the program ends, however
+    // it ends), so no tool outlives the program that runs it. While it runs, a
+    // fatal signal to this process ends it first (OvTerminationCleanup).
+    // Returns 0, or the error number of the
     // failure (the program could not be executed, the folder not entered); after
     // a failure no process exists.
     int Start(const std::string& programPath, const std::vector<std::string>& arguments,

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "OvTerminationCleanup.h"
+
 namespace {
 
 // Seeds rand() once while the program's statics are constructed; temporary names
@@ -47,6 +49,7 @@ public:
         if (mkdtemp(buffer.data()) != nullptr) {
             created = buffer.data();
             path = created + "/";
+            OvTerminationCleanup::SetPrivateFolder(created);
         } else {
             path = BaseTempFolder();
         }

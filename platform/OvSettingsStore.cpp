@@ -406,7 +406,7 @@ bool OvSettingsStore::Save(const std::vector<Section>& sections) const
         }
     }
     OvAtomicFile file;
-    return file.Create(filePath, 0600, false) && file.Write(text.data(), text.size()) && file.Commit(true);
+    return file.Create(filePath, 0600) && file.Write(text.data(), text.size()) && file.Commit();
 }
 
 bool OvSettingsStore::ReadValue(const std::string& keyPath, const std::string& valueName, OvSettingsValue& value) const

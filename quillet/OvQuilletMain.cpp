@@ -2,10 +2,11 @@
 #include "OvQuilletMain.h"
 
 #include <exception>
-#include <filesystem>
 
+#include "OvAtomicFile.h"
 #include "OvMeshModel.h"
 #include "OvMeshObjFiler.h"
+#include "OvPath.h"
 #include "OvSkpReader.h"
 #include "OvSkpWriter.h"
 #include "OvToolCommandLine.h"
@@ -29,11 +30,13 @@ int RunQuillet(int argc, const char* const* argv, std::shared_ptr<IOvSkpReaderAp
             if (read)
                 objFiler.WriteGroups(model, info.outputPath); // writes beside the target, renames on success
         } else if (info.modeWord == "zyx") {
-            std::error_code ec;
-            const bool existed = std::filesystem::exists(info.outputPath, ec);
-            if (objFiler.ReadGroups(info.inputPath, model) &&
-                !OvSkpWriter::WriteModel(info.outputPath, model, std::move(writer)) && !existed)
-                std::filesystem::remove(info.outputPath, ec); // a save that failed half way leaves nothing
+            // The SketchUp writer saves by name into a new file beside the target,
+            // which replaces the target only when the save worked; a save that
+            // failed half way leaves the earlier file as it was.
+            OvAtomicFile output;
+            [[maybe_unused]] const bool converted = objFiler.ReadGroups(info.inputPath, model) &&
+                output.Stage(info.outputPath, GetPathExtension(info.outputPath)) &&
+                OvSkpWriter::WriteModel(output.StagedPath(), model, std::move(writer)) && output.Commit();
         }
     } catch (const std::exception&) {
         // The tool reports nothing: the missing output file tells the caller.

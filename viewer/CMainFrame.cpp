@@ -3,15 +3,18 @@
 
 #include <sstream>
 
+#include <wx/apptrait.h>
+#include <wx/aui/dockart.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/print.h>
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/utils.h>
@@ -20,12 +23,13 @@
 #include "CPropertiesWnd.h"
 #include "CVelmoraDoc.h"
 #include "OvCommandIds.h"
+#include "OvCommandMenu.h"
 #include "OvProfileStore.h"
+#include "OvRibbonButtonBar.h"
 #include "OvSdiController.h"
 #include "CVelmoraView.h"
 #include "IOvViewDocument.h"
 #include "OvViewCommands.h"
-#include "OvViewPrintout.h"
 #include "OvViewerImages.h"
 
 CMainFrame* CMainFrame::mainFrame = nullptr;
@@ -67,6 +71,8 @@ const int kViewCommands[] = {
     ID_VIEW_PERSPECTIVE,
 };
 
+const char* const kNoPrinter = "No printer is available.";
+
 const int kPrintCommands[] = {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW};
 
 // The frame's own commands and the document's.
@@ -79,29 +85,105 @@ const int kFrameCommands[] = {
 const char* const kPlacementPath = "Software\\Telvora\\Velmora\\Workspace\\Placement";
 const char* const kPerspectivePath = "Software\\Telvora\\Velmora\\Workspace\\Panes";
 
+// The key tips of the ribbon's two pages: Alt with the letter opens the page's
+// commands as a menu in which each command has its own letter.
+constexpr int kFileKeyTip = wxID_HIGHEST + 1;
+constexpr int kProgramKeyTip = wxID_HIGHEST + 2;
+
+// A command as the ribbon and the key-tip menus show it. The label's "&" marks
+// the command's letter in the menu; the ribbon shows the label without it.
 struct RibbonButton
 {
     int id;
     const char* label;
-    const char* help;
+    const char* help = "";
     wxRibbonButtonKind kind = wxRIBBON_BUTTON_NORMAL;
     int imageId = 0; // the command's own image when 0
 };
 
-void AddButtons(wxRibbonButtonBar* bar, std::initializer_list<RibbonButton> buttons)
+struct RibbonPanel
 {
+    const char* label;
+    std::vector<std::vector<RibbonButton>> bars; // a separator between bars
+};
+
+const RibbonButton kNewButton {ID_FILE_NEW, "&New", "Create a new document"};
+const RibbonButton kOpenButton {ID_FILE_OPEN, "&Open...", "Open an existing document"};
+const RibbonButton kSaveAsButton {ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name"};
+const RibbonButton kPrintButton {ID_FILE_PRINT, "&Print", "Print the active document", wxRIBBON_BUTTON_HYBRID};
+const RibbonButton kCloseButton {ID_FILE_CLOSE, "&Close", "Close the active document"};
+const RibbonButton kRecentButton {kRecentDocumentsButton, "&Recent Documents", "Open this document",
+                                  wxRIBBON_BUTTON_DROPDOWN, ID_FILE_MRU_FILE1};
+const RibbonButton kExitButton {ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents"};
+
+// The sub-items of Print; "w" opens them from the key-tip menu.
+const char* const kPrintItemsLabel = "Previe&w and print the document";
+const RibbonButton kPrintItems[] = {
+    {ID_FILE_PRINT_DIRECT, "&Quick Print", "Print the active document using current options"},
+    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "Display full pages"},
+    {ID_FILE_PRINT_SETUP, "Print Set&up", "Change the printer and printing options"},
+};
+
+// The program's page. Render modes and the switches are toggle buttons that
+// show their state, as are the two pane buttons.
+const RibbonPanel kProgramPanels[] = {
+    {"&Edit Mesh",
+     {{{ID_EDIT_UNIFY_NORMALS, "&Unify Normals"},
+       {ID_EDIT_INVERT_FACETS, "&Invert Facets"},
+       {ID_EDIT_MERGE_SHELLS, "&Merge Shells"},
+       {ID_EDIT_SPLIT_SHELLS, "S&plit Shells"},
+       {ID_EDIT_FILL_HOLES, "&Fillup Holes"}}}},
+    {"&Render Mode",
+     {{{ID_RENDER_BOUNDING_BOX, "&Bounding Box", "", wxRIBBON_BUTTON_TOGGLE},
+       {ID_RENDER_POINTS, "&Points", "", wxRIBBON_BUTTON_TOGGLE},
+       {ID_RENDER_WIREFRAME, "&Wireframe", "", wxRIBBON_BUTTON_TOGGLE},
+       {ID_RENDER_HIDDEN_LINES, "&Hidden Lines", "", wxRIBBON_BUTTON_TOGGLE},
+       {ID_RENDER_FLAT_LINES, "Flat &Lines", "", wxRIBBON_BUTTON_TOGGLE},
+       {ID_RENDER_FLAT, "&Flat", "", wxRIBBON_BUTTON_TOGGLE}},
+      {{ID_RENDER_BACKFACE_CULLING, "Backface &Culling", "", wxRIBBON_BUTTON_TOGGLE},
+       {ID_RENDER_COMPASS_ICON, "C&ompass Icon", "", wxRIBBON_BUTTON_TOGGLE}}}},
+    {"&Set View",
+     {{{ID_VIEW_TOP, "&Top"},
+       {ID_VIEW_BOTTOM, "&Bottom"},
+       {ID_VIEW_LEFT, "&Left"},
+       {ID_VIEW_FRONT, "&Front"},
+       {ID_VIEW_RIGHT, "&Right"},
+       {ID_VIEW_BACK, "B&ack"},
+       {ID_VIEW_PERSPECTIVE, "&Perspective"}}}},
+    {"&Windows",
+     {{{ID_VIEW_PROPERTIES_PANE, "&Properties", "", wxRIBBON_BUTTON_TOGGLE},
+       {ID_VIEW_GROUPS_PANE, "&Groups", "", wxRIBBON_BUTTON_TOGGLE}}}},
+};
+
+wxRibbonButtonBar* AddButtonBar(wxWindow* parent, const std::vector<RibbonButton>& buttons)
+{
+    auto* bar = new OvRibbonButtonBar(parent);
     for (const RibbonButton& b : buttons) {
         const int image = b.imageId ? b.imageId : b.id;
         bar->AddButton(b.id, wxStripMenuCodes(b.label), CommandBitmap(image, 32), CommandBitmap(image, 16),
                        wxNullBitmap, wxNullBitmap, b.kind, b.help);
     }
+    return bar;
 }
 
-wxRibbonButtonBar* NewButtonPanel(wxRibbonPage* page, const char* label)
+// A panel of button bars, a vertical line between two bars.
+void AddPanel(wxRibbonPage* page, const RibbonPanel& panelInfo)
 {
-    auto* panel = new wxRibbonPanel(page, wxID_ANY, label, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
-                                    wxRIBBON_PANEL_NO_AUTO_MINIMISE);
-    return new wxRibbonButtonBar(panel);
+    auto* panel = new wxRibbonPanel(page, wxID_ANY, wxStripMenuCodes(panelInfo.label), wxNullBitmap, wxDefaultPosition,
+                                    wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    for (const auto& buttons : panelInfo.bars) {
+        if (!sizer->IsEmpty())
+            sizer->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+                       wxEXPAND | wxLEFT | wxRIGHT, 3);
+        sizer->Add(AddButtonBar(panel, buttons), 0, wxEXPAND);
+    }
+    panel->SetSizer(sizer);
+}
+
+void AppendItem(OvCommandMenu& menu, wxMenu& to, const RibbonButton& b)
+{
+    menu.Append(to, b.id, b.label, b.help, b.kind == wxRIBBON_BUTTON_TOGGLE);
 }
 
 } // namespace
@@ -118,6 +200,8 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
     SetIcons(icons);
 
     InitializeRibbon();
+    // The status bar shows what the mouse does over the view.
+    CreateStatusBar();
     auto* workspace = new wxPanel(this, wxID_ANY);
     panes.SetManagedWindow(workspace);
     panes.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
@@ -137,6 +221,11 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
         {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
         {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
         {wxACCEL_CTRL, 'S', ID_FILE_SAVE_AS},
+        // The key tips: the application button's "f", the About button's "a",
+        // and "v" for the program's own page.
+        {wxACCEL_ALT, 'F', kFileKeyTip},
+        {wxACCEL_ALT, 'A', ID_APP_ABOUT},
+        {wxACCEL_ALT, 'V', kProgramKeyTip},
     };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
@@ -148,6 +237,8 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
         Bind(wxEVT_MENU, &CMainFrame::OnViewCommand, this, id);
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewCommand, this, id);
     }
+    for (int id : {kFileKeyTip, kProgramKeyTip})
+        Bind(wxEVT_MENU, &CMainFrame::OnKeyTip, this, id);
     for (int id : kPrintCommands)
         Bind(wxEVT_MENU, &CMainFrame::OnPrint, this, id);
     // The menu's View "Properties" has no handler anywhere: always disabled.
@@ -163,6 +254,7 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
 
     // The docks take their sizes from the workspace, so it is laid out first.
     Layout();
+    ShareDockColumn();
     RestoreLayout();
     panes.Update();
 }
@@ -182,64 +274,102 @@ void CMainFrame::InitializeRibbon()
     m_wndRibbonBar = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
                                          wxRIBBON_BAR_SHOW_HELP_BUTTON | wxRIBBON_BAR_ALWAYS_SHOW_TABS);
-    m_wndRibbonBar->SetArtProvider(new wxRibbonAUIArtProvider);
+    auto* art = new wxRibbonAUIArtProvider;
+    // Disabled buttons draw their labels grey, as their images are; this art
+    // leaves that colour unset, which draws them as dark as enabled ones.
+    art->SetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    m_wndRibbonBar->SetArtProvider(art);
 
     auto* filePage = new wxRibbonPage(m_wndRibbonBar, wxID_ANY, "File");
-    wxRibbonButtonBar* file = NewButtonPanel(filePage, "File");
-    AddButtons(file,
-               {{ID_FILE_NEW, "&New", "Create a new document"},
-                {ID_FILE_OPEN, "&Open...", "Open an existing document"},
-                {ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name"}});
-    AddButtons(file,
-               {{ID_FILE_PRINT, "Print", "Print the active document", wxRIBBON_BUTTON_HYBRID},
-                {ID_FILE_CLOSE, "&Close", "Close the active document"},
-                {kRecentDocumentsButton, "Recent Documents", "Open this document", wxRIBBON_BUTTON_DROPDOWN,
-                 ID_FILE_MRU_FILE1},
-                {ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents"}});
+    AddPanel(
+        filePage,
+        {"File", {{kNewButton, kOpenButton, kSaveAsButton, kPrintButton, kCloseButton, kRecentButton, kExitButton}}});
 
     auto* programPage = new wxRibbonPage(m_wndRibbonBar, wxID_ANY, "Velmora");
-    AddButtons(NewButtonPanel(programPage, "Edit Mesh"),
-               {{ID_EDIT_UNIFY_NORMALS, "Unify Normals", ""},
-                {ID_EDIT_INVERT_FACETS, "Invert Facets", ""},
-                {ID_EDIT_MERGE_SHELLS, "Merge Shells", ""},
-                {ID_EDIT_SPLIT_SHELLS, "Split Shells", ""},
-                {ID_EDIT_FILL_HOLES, "Fillup Holes", ""}});
-
-    // Render Mode: the six modes, a separator, then the two switches.
-    auto* renderPanel = new wxRibbonPanel(programPage, wxID_ANY, "Render Mode", wxNullBitmap, wxDefaultPosition,
-                                          wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
-    auto* modes = new wxRibbonButtonBar(renderPanel);
-    AddButtons(modes,
-               {{ID_RENDER_BOUNDING_BOX, "Bounding Box", ""},
-                {ID_RENDER_POINTS, "Points", ""},
-                {ID_RENDER_WIREFRAME, "Wireframe", ""},
-                {ID_RENDER_HIDDEN_LINES, "Hidden Lines", ""},
-                {ID_RENDER_FLAT_LINES, "Flat Lines", ""},
-                {ID_RENDER_FLAT, "Flat", ""}});
-    auto* switches = new wxRibbonButtonBar(renderPanel);
-    AddButtons(switches,
-               {{ID_RENDER_BACKFACE_CULLING, "Backface Culling", ""}, {ID_RENDER_COMPASS_ICON, "Compass Icon", ""}});
-    auto* renderSizer = new wxBoxSizer(wxHORIZONTAL);
-    renderSizer->Add(modes, 0, wxEXPAND);
-    renderSizer->Add(new wxStaticLine(renderPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
-                     wxEXPAND | wxLEFT | wxRIGHT, 3);
-    renderSizer->Add(switches, 0, wxEXPAND);
-    renderPanel->SetSizer(renderSizer);
-
-    AddButtons(NewButtonPanel(programPage, "Set View"),
-               {{ID_VIEW_TOP, "Top", ""},
-                {ID_VIEW_BOTTOM, "Bottom", ""},
-                {ID_VIEW_LEFT, "Left", ""},
-                {ID_VIEW_FRONT, "Front", ""},
-                {ID_VIEW_RIGHT, "Right", ""},
-                {ID_VIEW_BACK, "Back", ""},
-                {ID_VIEW_PERSPECTIVE, "Perspective", ""}});
-    AddButtons(NewButtonPanel(programPage, "Windows"),
-               {{ID_VIEW_PROPERTIES_PANE, "Properties", "", wxRIBBON_BUTTON_TOGGLE},
-                {ID_VIEW_GROUPS_PANE, "Groups", "", wxRIBBON_BUTTON_TOGGLE}});
+    for (const RibbonPanel& panel : kProgramPanels)
+        AddPanel(programPage, panel);
 
     m_wndRibbonBar->SetActivePage(programPage);
     m_wndRibbonBar->Realize();
+}
+
+namespace {
+
+const OvRibbonButtonBar* FindButtonBar(const wxWindow* window, int id)
+{
+    if (auto* bar = dynamic_cast<const OvRibbonButtonBar*>(window); bar && bar->GetItemById(id))
+        return bar;
+    for (const wxWindow* child : window->GetChildren())
+        if (const OvRibbonButtonBar* bar = FindButtonBar(child, id))
+            return bar;
+    return nullptr;
+}
+
+} // namespace
+
+const OvRibbonButtonBar* CMainFrame::RibbonButtonsOf(int id) const
+{
+    return FindButtonBar(m_wndRibbonBar, id);
+}
+
+int CMainFrame::FileKeyTip()
+{
+    return kFileKeyTip;
+}
+
+int CMainFrame::ProgramKeyTip()
+{
+    return kProgramKeyTip;
+}
+
+void CMainFrame::AppendRecentFiles(OvCommandMenu& menu, wxMenu& to) const
+{
+    const std::vector<std::string>& entries = controller.RecentFiles().Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        menu.Append(to, ID_FILE_MRU_FILE1 + static_cast<int>(i),
+                    wxString::Format("&%zu %s", i + 1, wxString::FromUTF8(entries[i])), kRecentButton.help);
+}
+
+std::unique_ptr<OvCommandMenu> CMainFrame::CreateKeyTipMenu(int keyTip) const
+{
+    auto menu = std::make_unique<OvCommandMenu>();
+    wxMenu& root = menu->Root();
+    if (keyTip == kFileKeyTip) {
+        for (const RibbonButton& b : {kNewButton, kOpenButton, kSaveAsButton})
+            AppendItem(*menu, root, b);
+        menu->Append(root, ID_FILE_PRINT, "&Print...", kPrintButton.help);
+        auto* printItems = new wxMenu;
+        for (const RibbonButton& b : kPrintItems)
+            AppendItem(*menu, *printItems, b);
+        root.AppendSubMenu(printItems, kPrintItemsLabel);
+        root.AppendSeparator();
+        AppendItem(*menu, root, kCloseButton);
+        auto* recent = new wxMenu;
+        AppendRecentFiles(*menu, *recent);
+        root.AppendSubMenu(recent, kRecentButton.label)->Enable(recent->GetMenuItemCount() > 0);
+        AppendItem(*menu, root, kExitButton);
+    } else if (keyTip == kProgramKeyTip) {
+        for (const RibbonPanel& panel : kProgramPanels) {
+            auto* submenu = new wxMenu;
+            for (const auto& buttons : panel.bars) {
+                if (submenu->GetMenuItemCount() > 0)
+                    submenu->AppendSeparator();
+                for (const RibbonButton& b : buttons)
+                    AppendItem(*menu, *submenu, b);
+            }
+            root.AppendSubMenu(submenu, panel.label);
+        }
+    }
+    return menu;
+}
+
+void CMainFrame::OnKeyTip(wxCommandEvent& event)
+{
+    const size_t page = event.GetId() == kFileKeyTip ? 0 : 1;
+    m_wndRibbonBar->SetActivePage(page);
+    // Under the page's tab, where the ribbon's commands of that page begin.
+    const wxPoint where = m_wndRibbonBar->GetPage(static_cast<int>(page))->GetPosition();
+    CreateKeyTipMenu(event.GetId())->PopUp(*this, m_wndRibbonBar->GetPosition() + where);
 }
 
 void CMainFrame::CreateDockingWindows()
@@ -272,9 +402,21 @@ void CMainFrame::CreateDockingWindows()
                                    .MinSize(FromDIP(wxSize(160, 100)))
                                    .CloseButton(true)
                                    .MaximizeButton(false);
-    // The grid needs a few rows more than the tree to show every figure.
-    properties.dock_proportion = 130000;
     panes.AddPane(m_wndProperties, properties);
+}
+
+void CMainFrame::ShareDockColumn()
+{
+    // The Properties pane gets the height that shows every figure down to the
+    // Color row, the Groups pane the rest (the tree scrolls); the two keep
+    // these shares when the window is resized.
+    wxAuiDockArt* art = panes.GetArtProvider();
+    const int column = panes.GetManagedWindow()->GetClientSize().y;
+    const int properties = m_wndProperties->ContentHeight() + art->GetMetric(wxAUI_DOCKART_CAPTION_SIZE) +
+        2 * art->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE) + FromDIP(4);
+    const int groups = std::max(column - properties - art->GetMetric(wxAUI_DOCKART_SASH_SIZE), FromDIP(100));
+    panes.GetPane(m_wndProperties).dock_proportion = properties;
+    panes.GetPane(m_wndGroups).dock_proportion = groups;
 }
 
 void CMainFrame::RestoreLayout()
@@ -347,6 +489,7 @@ void CMainFrame::SetTitle(const std::string& documentTitle)
 
 void CMainFrame::ShowMessage(const std::string& text, OvMessageIcon icon)
 {
+    // A box without an icon says so: the toolkit would add one of its own accord.
     long style = wxOK;
     switch (icon) {
     case OvMessageIcon::Information:
@@ -359,6 +502,7 @@ void CMainFrame::ShowMessage(const std::string& text, OvMessageIcon icon)
         style |= wxICON_ERROR;
         break;
     case OvMessageIcon::None:
+        style |= wxICON_NONE;
         break;
     }
     wxMessageBox(wxString::FromUTF8(text), "Velmora", style, IsShown() ? this : nullptr);
@@ -383,21 +527,21 @@ void CMainFrame::OnRibbonButton(wxRibbonButtonBarEvent& event)
 
 void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event)
 {
-    wxMenu menu;
+    OvCommandMenu menu;
     if (event.GetId() == ID_FILE_PRINT) {
-        menu.Append(wxID_ANY, "Preview and print the document")->Enable(false);
-        menu.AppendSeparator();
-        menu.Append(ID_FILE_PRINT_DIRECT, "&Quick Print", "Print the active document using current options");
-        menu.Append(ID_FILE_PRINT_PREVIEW, "Print Pre&view", "Display full pages");
-        menu.Append(ID_FILE_PRINT_SETUP, "Print Set&up", "Change the printer and printing options");
+        menu.Root().Append(wxID_ANY, wxStripMenuCodes(kPrintItemsLabel))->Enable(false);
+        menu.Root().AppendSeparator();
+        for (const RibbonButton& b : kPrintItems)
+            AppendItem(menu, menu.Root(), b);
     } else if (event.GetId() == kRecentDocumentsButton) {
-        const std::vector<std::string>& entries = controller.RecentFiles().Entries();
-        for (size_t i = 0; i < entries.size(); ++i)
-            menu.Append(ID_FILE_MRU_FILE1 + static_cast<int>(i),
-                        wxString::Format("&%zu %s", i + 1, wxString::FromUTF8(entries[i])), "Open this document");
+        AppendRecentFiles(menu, menu.Root());
     }
-    if (menu.GetMenuItemCount() > 0)
-        event.PopupMenu(&menu);
+    if (menu.Root().GetMenuItemCount() == 0)
+        return;
+    // Below the button, as the ribbon places its own drop-down menus.
+    wxRibbonButtonBar* bar = event.GetBar();
+    const wxRect button = bar->GetItemRect(event.GetId());
+    menu.PopUp(*this, ScreenToClient(bar->ClientToScreen(button.GetBottomLeft())));
 }
 
 void CMainFrame::OnRibbonHelp(wxRibbonBarEvent&)
@@ -493,6 +637,27 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     event.Skip();
 }
 
+void CMainFrame::PaintNow()
+{
+    // The loop of a started program, or one of its own before the program's loop runs.
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) {
+        ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = ownLoop.get();
+    }
+    // The window is mapped and painted a few round trips to the X server after
+    // Show; a window manager adds its own. The wait ends with the view's first
+    // frame, or after a second when the view cannot draw.
+    const size_t framesBefore = m_view->FrameCount();
+    for (int i = 0; i < 100 && m_view->FrameCount() == framesBefore; ++i) {
+        Refresh();
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+        if (m_view->FrameCount() == framesBefore)
+            wxMilliSleep(10);
+    }
+}
+
 wxPageSetupDialogData& CMainFrame::PageSetup()
 {
     // Made on first use: paper sizes need the toolkit running.
@@ -503,23 +668,11 @@ wxPageSetupDialogData& CMainFrame::PageSetup()
 
 void CMainFrame::OnPrint(wxCommandEvent& event)
 {
-    // The view's picture as it is now, on the printer and paper that Print Setup chose.
-    const wxImage picture = m_view->Snapshot();
-    wxPrintDialogData printData(PageSetup().GetPrintData());
+    // The view prints its own picture, on the printer and paper Print Setup chose.
     if (event.GetId() == ID_FILE_PRINT_PREVIEW) {
-        auto* preview = new wxPrintPreview(new OvViewPrintout(picture), new OvViewPrintout(picture), &printData);
-        if (!preview->IsOk()) {
-            delete preview;
-            return;
-        }
-        auto* previewFrame =
-            new wxPreviewFrame(preview, this, "Print Preview", wxDefaultPosition, FromDIP(wxSize(800, 900)));
-        previewFrame->Initialize();
-        previewFrame->Show();
+        m_view->OnFilePrintPreview(PageSetup());
         return;
     }
-    wxPrinter printer(&printData);
-    OvViewPrintout printout(picture);
-    if (printer.Print(this, &printout, event.GetId() == ID_FILE_PRINT))
-        PageSetup().SetPrintData(printer.GetPrintDialogData().GetPrintData());
+    if (m_view->OnFilePrint(PageSetup(), event.GetId() == ID_FILE_PRINT) == OvPrintResult::NoPrinter)
+        ShowMessage(kNoPrinter, OvMessageIcon::Exclamation);
 }

@@ -19,7 +19,10 @@ class CVelmoraDoc;
 class IOvProfileStore;
 class OvSdiController;
 class CVelmoraView;
+class OvCommandMenu;
 class OvDocumentForView;
+class OvRibbonButtonBar;
+class wxMenu;
 class wxRibbonBar;
 class wxRibbonButtonBarEvent;
 class wxRibbonBarEvent;
@@ -44,6 +47,9 @@ public:
     wxRibbonBar& Ribbon() { return *m_wndRibbonBar; }
     CVelmoraDoc& Document() { return doc; }
     CVelmoraView& View() { return *m_view; }
+    // Lets the toolkit map and paint the shown window now, before a long
+    // operation holds the event loop; input waits for the loop.
+    void PaintNow();
     // The page setup the print commands use (Print Setup changes it).
     wxPageSetupDialogData& PageSetup();
 
@@ -56,9 +62,20 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 
+    // The commands of a ribbon page as a menu, each with its own letter: what
+    // Alt+F (the File page) and Alt+V (the program's page) open.
+    std::unique_ptr<OvCommandMenu> CreateKeyTipMenu(int keyTip) const;
+    // The ribbon's button bar that holds the command's button; null for none.
+    const OvRibbonButtonBar* RibbonButtonsOf(int id) const;
+    static int FileKeyTip();
+    static int ProgramKeyTip();
+
 private:
     void InitializeRibbon();
+    void OnKeyTip(wxCommandEvent& event);
+    void AppendRecentFiles(OvCommandMenu& menu, wxMenu& to) const;
     void CreateDockingWindows();
+    void ShareDockColumn();
     void RestoreLayout();
     void SaveLayout();
 
@@ -71,7 +88,8 @@ private:
     void OnUpdateViewCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
     void TogglePane(wxWindow* pane);
-    // Print (with the print dialog or without it) and Print Preview of the view's picture.
+    // Print (with the print dialog or without it) and Print Preview, through the
+    // view; a quick print without a printer says so.
     void OnPrint(wxCommandEvent& event);
 
     CVelmoraDoc& doc;

@@ -24,6 +24,48 @@ wxColour ToWxColour(OvColour c)
                     static_cast<unsigned char>((c >> 16) & 0xFF));
 }
 
+// wx 3.2 marks a grid manager that has not been sized yet with this width,
+// and on its first resize lays the description box out with it.
+constexpr int kUnsizedManagerWidth = -12345;
+// The description box is inset by 3 pixels on each side; a manager narrower
+// than that would give it a negative width.
+constexpr int kNarrowestLaidOutWidth = 6;
+// Height of the description box below the grid.
+constexpr int kDescriptionHeight = 56;
+// The grid's border, the splitter above the description box and the box's own
+// frame, as the manager draws them.
+constexpr int kGridDecorationHeight = 16;
+
+// The grid manager, laid out only at sizes it can lay out: GTK reports every
+// negative size request as a critical warning, and the grid then refreshes
+// an invalid rectangle.
+class OvPropertyGridManager : public wxPropertyGridManager
+{
+public:
+    OvPropertyGridManager(wxWindow* parent, wxWindowID id, const wxSize& size, long style)
+        : wxPropertyGridManager(parent, id, wxDefaultPosition, size, style)
+    {
+        // Bound handlers run before the class's own resize handler.
+        Bind(wxEVT_SIZE, &OvPropertyGridManager::OnSize, this);
+    }
+
+private:
+    void OnSize(wxSizeEvent& event)
+    {
+        const wxSize client = GetClientSize();
+        // While the frame is still being placed the pane can be squeezed to
+        // nothing: the layout waits for a usable size.
+        if (client.x < kNarrowestLaidOutWidth)
+            return;
+        if (m_width == kUnsizedManagerWidth) {
+            m_width = client.x;
+            m_height = client.y;
+            RecreateControls();
+        }
+        event.Skip();
+    }
+};
+
 } // namespace
 
 COvPoint3dGridProperty::COvPoint3dGridProperty(wxPropertyGridManager& gridManager, const wxString& label,
@@ -57,8 +99,8 @@ void COvPoint3dGridProperty::SetPoint(const OvPoint3d& p)
 CPropertiesWnd::CPropertiesWnd(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(280, 320))
 {
     // Made at a real size: the description box is laid out from it at once.
-    m_grid = new wxPropertyGridManager(this, 2, wxDefaultPosition, FromDIP(wxSize(280, 320)),
-                                       wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER);
+    m_grid =
+        new OvPropertyGridManager(this, 2, FromDIP(wxSize(280, 320)), wxPG_DESCRIPTION | wxPG_SPLITTER_AUTO_CENTER);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_grid, 1, wxEXPAND);
     SetSizer(sizer);
@@ -81,7 +123,8 @@ void CPropertiesWnd::ApplyListFont()
 void CPropertiesWnd::CreateProperties()
 {
     ApplyListFont();
-    m_grid->SetDescBoxHeight(FromDIP(56));
+    // Applied at the first resize: before it the manager has no width to lay out with.
+    m_grid->SetDescBoxHeight(FromDIP(kDescriptionHeight), false);
     m_grid->AddPage();
     const OvBoundingBox empty;
     m_pBBoxMinItem = new COvPoint3dGridProperty(*m_grid, "BBox Min", "Bounding box min point.", empty.min);
@@ -113,6 +156,15 @@ void CPropertiesWnd::UpdateFromDocument(const CVelmoraDoc* doc)
     colour << wxColourPropertyValue(ToWxColour(figures.colour));
     m_grid->SetPropertyValue(m_pColorItem, colour);
     m_grid->ClearModifiedStatus();
+}
+
+int CPropertiesWnd::ContentHeight() const
+{
+    const wxPropertyGrid* grid = m_grid->GetGrid();
+    int rows = 0;
+    for (wxPropertyGridConstIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); it.Next())
+        ++rows;
+    return rows * grid->GetRowHeight() + FromDIP(kDescriptionHeight + kGridDecorationHeight);
 }
 
 wxString CPropertiesWnd::ValueText(const wxString& name) const

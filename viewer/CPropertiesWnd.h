@@ -36,6 +36,9 @@ public:
     // Shows the figures of the document's selection (zeros and black without one).
     void UpdateFromDocument(const CVelmoraDoc* doc);
 
+    // The height that shows every row and the description box without scrolling.
+    int ContentHeight() const;
+
     // The shown texts, for checks: "Facets", "Vertices", "BBox Min.x" ... "Color".
     wxString ValueText(const wxString& name) const;
 

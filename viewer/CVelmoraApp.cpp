@@ -14,6 +14,7 @@
 #include "OvFilerSource.h"
 #include "OvProfileStore.h"
 #include "OvSdiController.h"
+#include "OvTerminationCleanup.h"
 #include "OvWxFileDialogs.h"
 
 OvProgramServices::OvProgramServices() = default;
@@ -40,6 +41,9 @@ void CVelmoraApp::SetServices(OvProgramServices testServices)
 
 bool CVelmoraApp::OnInit()
 {
+    // A stop by SIGTERM or SIGINT ends a running tool and removes the staged
+    // target and the private temporary folder.
+    OvTerminationCleanup::Install();
     // Messages of the toolkit go to the terminal, never into a log window.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     std::vector<std::string> arguments;
@@ -68,22 +72,25 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     std::string path;
     for (size_t i = 1; i < arguments.size() && path.empty(); ++i)
         path = arguments[i];
-    if (!path.empty()) {
-        if (!controller->OpenAtStartUp(path)) {
-            doc->SetHost(nullptr);
-            docManager->SetHost(nullptr);
-            frame->Destroy();
-            frame = nullptr;
-            return false;
-        }
-    } else {
-        controller->OnFileNew();
-    }
-
+    // The window comes up first, empty; a file named on the command line is then
+    // read as an Open from the menu reads it, under the wait cursor (and the
+    // progress dialog of a tool), so a long read never leaves a blank window.
+    controller->OnFileNew();
     frame->Show();
     SetTopWindow(frame);
     CMainFrame::SetMain(frame);
     frame->Groups().Rebuild(doc.get());
+    if (path.empty())
+        return true;
+    frame->PaintNow();
+    if (!controller->OpenAtStartUp(path)) {
+        CMainFrame::SetMain(nullptr);
+        doc->SetHost(nullptr);
+        docManager->SetHost(nullptr);
+        frame->Destroy();
+        frame = nullptr;
+        return false;
+    }
     return true;
 }
 

@@ -13,12 +13,13 @@
 
 namespace {
 
-// A filer's Yes/No question, asked over the main window; the wait cursor of
-// the write it interrupts steps aside meanwhile.
+// A filer's Yes/No question, asked over the main window in a plain box (the
+// toolkit would add a question icon to a Yes/No box of its own accord); the
+// wait cursor of the write it interrupts steps aside meanwhile.
 bool AskUser(const std::string& question)
 {
     wxBusyCursorSuspender normalCursor;
-    return wxMessageBox(wxString::FromUTF8(question), "Velmora", wxYES_NO | wxICON_QUESTION,
+    return wxMessageBox(wxString::FromUTF8(question), "Velmora", wxYES_NO | wxICON_NONE,
                         wxTheApp ? wxTheApp->GetTopWindow() : nullptr) == wxYES;
 }
 

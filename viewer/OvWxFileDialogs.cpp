@@ -5,6 +5,9 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
 
 namespace {
 
@@ -12,6 +15,10 @@ wxWindow* MainWindow()
 {
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
+
+// The platform's default titles of the two dialogs.
+const char* const kOpenTitle = "Open";
+const char* const kSaveAsTitle = "Save As";
 
 class OvImportFileDialog : public OvBaseFileDialog
 {
@@ -21,12 +28,11 @@ public:
 protected:
     bool RunDialog(std::string& chosenPath) override
     {
-        wxFileDialog dialog(MainWindow(), wxFileSelectorPromptStr, wxString::FromUTF8(m_strInitialDir), wxEmptyString,
+        wxFileDialog dialog(MainWindow(), kOpenTitle, wxString::FromUTF8(m_strInitialDir), wxEmptyString,
                             PlatformWildcard(Filter()), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return false;
         chosenPath = dialog.GetPath().utf8_string();
-        m_strInitialDir = dialog.GetDirectory().utf8_string();
         return true;
     }
 };
@@ -39,15 +45,35 @@ public:
 protected:
     bool RunDialog(std::string& chosenPath) override
     {
-        wxFileDialog dialog(MainWindow(), wxFileSelectorPromptStr, wxString::FromUTF8(m_strInitialDir), wxEmptyString,
-                            PlatformWildcard(Filter()), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        OvExtensionFollower follower(dialog, Filter());
-        follower.FixDefaultExtension();
-        if (dialog.ShowModal() != wxID_OK)
-            return false;
-        chosenPath = dialog.GetPath().utf8_string();
-        m_strInitialDir = dialog.GetDirectory().utf8_string();
-        return true;
+        wxString folder = wxString::FromUTF8(m_strInitialDir);
+        wxString name;
+        for (;;) {
+            wxFileDialog dialog(MainWindow(), kSaveAsTitle, folder, name, PlatformWildcard(Filter()),
+                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+            OvExtensionFollower follower(dialog, Filter());
+            follower.FixDefaultExtension();
+            if (dialog.ShowModal() != wxID_OK)
+                return false;
+            const std::string typed = dialog.GetPath().utf8_string();
+            const std::string path = WithDefaultExtension(typed, FilterExtension(Filter(), dialog.GetFilterIndex()));
+            // The dialog asked about replacing the name as typed; a name that has
+            // just gained its extension is asked about here.
+            if (path != typed && wxFileExists(wxString::FromUTF8(path)) && !ConfirmReplace(path)) {
+                folder = dialog.GetDirectory();
+                name = dialog.GetFilename();
+                continue;
+            }
+            chosenPath = path;
+            return true;
+        }
+    }
+
+private:
+    static bool ConfirmReplace(const std::string& path)
+    {
+        const wxString question = wxString::Format("A file named \"%s\" already exists. Do you want to replace it?",
+                                                   wxFileName(wxString::FromUTF8(path)).GetFullName());
+        return wxMessageBox(question, kSaveAsTitle, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, MainWindow()) == wxYES;
     }
 };
 

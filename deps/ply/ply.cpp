@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ply.h"
 
+#include "OvAtomicFile.h"
+
 #include <bit>
 #include <cctype>
 #include <cfloat>
@@ -229,18 +231,19 @@ void EncodeBinary(std::string& out, Kind kind, double value, bool reverse)
     }
 }
 
-// "%g" spellings (six significant digits), independent of the C locale; unsigned
-// values are printed as unsigned.
+// "%g" spellings with the digits a value needs to read back unchanged (9
+// significant digits for a float, 17 for a double), independent of the C
+// locale; unsigned values are printed as unsigned.
 void EncodeAscii(std::string& out, Kind kind, double value)
 {
     char text[64];
     std::to_chars_result result {};
     switch (kind) {
     case Kind::Float32:
-        result = std::to_chars(text, text + sizeof text, static_cast<float>(value), std::chars_format::general, 6);
+        result = std::to_chars(text, text + sizeof text, static_cast<float>(value), std::chars_format::general, 9);
         break;
     case Kind::Float64:
-        result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+        result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
         break;
     case Kind::Uint8:
     case Kind::Uint16:
@@ -297,6 +300,8 @@ struct t_ply_
     p_ply_error_cb error_cb = DefaultErrorCallback;
     long idata = 0;
     void* pdata = nullptr;
+    // The file ply_create writes, replaced by ply_close; it outlives the stream into it.
+    std::unique_ptr<OvAtomicFile> target;
     FilePtr file;
     std::deque<t_ply_element_> elements;
     std::deque<std::string> comments;
@@ -981,8 +986,14 @@ p_ply ply_create(const char* name, e_ply_storage_mode storage_mode, p_ply_error_
         CallbackOrDefault(error_cb)(nullptr, "Invalid arguments");
         return nullptr;
     }
-    FilePtr file(name != nullptr ? std::fopen(name, "wb") : nullptr);
-    return CreateWriter(std::move(file), storage_mode, error_cb, idata, pdata);
+    // The file is written beside its name and replaces it only when ply_close
+    // finds that every byte arrived, so a failed write never harms an earlier file.
+    auto target = std::make_unique<OvAtomicFile>();
+    FilePtr file(name != nullptr && target->Create(name) ? target->OpenStream() : nullptr);
+    const p_ply ply = CreateWriter(std::move(file), storage_mode, error_cb, idata, pdata);
+    if (ply != nullptr)
+        ply->target = std::move(target);
+    return ply;
 }
 
 p_ply ply_create_to_file(FILE* file, e_ply_storage_mode storage_mode, p_ply_error_cb error_cb, long idata, void* pdata)
@@ -1097,6 +1108,8 @@ int ply_close(p_ply ply)
     ok = std::fflush(file) == 0 && ok;
     if (ownsFile)
         ok = std::fclose(file) == 0 && ok;
+    if (owned->target != nullptr)
+        ok = ok && owned->target->Commit();
     const p_ply_error_cb callback = owned->error_cb;
     owned.reset();
     // Inside a report the failure being reported already stands: one message per failure.

@@ -4,6 +4,7 @@
 #include "OvBrenthalTestSupport.h"
 #include "OvMeshObjFiler.h"
 #include "OvRunProgram.h"
+#include "OvStagedOutput.h"
 #include "OvTestFolder.h"
 #include "OvTestMeshes.h"
 
@@ -308,6 +309,72 @@ TEST_F(OvBrenthalToolTest, ForeignFacetedStepIsSewnIntoOneShell)
     // assimp writes its faces inside out; the conversion keeps the file's
     // orientation, consistently over the whole shell.
     EXPECT_NEAR(std::abs(groups.at("root").second), volume, 1e-3 * volume);
+}
+
+} // namespace
+
+namespace {
+
+// A target name that is not UTF-8 (a Latin-1 "café", and a folder of such a
+// name): the geometry library is handed only ASCII names, so the real data
+// lands under the target's name, and nothing else is left.
+TEST_F(OvBrenthalToolTest, TargetNameThatIsNotUtf8GetsTheData)
+{
+    const std::string source = WriteFixture();
+    const std::string latinFolder = work / "d\xe9p\xf4t";
+    std::filesystem::create_directory(latinFolder);
+    for (const char* extension : {"step", "igs", "brep"}) {
+        for (const std::string& folder : {work.path + "/", latinFolder + "/"}) {
+            SCOPED_TRACE(std::string(extension) + " in " + folder);
+            const std::string target = folder + "caf\xe9." + extension;
+            const ToolRun run = Convert(source, target);
+            EXPECT_EQ(run.exitCode, 0);
+            ASSERT_TRUE(FileExists(target));
+            // Read back from an ASCII copy: this test is about the writing.
+            const std::string copy = work / (std::string("copy.") + extension);
+            std::filesystem::copy_file(target, copy, std::filesystem::copy_options::overwrite_existing);
+            EXPECT_GT(std::filesystem::file_size(copy), 0u);
+            const std::string back = work / "back.obj";
+            Convert(copy, back, "zyx");
+            size_t facets = 0;
+            for (const auto& [name, group] : ReadGroups(back))
+                facets += group.first;
+            EXPECT_EQ(facets, 36u);
+            std::filesystem::remove(target);
+            std::filesystem::remove(copy);
+            std::filesystem::remove(back);
+            EXPECT_EQ(work.Entries(), (std::vector<std::string> {"d\xe9p\xf4t", "model.obj"}));
+            EXPECT_TRUE(std::filesystem::is_empty(latinFolder));
+        }
+    }
+}
+
+// A writer that leaves its staged file empty (or removes it) has written
+// nothing: the target is not replaced by an empty file.
+TEST(OvStagedOutputTest, EmptyOrMissingStagedFileIsNeverCommitted)
+{
+    OvTestFolder folder;
+    const std::string target = folder / "out.step";
+    WriteFileBytes(target, "earlier\n");
+    {
+        OvStagedOutput output(target);
+        ASSERT_FALSE(output.Path().empty());
+        EXPECT_FALSE(output.Commit());
+    }
+    {
+        OvStagedOutput output(target);
+        ASSERT_EQ(std::remove(output.Path().c_str()), 0);
+        EXPECT_FALSE(output.Commit());
+    }
+    EXPECT_EQ(ReadFileBytes(target), "earlier\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string> {"out.step"});
+    {
+        OvStagedOutput output(target);
+        WriteFileBytes(output.Path(), "ISO-10303-21;\n");
+        EXPECT_TRUE(output.Commit());
+    }
+    EXPECT_EQ(ReadFileBytes(target), "ISO-10303-21;\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string> {"out.step"});
 }
 
 } // namespace

@@ -325,7 +325,8 @@ TEST_F(OvMesh3dsFilerTest, GroupsBecomeNamedObjectsWithNumberedNodes)
     std::vector<NodeFacts> nodes = TopNodes(file.get());
     std::sort(nodes.begin(), nodes.end(), [](const NodeFacts& a, const NodeFacts& b) { return a.id < b.id; });
     ASSERT_EQ(nodes.size(), 4u);
-    const char* const names[] = {"", "FrontDoo", "body", "FrontDoo"};
+    // Names cut to the same 8 characters are told apart by a numbered tail.
+    const char* const names[] = {"", "FrontDoo", "body", "FrontD~1"};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(nodes[i].name, names[i]);
@@ -351,8 +352,9 @@ TEST_F(OvMesh3dsFilerTest, GroupsBecomeNamedObjectsWithNumberedNodes)
 
     OvMeshModel back;
     ASSERT_TRUE(filer.ReadGroups(path, back));
-    EXPECT_EQ(back.GroupNames(), (std::vector<std::string> {"", "body", "FrontDoo"}));
-    EXPECT_EQ(back.GroupMesh("FrontDoo")->FacetCount(), 8u);
+    EXPECT_EQ(back.GroupNames(), (std::vector<std::string> {"", "body", "FrontDoo", "FrontD~1"}));
+    EXPECT_EQ(back.GroupMesh("FrontDoo")->FacetCount(), 4u);
+    EXPECT_EQ(back.GroupMesh("FrontD~1")->FacetCount(), 4u);
     EXPECT_EQ(back.mesh.FacetCount(), 16u);
 }
 

@@ -8,6 +8,7 @@
 #include "OvMeshFilerRegistry.h"
 #include "OvMeshFilerWithTool.h"
 #include "OvMeshObjFiler.h"
+#include "OvInChild.h"
 #include "OvToolTestSupport.h"
 
 namespace {
@@ -197,6 +198,28 @@ TEST_F(OvMeshFilerWithToolTest, WritingThroughALinkReplacesTheFileItPointsAt)
     EXPECT_TRUE(fs::is_symlink(folder / "work/link.brep"));
     EXPECT_NE(ReadFileBytes(folder / "work/real.brep"), "earlier");
     EXPECT_EQ(WorkFiles(), (std::vector<std::string> {"link.brep", "real.brep"}));
+}
+
+// As an ordinary user, a read-only target is refused before the OBJ file is
+// written or the tool runs, whatever the folder allows.
+TEST_F(OvMeshFilerWithToolTest, ReadOnlyTargetIsRefusedBeforeTheToolRuns)
+{
+    fs::permissions(folder / "work", fs::perms::all);
+    const std::string target = folder / "work/part.step";
+    WriteFileBytes(target, "earlier");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    OvChildConditions nobody;
+    nobody.asNobody = true;
+    const std::string outcome = RunInChild(nobody, [&] {
+        OvMeshExternalToolAsyncReactor reactor;
+        OvMeshFilerWithTool filer(modulePath, &objFiler, "FakeCopy", &reactor);
+        OvMesh3d mesh;
+        AddTetrahedron(mesh);
+        return Capture([&] { return filer.WriteMesh(mesh, target); }).message;
+    });
+    EXPECT_EQ(outcome, "Can not write to file.");
+    EXPECT_EQ(ReadFileBytes(target), "earlier");
+    EXPECT_EQ(WorkFiles(), std::vector<std::string> {"part.step"});
 }
 
 TEST(OvToolFilersTest, TheFourFilersDescribeThemselves)

@@ -118,7 +118,8 @@ TEST_F(OvMeshOffFilerTest, WritingAndReadingBack)
     OvMesh3d triangle;
     triangle.AddTriangle({{{0, 0, 0}, {1.5f, 0, 0}, {0, -2, 1e-7f}}});
     ASSERT_TRUE(OvMeshOffFiler().WriteMesh(triangle, path));
-    EXPECT_EQ(ReadFileBytes(path), "OFF\r\n3 1 3\r\n0 0 0\r\n1.5 0 0\r\n0 -2 1e-07\r\n3 0 1 2\r\n");
+    // "%g" with nine significant digits: 1e-7f is not 1e-07 once read back.
+    EXPECT_EQ(ReadFileBytes(path), "OFF\r\n3 1 3\r\n0 0 0\r\n1.5 0 0\r\n0 -2 1.00000001e-07\r\n3 0 1 2\r\n");
 
     OvMesh3d empty;
     ASSERT_TRUE(OvMeshOffFiler().WriteMesh(empty, path));

@@ -93,7 +93,7 @@ void CheckSatStructure(const SatFile& sat)
             EXPECT_EQ(type(ref[5]), "plane-surface");
             EXPECT_EQ(sat.records[ref[2]].refs[3], r);
         }
-        // "%g": at most six significant digits.
+        // "%.9g": at most nine significant digits, what a float needs to read back.
         for (const std::string& word : record.words)
             if (word.find_first_of("0123456789") == 0 || word[0] == '-') {
                 const std::string mantissa = word.substr(0, word.find_first_of("eE"));
@@ -104,7 +104,7 @@ void CheckSatStructure(const SatFile& sat)
                         ++digits;
                         leading = false;
                     }
-                EXPECT_LE(digits, 6u) << word;
+                EXPECT_LE(digits, 9u) << word;
             }
     }
     // Partners are mutual when an edge has two coedges.
@@ -172,7 +172,7 @@ TEST_F(OvMeshSatFilerTest, SingleTriangle)
         "edge $-1 $16 $18 $7 $11 forward #",
         "straight-curve $-1 0 0 0 1 0 0 I I #",
         "edge $-1 $18 $20 $8 $13 forward #",
-        "straight-curve $-1 1 0 0 -0.707107 0.707107 0 I I #",
+        "straight-curve $-1 1 0 0 -0.707106769 0.707106769 0 I I #",
         "edge $-1 $20 $16 $9 $15 forward #",
         "straight-curve $-1 0 1 0 0 -1 0 I I #",
         "vertex $-1 $10 $17 #",

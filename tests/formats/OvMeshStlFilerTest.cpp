@@ -279,23 +279,24 @@ TEST_F(OvMeshStlFilerTest, AsciiWriterLayout)
     AddCollinearFacet(mesh);
     const std::string path = folder / "out.stl";
     ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(mesh, path));
-    const std::string n1 = "-0.000000e+00 3.713907e-01 9.284767e-01"; // (0, 2, 5) normalised
+    // "%#e" with the nine significant digits a float needs to read back unchanged.
+    const std::string n1 = "-0.00000000e+00 3.71390671e-01 9.28476691e-01"; // (0, 2, 5) normalised
     EXPECT_EQ(ReadFileBytes(path),
               "solid\r\n"
               "   facet normal " +
                   n1 +
                   "\r\n"
                   "      outer loop\r\n"
-                  "         vertex 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
-                  "         vertex 2.000000e+00 0.000000e+00 0.000000e+00\r\n"
-                  "         vertex 0.000000e+00 2.500000e+00 -1.000000e+00\r\n"
+                  "         vertex 0.00000000e+00 0.00000000e+00 0.00000000e+00\r\n"
+                  "         vertex 2.00000000e+00 0.00000000e+00 0.00000000e+00\r\n"
+                  "         vertex 0.00000000e+00 2.50000000e+00 -1.00000000e+00\r\n"
                   "      endloop\r\n"
                   "   endfacet\r\n"
-                  "   facet normal 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
+                  "   facet normal 0.00000000e+00 0.00000000e+00 0.00000000e+00\r\n"
                   "      outer loop\r\n"
-                  "         vertex 0.000000e+00 0.000000e+00 0.000000e+00\r\n"
-                  "         vertex 2.000000e+00 0.000000e+00 0.000000e+00\r\n"
-                  "         vertex 1.000000e+00 1.000000e-13 0.000000e+00\r\n"
+                  "         vertex 0.00000000e+00 0.00000000e+00 0.00000000e+00\r\n"
+                  "         vertex 2.00000000e+00 0.00000000e+00 0.00000000e+00\r\n"
+                  "         vertex 1.00000000e+00 9.99999982e-14 0.00000000e+00\r\n"
                   "      endloop\r\n"
                   "   endfacet\r\n"
                   "endsolid\r\n");

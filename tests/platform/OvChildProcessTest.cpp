@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "OvChildProcess.h"
+#include "OvInChild.h"
 #include "OvRunProgram.h"
 #include "OvTestFolder.h"
 
@@ -181,6 +183,33 @@ TEST(OvChildProcessTest, AFailedStartReportsTheErrorAndLeavesNoProcess)
         process.Reap();
         ExpectNoChildLeft();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A tool outlives no program: when the program that started it ends, even by
+// SIGKILL (no handler of its own runs), the tool is sent SIGTERM.
+TEST(OvChildProcessTest, ChildEndsWhenItsProgramEnds)
+{
+    // Orphans of the program below come to this process, which can then reap them.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const OvRunningProgram running = StartProgram([](const std::function<void(pid_t)>& report) {
+        OvChildProcess tool;
+        report(tool.Start("/bin/sleep", {"sleep", "30"}, "") == 0 ? tool.Id() : -1);
+        pause();
+    });
+    const pid_t program = running.program, tool = running.tool;
+    ASSERT_GT(program, 0);
+    ASSERT_GT(tool, 0);
+    kill(program, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    ASSERT_EQ(waitpid(tool, &status, 0), tool);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ExpectNoChildLeft();
 }
 
 } // namespace

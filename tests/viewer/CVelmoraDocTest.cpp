@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "CVelmoraDoc.h"
-#include "OvViewerFakes.h"
+#include "OvInChild.h"
 #include "OvTestFolder.h"
+#include "OvViewerFakes.h"
 
 namespace {
 
@@ -187,6 +188,36 @@ TEST_F(DocumentTest, SaveReplacesAnEarlierFileAndKeepsItsMode)
     EXPECT_EQ(ReadFileBytes(target), "facets 1");
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(temp.Entries(), (Events {"in.stl", "out.stl"}));
+}
+
+// As an ordinary user, a read-only file is refused before the filer writes
+// anything (whatever the folder allows); a link stays a link.
+TEST_F(DocumentTest, SaveRefusesAReadOnlyFileAndKeepsLinks)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(Existing("in.stl")));
+    std::filesystem::permissions(temp.path, std::filesystem::perms(0777));
+    const std::string readOnly = temp / "read-only.stl";
+    WriteFileBytes(readOnly, "the user's earlier file");
+    std::filesystem::permissions(readOnly, std::filesystem::perms(0444));
+    OvChildConditions nobody;
+    nobody.asNobody = true;
+    const std::string outcome = RunInChild(nobody, [&] {
+        host.Clear();
+        stl.calls.clear();
+        const bool saved = doc.OnSaveDocument(readOnly);
+        return std::string(saved ? "saved" : "failed") + " " + std::to_string(stl.calls.size()) + " " +
+            (host.messages.empty() ? std::string() : host.messages.back());
+    });
+    EXPECT_EQ(outcome, "failed 0 error: Can not write to file.");
+    EXPECT_EQ(ReadFileBytes(readOnly), "the user's earlier file");
+
+    const std::string real = Existing("real.stl");
+    const std::string link = temp / "link.stl";
+    std::filesystem::create_symlink("real.stl", link);
+    ASSERT_TRUE(doc.OnSaveDocument(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(real), "facets 1");
+    EXPECT_EQ(temp.Entries(), (Events {"in.stl", "link.stl", "read-only.stl", "real.stl"}));
 }
 
 TEST_F(DocumentTest, SaveToAFolderThatCannotTakeFilesFails)

@@ -65,6 +65,22 @@ TEST(FixExtensionTextTest, KeepsTheNameInStepWithTheType)
     }
 }
 
+TEST(WithDefaultExtensionTest, GivesANameWithoutExtensionTheTypesFirst)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/part", "/a/part.stl"},
+        {"/a/part.obj", "/a/part.obj"},
+        {"/a/a.b.c", "/a/a.b.c"},
+        {"/v1.2/part", "/v1.2/part.stl"}, // a dot in a folder name is not an extension
+        {"/a/", "/a/"},
+    };
+    for (const auto& [typed, chosen] : cases) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(WithDefaultExtension(typed, "stl"), chosen);
+    }
+    EXPECT_EQ(WithDefaultExtension("/a/part", ""), "/a/part");
+}
+
 TEST(DialogRegistryPathTest, NamesTheDialogsKey)
 {
     EXPECT_EQ(DialogRegistryPath({"ExportFileDialog"}),

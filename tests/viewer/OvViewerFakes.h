@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OvAtomicFile.h"
 #include "OvDocumentHost.h"
 #include "OvFileDialogLogic.h"
 #include "OvFilerSource.h"
@@ -94,15 +95,22 @@ private:
         }
         return true;
     }
-    // Writes part of the text before failing, as a real writer would.
+    // Writes part of the text before failing, as a real writer would, through
+    // the atomic file every real writer uses: only a whole write replaces the
+    // target.
     bool Write(const std::string& path, const std::string& text)
     {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            throw OvMeshFilerException("Can not open file.");
-        std::fputs(outcome == FakeOutcome::Succeed ? text.c_str() : "half", file);
-        std::fclose(file);
-        return Proceed();
+        OvAtomicFile file;
+        if (!file.Create(path))
+            throw OvMeshFilerException("Can not write to file.");
+        const std::string written = outcome == FakeOutcome::Succeed ? text : "half";
+        if (!file.Write(written.data(), written.size()))
+            throw OvMeshFilerException("Can not write to file.");
+        if (!Proceed())
+            return false;
+        if (!file.Commit())
+            throw OvMeshFilerException("Can not write to file.");
+        return true;
     }
 };
 
@@ -192,7 +200,8 @@ public:
 };
 
 // A dialog that answers from a script: each run takes the next answer (a path,
-// or "" for Cancel) and records the folder it started in.
+// or "" for Cancel) and records the folder it started in. Like the platform's
+// dialogs it leaves remembering the folder to OvBaseFileDialog.
 struct DialogScript
 {
     explicit DialogScript(std::vector<std::string> scriptedAnswers = {}) : answers(std::move(scriptedAnswers)) {}
@@ -220,7 +229,6 @@ protected:
         if (answer.empty())
             return false;
         chosenPath = answer;
-        m_strInitialDir = std::filesystem::path(answer).parent_path().string();
         return true;
     }
 

@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "CVelmoraDoc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <new>
-#include <vector>
 
+#include "OvAtomicFile.h"
 #include "OvFilerSource.h"
 #include "OvMeshFiler.h"
 #include "OvPath.h"
@@ -29,40 +23,6 @@ std::string ExceptionText(const std::exception& error)
     if (dynamic_cast<const std::bad_alloc*>(&error))
         return "Out of memory.";
     return error.what();
-}
-
-// The mode a new file gets from the process's umask.
-mode_t DefaultFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// Creates an empty, uniquely named file beside path that keeps path's
-// extension (some filers and tools decide by it), with the mode the target has
-// or would get. Returns its path; throws when the folder cannot take it.
-std::string MakeSiblingTempFile(const std::string& path)
-{
-    const std::string extension = GetPathExtension(path);
-    const std::string suffix = extension.empty() ? std::string() : "." + extension;
-    std::string pattern = GetPathFolder(path) + "." + GetPathTitle(path) + ".velmora-XXXXXX" + suffix;
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
-    if (fd < 0)
-        throw OvMeshFilerException(kCannotWrite);
-    struct stat target
-    {};
-    const mode_t mode = stat(path.c_str(), &target) == 0 ? (target.st_mode & 07777) : DefaultFileMode();
-    const bool modeSet = fchmod(fd, mode) == 0;
-    const bool closed = close(fd) == 0;
-    std::string tempPath(buffer.data());
-    if (!modeSet || !closed) {
-        std::remove(tempPath.c_str());
-        throw OvMeshFilerException(kCannotWrite);
-    }
-    return tempPath;
 }
 
 } // namespace
@@ -91,16 +51,14 @@ bool ReadModel(OvMeshFiler& filer, const std::string& path, OvMeshModel& model)
 
 void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path)
 {
-    const std::string tempPath = MakeSiblingTempFile(path);
-    try {
-        const bool written = (!model.groups.empty() && filer.supportsGroups) ? filer.WriteGroups(model, tempPath)
-                                                                             : filer.WriteMesh(model.mesh, tempPath);
-        if (!written || std::rename(tempPath.c_str(), path.c_str()) != 0)
-            throw OvMeshFilerException(kCannotWrite);
-    } catch (...) {
-        std::remove(tempPath.c_str());
-        throw;
-    }
+    // Every filer writes through the atomic file; a target it would refuse is
+    // refused here before anything runs (a tool filer writes its OBJ file first).
+    if (OvAtomicFile::CheckTarget(path) != 0)
+        throw OvMeshFilerException(kCannotWrite);
+    const bool written = (!model.groups.empty() && filer.supportsGroups) ? filer.WriteGroups(model, path)
+                                                                         : filer.WriteMesh(model.mesh, path);
+    if (!written)
+        throw OvMeshFilerException(kCannotWrite);
 }
 
 CVelmoraDoc::CVelmoraDoc(IOvFilerSource& filerSource, IOvDocumentHost* documentHost)

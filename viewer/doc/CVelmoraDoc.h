@@ -85,8 +85,8 @@ private:
 // else into the whole mesh. A filer that cannot read throws.
 bool ReadModel(OvMeshFiler& filer, const std::string& path, OvMeshModel& model);
 
-// Writes the model through the filer into a temporary file beside path and
-// renames it over path when the write worked. Throws OvMeshFilerException
-// ("Can not write to file." when the filer ended with false or the rename
-// failed); the temporary file never survives a failure.
+// Writes the model to path through the filer, whose atomic file replaces path
+// only when the write worked. Throws OvMeshFilerException ("Can not write to
+// file." for a target the user could not write, or when the filer ended with
+// false); an earlier file at path stays as it was on every failure.
 void WriteModelReplacing(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OvFileDialogLogic.h"
 
+#include <filesystem>
+
 #include "OvFilerSource.h"
 #include "OvMeshFiler.h"
 #include "OvPath.h"
@@ -93,6 +95,15 @@ std::string FixExtensionText(const std::string& text, const std::string& extensi
     return name;
 }
 
+std::string WithDefaultExtension(const std::string& path, const std::string& extension)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (extension.empty() || nameStart == path.size() || path.find('.', nameStart) != std::string::npos)
+        return path;
+    return path + "." + extension;
+}
+
 std::string DialogRegistryPath(const OvFileDialogSettings& settings)
 {
     return std::string(kOvProfileRoot) + "\\Dialogs\\" + settings.dialogName + "\\InitialDir";
@@ -123,6 +134,10 @@ bool OvBaseFileDialog::DoModal()
     if (!RunDialog(chosen))
         return false;
     pathName = chosen;
+    // The folder of the file chosen, wherever the dialog was showing at the end
+    // (a file picked from a list of recent files, a typed path into another folder).
+    if (const std::string folder = std::filesystem::path(chosen).parent_path().string(); !folder.empty())
+        m_strInitialDir = folder;
     // A folder that cannot be remembered only costs the user a click next time.
     if (store)
         WriteInitialDir(*store, m_settings, m_strInitialDir);

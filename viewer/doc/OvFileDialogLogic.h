@@ -29,6 +29,11 @@ std::string FilterExtension(const std::string& filter, int n);
 // text after the last "/" counts, so a dot in a folder name is left alone.
 std::string FixExtensionText(const std::string& text, const std::string& extension);
 
+// The chosen path with the file type's extension added when its name has none
+// (what the platform's save dialog leaves to the program): "part" with stl
+// gives "part.stl"; a name with an extension, or an empty extension, is kept.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension);
+
 struct OvFileDialogSettings
 {
     std::string dialogName; // "ImportFileDialog" or "ExportFileDialog"
@@ -40,7 +45,7 @@ bool ReadInitialDir(IOvProfileStore& store, const OvFileDialogSettings& settings
 bool WriteInitialDir(IOvProfileStore& store, const OvFileDialogSettings& settings, const std::string& folder);
 
 // One run of the import or export dialog: starts in the folder the dialog
-// remembers and, on OK, remembers the folder it showed last.
+// remembers and, on OK, remembers the folder of the file chosen.
 class OvBaseFileDialog
 {
 public:
@@ -58,8 +63,7 @@ public:
 
 protected:
     // Runs the platform's dialog starting in m_strInitialDir (the platform's
-    // choice when empty). On OK: the chosen path, and m_strInitialDir set to the
-    // folder shown last.
+    // choice when empty); true with the chosen path on OK.
     virtual bool RunDialog(std::string& chosenPath) = 0;
 
     OvFileDialogSettings m_settings;

@@ -13,24 +13,23 @@ void COvMeshRenderer::DrawModel(IOvMeshGeometry& geometry, const OvMeshModel& mo
             DrawMesh(geometry, *group, model.GroupColour(name));
 }
 
-std::unique_ptr<COvMeshRenderer> MakeMeshRenderer(int modeId)
+std::unique_ptr<COvMeshRenderer> MakeMeshRenderer(OvRenderMode modeId)
 {
     switch (modeId) {
-    case 0:
+    case OvRenderMode::Flat:
         return std::make_unique<COvMeshFillRenderer>();
-    case 1:
+    case OvRenderMode::BoundingBox:
         return std::make_unique<COvMeshBBoxRenderer>();
-    case 2:
+    case OvRenderMode::Points:
         return std::make_unique<COvMeshPointsRenderer>();
-    case 3:
+    case OvRenderMode::HiddenLines:
         return std::make_unique<COvMeshHiddenRenderer>();
-    case 4:
+    case OvRenderMode::FlatLines:
         return std::make_unique<COvMeshFlatWireRenderer>();
-    case 5:
+    case OvRenderMode::Wireframe:
         return std::make_unique<COvMeshWireRenderer>();
-    default:
-        return nullptr;
     }
+    return nullptr;
 }
 
 // Flat

@@ -12,13 +12,25 @@
 #include "OvMeshGeometry.h"
 #include "OvMeshModel.h"
 
+// The six render styles, numbered as the view has always numbered them.
+enum class OvRenderMode
+{
+    Flat = 0,
+    BoundingBox = 1,
+    Points = 2,
+    HiddenLines = 3,
+    FlatLines = 4,
+    Wireframe = 5,
+};
+inline constexpr int kOvRenderModeCount = 6;
+
 class COvMeshRenderer
 {
 public:
-    // The style: 0 Flat, 1 Bounding Box, 2 Points, 3 Hidden Lines, 4 Flat Lines, 5 Wireframe.
-    const int modeId;
+    // The style this renderer draws.
+    const OvRenderMode modeId;
 
-    explicit COvMeshRenderer(int mode) : modeId(mode) {}
+    explicit COvMeshRenderer(OvRenderMode mode) : modeId(mode) {}
     virtual ~COvMeshRenderer() = default;
     // One mesh in one colour.
     virtual void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) = 0;
@@ -28,15 +40,15 @@ public:
     virtual void DrawModel(IOvMeshGeometry& geometry, const OvMeshModel& model);
 };
 
-// The renderer of a style, or null for an unknown mode id.
-std::unique_ptr<COvMeshRenderer> MakeMeshRenderer(int modeId);
+// The renderer of a style, or null for a value outside the six.
+std::unique_ptr<COvMeshRenderer> MakeMeshRenderer(OvRenderMode modeId);
 
 void SetGlColour(OvColour colour);
 
 class COvMeshFillRenderer : public COvMeshRenderer
 {
 public:
-    COvMeshFillRenderer() : COvMeshRenderer(0) {}
+    COvMeshFillRenderer() : COvMeshRenderer(OvRenderMode::Flat) {}
     void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
 };
@@ -44,7 +56,7 @@ public:
 class COvMeshBBoxRenderer : public COvMeshRenderer
 {
 public:
-    COvMeshBBoxRenderer() : COvMeshRenderer(1) {}
+    COvMeshBBoxRenderer() : COvMeshRenderer(OvRenderMode::BoundingBox) {}
     void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     // The twelve edges of the mesh's box; nothing for an empty box.
@@ -57,7 +69,7 @@ void DrawBoxEdges(const OvBoundingBox& box);
 class COvMeshPointsRenderer : public COvMeshRenderer
 {
 public:
-    COvMeshPointsRenderer() : COvMeshRenderer(2) {}
+    COvMeshPointsRenderer() : COvMeshRenderer(OvRenderMode::Points) {}
     void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     static void DrawPoints(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour, float size);
@@ -66,7 +78,7 @@ public:
 class COvMeshHiddenRenderer : public COvMeshRenderer
 {
 public:
-    COvMeshHiddenRenderer() : COvMeshRenderer(3) {}
+    COvMeshHiddenRenderer() : COvMeshRenderer(OvRenderMode::HiddenLines) {}
     void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     void DrawModel(IOvMeshGeometry& geometry, const OvMeshModel& model) override;
@@ -78,7 +90,7 @@ public:
 class COvMeshFlatWireRenderer : public COvMeshRenderer
 {
 public:
-    COvMeshFlatWireRenderer() : COvMeshRenderer(4) {}
+    COvMeshFlatWireRenderer() : COvMeshRenderer(OvRenderMode::FlatLines) {}
     void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
 };
@@ -86,7 +98,7 @@ public:
 class COvMeshWireRenderer : public COvMeshRenderer
 {
 public:
-    COvMeshWireRenderer() : COvMeshRenderer(5) {}
+    COvMeshWireRenderer() : COvMeshRenderer(OvRenderMode::Wireframe) {}
     void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     static void DrawWire(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour, float width);

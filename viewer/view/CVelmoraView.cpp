@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtk/gtkunixprint.h>
+
 #include <wx/dcclient.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
@@ -24,6 +27,23 @@ constexpr int kLogoLeft = 40;
 constexpr int kLogoBottom = 30;
 
 OvCursorCache* theCursorCache = nullptr;
+
+gboolean NoteRealPrinter(GtkPrinter* printer, gpointer found)
+{
+    if (gtk_printer_is_virtual(printer))
+        return FALSE;
+    *static_cast<bool*>(found) = true;
+    return TRUE; // no need to look further
+}
+
+// True when the toolkit knows a printer that puts pages on paper ("Print to
+// File" is not one).
+bool HasPrinter()
+{
+    bool found = false;
+    gtk_enumerate_printers(NoteRealPrinter, &found, nullptr, TRUE);
+    return found;
+}
 
 wxGLAttributes CanvasAttributes()
 {
@@ -47,6 +67,9 @@ private:
 };
 
 } // namespace
+
+const char* const kOvViewMouseHelp = "Drag: rotate. Ctrl+drag or middle drag: pan. Shift+drag or wheel: zoom. "
+                                     "Alt+drag or Ctrl+Shift+drag: move along the line of sight.";
 
 // Logo
 
@@ -155,8 +178,16 @@ CVelmoraView::CVelmoraView(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_KEY_UP, &CVelmoraView::OnKeyUp, this);
     Bind(wxEVT_MENU, &CVelmoraView::OnMenu, this, kOvViewFirstCommand, kOvViewLastCommand);
     Bind(wxEVT_UPDATE_UI, &CVelmoraView::OnUpdateMenu, this, kOvViewFirstCommand, kOvViewLastCommand);
-    Bind(wxEVT_MENU, &CVelmoraView::OnPrintCommand, this, wxID_PRINT);
-    Bind(wxEVT_MENU, &CVelmoraView::OnPrintCommand, this, wxID_PREVIEW);
+    Bind(wxEVT_ENTER_WINDOW, &CVelmoraView::OnMouseEnterLeave, this);
+    Bind(wxEVT_LEAVE_WINDOW, &CVelmoraView::OnMouseEnterLeave, this);
+}
+
+// While the mouse is over the view, the frame's status bar says what it does.
+void CVelmoraView::OnMouseEnterLeave(wxMouseEvent& event)
+{
+    if (auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this)); frame && frame->GetStatusBar())
+        frame->SetStatusText(event.Entering() ? kOvViewMouseHelp : "");
+    event.Skip();
 }
 
 CVelmoraView::~CVelmoraView()
@@ -487,7 +518,7 @@ void CVelmoraView::OnInitialUpdate()
 {
     m_bModelListValid = false;
     m_bSelectionListValid = false;
-    SetStandardView(6);
+    SetStandardView(OvStandardView::Perspective);
 }
 
 void CVelmoraView::OnUpdate(int hint)
@@ -501,7 +532,7 @@ void CVelmoraView::OnUpdate(int hint)
     Refresh(false);
 }
 
-void CVelmoraView::SetRenderMode(int modeId)
+void CVelmoraView::SetRenderMode(OvRenderMode modeId)
 {
     std::unique_ptr<COvMeshRenderer> renderer = MakeMeshRenderer(modeId);
     if (!renderer)
@@ -512,7 +543,7 @@ void CVelmoraView::SetRenderMode(int modeId)
     Redraw();
 }
 
-void CVelmoraView::SetStandardView(int kind)
+void CVelmoraView::SetStandardView(OvStandardView kind)
 {
     OvBoundingBox box;
     if (document)
@@ -568,7 +599,7 @@ bool CVelmoraView::RunCommand(int id)
     case ID_VIEW_FRONT:
     case ID_VIEW_BACK:
     case ID_VIEW_PERSPECTIVE:
-        SetStandardView(id - ID_VIEW_TOP);
+        SetStandardView(static_cast<OvStandardView>(id - ID_VIEW_TOP));
         return true;
     case ID_RENDER_BACKFACE_CULLING:
         OnBackfaceCulling();
@@ -585,17 +616,17 @@ bool CVelmoraView::IsCommandChecked(int id) const
 {
     switch (id) {
     case ID_RENDER_BOUNDING_BOX:
-        return RenderModeId() == 1;
+        return RenderModeId() == OvRenderMode::BoundingBox;
     case ID_RENDER_POINTS:
-        return RenderModeId() == 2;
+        return RenderModeId() == OvRenderMode::Points;
     case ID_RENDER_WIREFRAME:
-        return RenderModeId() == 5;
+        return RenderModeId() == OvRenderMode::Wireframe;
     case ID_RENDER_HIDDEN_LINES:
-        return RenderModeId() == 3;
+        return RenderModeId() == OvRenderMode::HiddenLines;
     case ID_RENDER_FLAT_LINES:
-        return RenderModeId() == 4;
+        return RenderModeId() == OvRenderMode::FlatLines;
     case ID_RENDER_FLAT:
-        return RenderModeId() == 0;
+        return RenderModeId() == OvRenderMode::Flat;
     case ID_RENDER_BACKFACE_CULLING:
         return m_bBackfaceCulling != 0;
     case ID_RENDER_COMPASS_ICON:
@@ -605,32 +636,35 @@ bool CVelmoraView::IsCommandChecked(int id) const
     }
 }
 
-void CVelmoraView::OnFilePrint(bool withDialog)
+OvPrintResult CVelmoraView::OnFilePrint(wxPageSetupDialogData& setup, bool withDialog)
 {
+    // Without the dialog the page goes to the printer chosen before; with none
+    // known there is nothing to print on (the toolkit would only log it).
+    if (!withDialog && !HasPrinter())
+        return OvPrintResult::NoPrinter;
+    wxPrintDialogData printData(setup.GetPrintData());
+    wxPrinter printer(&printData);
     OvViewPrintout printout(Snapshot());
-    wxPrinter printer;
-    printer.Print(this, &printout, withDialog);
+    if (printer.Print(this, &printout, withDialog)) {
+        setup.SetPrintData(printer.GetPrintDialogData().GetPrintData());
+        return OvPrintResult::Printed;
+    }
+    return wxPrinter::GetLastError() == wxPRINTER_CANCELLED ? OvPrintResult::Cancelled : OvPrintResult::Failed;
 }
 
-void CVelmoraView::OnFilePrintPreview()
+void CVelmoraView::OnFilePrintPreview(const wxPageSetupDialogData& setup)
 {
     const wxImage picture = Snapshot();
-    auto* preview = new wxPrintPreview(new OvViewPrintout(picture), new OvViewPrintout(picture));
+    wxPrintDialogData printData(setup.GetPrintData());
+    auto* preview = new wxPrintPreview(new OvViewPrintout(picture), new OvViewPrintout(picture), &printData);
     if (!preview->IsOk()) {
         delete preview;
         return;
     }
-    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this), "Print Preview");
+    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this), "Print Preview", wxDefaultPosition,
+                                     FromDIP(wxSize(800, 900)));
     frame->Initialize();
     frame->Show();
-}
-
-void CVelmoraView::OnPrintCommand(wxCommandEvent& event)
-{
-    if (event.GetId() == wxID_PRINT)
-        OnFilePrint();
-    else
-        OnFilePrintPreview();
 }
 
 void CVelmoraView::OnMenu(wxCommandEvent& event)

@@ -8,9 +8,10 @@
 // Hosting it: the document implements IOvViewDocument and is handed over with
 // SetDocument; after every New and Open the host calls OnInitialUpdate, and it
 // passes the document's hints to OnUpdate. Menu and update-UI events with the
-// ids of OvViewCommands.h, wxID_PRINT and wxID_PREVIEW are handled by the view
-// (a frame forwards them, or calls RunCommand and IsCommandChecked). The
-// program calls OvCursorCache::Release on exit.
+// ids of OvViewCommands.h are handled by the view (a frame forwards them, or
+// calls RunCommand and IsCommandChecked); the frame's print commands call
+// OnFilePrint and OnFilePrintPreview. The program calls OvCursorCache::Release
+// on exit.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/cmndata.h>
 #include <wx/cursor.h>
 #include <wx/glcanvas.h>
 #include <wx/image.h>
@@ -51,6 +53,17 @@ bool DecodeLogoTexels(const unsigned char* png, size_t size, std::vector<unsigne
 const unsigned char* LogoPngData();
 size_t LogoPngSize();
 
+enum class OvPrintResult
+{
+    Printed,
+    Cancelled,
+    NoPrinter, // no printer to print on
+    Failed,
+};
+
+// What the frame's status bar says about the mouse while it is over the view.
+extern const char* const kOvViewMouseHelp;
+
 class CVelmoraView : public wxGLCanvas
 {
 public:
@@ -66,33 +79,36 @@ public:
     void OnUpdate(int hint);
 
     // Commands (also reachable as wxEVT_MENU with the ids of OvViewCommands.h).
-    void OnRenderBoundingBox() { SetRenderMode(1); }
-    void OnRenderPoints() { SetRenderMode(2); }
-    void OnRenderWireframe() { SetRenderMode(5); }
-    void OnRenderHiddenLines() { SetRenderMode(3); }
-    void OnRenderFlatLines() { SetRenderMode(4); }
-    void OnRenderFlat() { SetRenderMode(0); }
-    void OnViewTop() { SetStandardView(0); }
-    void OnViewBottom() { SetStandardView(1); }
-    void OnViewLeft() { SetStandardView(2); }
-    void OnViewRight() { SetStandardView(3); }
-    void OnViewFront() { SetStandardView(4); }
-    void OnViewBack() { SetStandardView(5); }
-    void OnViewPerspective() { SetStandardView(6); }
+    void OnRenderBoundingBox() { SetRenderMode(OvRenderMode::BoundingBox); }
+    void OnRenderPoints() { SetRenderMode(OvRenderMode::Points); }
+    void OnRenderWireframe() { SetRenderMode(OvRenderMode::Wireframe); }
+    void OnRenderHiddenLines() { SetRenderMode(OvRenderMode::HiddenLines); }
+    void OnRenderFlatLines() { SetRenderMode(OvRenderMode::FlatLines); }
+    void OnRenderFlat() { SetRenderMode(OvRenderMode::Flat); }
+    void OnViewTop() { SetStandardView(OvStandardView::Top); }
+    void OnViewBottom() { SetStandardView(OvStandardView::Bottom); }
+    void OnViewLeft() { SetStandardView(OvStandardView::Left); }
+    void OnViewRight() { SetStandardView(OvStandardView::Right); }
+    void OnViewFront() { SetStandardView(OvStandardView::Front); }
+    void OnViewBack() { SetStandardView(OvStandardView::Back); }
+    void OnViewPerspective() { SetStandardView(OvStandardView::Perspective); }
     void OnBackfaceCulling();
     void OnCompassIcon();
-    // Print the picture (with the print dialog unless quick), or show its preview.
-    void OnFilePrint(bool withDialog = true);
-    void OnFilePrintPreview();
-    void SetRenderMode(int modeId);
-    void SetStandardView(int kind);
+    // Prints the picture as it is now on the printer and paper of setup, with
+    // the print dialog first or straight to the chosen printer; the settings
+    // the user confirmed are kept in setup.
+    OvPrintResult OnFilePrint(wxPageSetupDialogData& setup, bool withDialog);
+    // Shows the picture as it is now in a preview window over the view's frame.
+    void OnFilePrintPreview(const wxPageSetupDialogData& setup);
+    void SetRenderMode(OvRenderMode modeId);
+    void SetStandardView(OvStandardView kind);
     // Runs a command id of the view; false for an id that is not the view's.
     bool RunCommand(int id);
     // The check state of a command; false for commands without one.
     bool IsCommandChecked(int id) const;
     static bool IsViewCommand(int id);
 
-    int RenderModeId() const { return m_pRenderer->modeId; }
+    OvRenderMode RenderModeId() const { return m_pRenderer->modeId; }
     bool IsBackfaceCulling() const { return m_bBackfaceCulling; }
     bool IsCompassShown() const { return m_bShowCompass; }
     OvViewCamera& Camera() { return camera; }
@@ -157,6 +173,6 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnMenu(wxCommandEvent& event);
-    void OnPrintCommand(wxCommandEvent& event);
+    void OnMouseEnterLeave(wxMouseEvent& event);
     void OnUpdateMenu(wxUpdateUIEvent& event);
 };

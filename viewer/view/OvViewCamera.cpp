@@ -59,8 +59,11 @@ bool OvViewCamera::LeftDown(int x, int y, int height, int modifiers)
     if (IsDragging())
         return false;
     trackball.MouseDown(x, height - y, OvTrackball::kButtonLeft);
-    // One modifier at most: Ctrl before Shift before Alt.
-    if (modifiers & kModCtrl)
+    // One modifier at most: Ctrl before Shift before Alt. Ctrl and Shift together
+    // stand for Alt, which most window managers keep for moving windows.
+    if ((modifiers & kModCtrl) && (modifiers & kModShift))
+        trackball.ButtonDown(OvTrackball::kKeyAlt);
+    else if (modifiers & kModCtrl)
         trackball.ButtonDown(OvTrackball::kKeyCtrl);
     else if (modifiers & kModShift)
         trackball.ButtonDown(OvTrackball::kKeyShift);
@@ -169,30 +172,29 @@ OvViewCursor OvViewCamera::Cursor() const
     return kOvCursorNone;
 }
 
-glm::mat4 OvViewCamera::StandardViewRotation(int kind)
+glm::mat4 OvViewCamera::StandardViewRotation(OvStandardView kind)
 {
     const glm::vec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
     constexpr float kHalfPi = 1.5707964f;
     // Every side view looks at the model with its z axis up the screen: Front
     // from -y, Back from +y, Left from -x, Right from +x.
     switch (kind) {
-    case 0: // Top
+    case OvStandardView::Top:
         return glm::mat4(1.0f);
-    case 1: // Bottom
+    case OvStandardView::Bottom:
         return RotationMatrix(kPi, y);
-    case 2: // Left
+    case OvStandardView::Left:
         return RotationMatrix(-kHalfPi, x) * RotationMatrix(kHalfPi, z);
-    case 3: // Right
+    case OvStandardView::Right:
         return RotationMatrix(-kHalfPi, x) * RotationMatrix(-kHalfPi, z);
-    case 4: // Front
+    case OvStandardView::Front:
         return RotationMatrix(-kHalfPi, x);
-    case 5: // Back
+    case OvStandardView::Back:
         return RotationMatrix(-kHalfPi, x) * RotationMatrix(kPi, z);
-    case 6: // Perspective
+    case OvStandardView::Perspective:
         return RotationMatrix(-1.3089970f, x) * RotationMatrix(-1.0471976f, z);
-    default:
-        return glm::mat4(1.0f);
     }
+    return glm::mat4(1.0f);
 }
 
 void OvViewCamera::FitTrackballToModel(const OvBoundingBox& box)
@@ -250,7 +252,7 @@ void OvViewCamera::TrackballFromShot(const OvShot& shot, float distance, OvTrack
     tb.track.tra += p / tb.track.sca;
 }
 
-void OvViewCamera::SetStandardView(int kind, int width, int height, const OvBoundingBox& box)
+void OvViewCamera::SetStandardView(OvStandardView kind, int width, int height, const OvBoundingBox& box)
 {
     OvShot shot;
     InitialShot(shot, width, height);

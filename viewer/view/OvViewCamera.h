@@ -27,6 +27,18 @@ enum OvViewCursor
     kOvCursorZoom = 327,
 };
 
+// The seven standard views, numbered as the view has always numbered them.
+enum class OvStandardView
+{
+    Top = 0,
+    Bottom = 1,
+    Left = 2,
+    Right = 3,
+    Front = 4,
+    Back = 5,
+    Perspective = 6,
+};
+
 enum class OvViewKey
 {
     Shift,
@@ -90,11 +102,10 @@ public:
     bool IsDragging() const { return (trackball.currentButton & OvTrackball::kMouseBits) != 0; }
     OvViewCursor Cursor() const;
 
-    // Rotation of standard view kind 0 to 6: Top, Bottom, Left, Right, Front, Back, Perspective.
-    static glm::mat4 StandardViewRotation(int kind);
+    static glm::mat4 StandardViewRotation(OvStandardView kind);
     void FitTrackballToModel(const OvBoundingBox& box);
     // The standard view fitted to box in a client area of width x height.
-    void SetStandardView(int kind, int width, int height, const OvBoundingBox& box);
+    void SetStandardView(OvStandardView kind, int width, int height, const OvBoundingBox& box);
     static void InitialShot(OvShot& shot, int width, int height);
     static OvShot ShotFromTrackball(const OvShot& reference, const OvTrackball& trackball);
     static void TrackballFromShot(const OvShot& shot, float distance, OvTrackball& trackball);

@@ -52,8 +52,10 @@ TEST_F(PlyWrite, AsciiGoldenFile)
     const std::string path = folder / "a.ply";
     ASSERT_TRUE(WriteTriangle(path, PLY_ASCII));
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(ReadFileBytes(path),
-              TriangleHeader("ascii") + "0 0.1 -1.5 \n1.23457e+06 1e-07 3.14159 \n1.23457e-05 1e+20 -0 \n3 0 1 2 \n");
+    EXPECT_EQ(
+        ReadFileBytes(path),
+        TriangleHeader("ascii") +
+            "0 0.100000001 -1.5 \n1234567 1.00000001e-07 3.14159274 \n1.23456794e-05 1.00000002e+20 -0 \n3 0 1 2 \n");
 }
 
 template <typename T> std::string LittleEndian(T value)
@@ -107,7 +109,7 @@ TEST_F(PlyWrite, ValuesAreRangeCheckedAndAFailedValueDoesNotAdvance)
         {PLY_UINT8, PLY_ASCII, -0.9, 255, "Failed writing a of e 0 (ascii output: uint8)", "255 \n"},
         {PLY_UIN32, PLY_ASCII, nan, 4294967295.0, "Failed writing a of e 0 (ascii output: uint32)", "4294967295 \n"},
         {PLY_INT32, PLY_ASCII, 2147483648.0, -2.7, "Failed writing a of e 0 (ascii output: int32)", "-2 \n"},
-        {PLY_FLOAT32, PLY_ASCII, 1e39, 1e38, "Failed writing a of e 0 (ascii output: float32)", "1e+38 \n"},
+        {PLY_FLOAT32, PLY_ASCII, 1e39, 1e38, "Failed writing a of e 0 (ascii output: float32)", "9.99999968e+37 \n"},
         {PLY_FLOAT, PLY_BIG_ENDIAN, inf, 1.0, "Failed writing a of e 0 (reverse binary output: float)",
          std::string("\x3f\x80\x00\x00", 4)},
         {PLY_DOUBLE, PLY_LITTLE_ENDIAN, -inf, 0.0, "Failed writing a of e 0 (binary output: double)",

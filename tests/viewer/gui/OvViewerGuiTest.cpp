@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <set>
 
 #include <gtk/gtk.h>
 
@@ -18,6 +19,13 @@
 #include <wx/dcmemory.h>
 #include <wx/ribbon/bar.h>
 #include <wx/dcscreen.h>
+#include <wx/imagpng.h>
+#include <wx/menu.h>
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
 #include <wx/stattext.h>
 
 #include "CAboutDlg.h"
@@ -28,11 +36,13 @@
 #include "CVelmoraDoc.h"
 #include "CVelmoraView.h"
 #include "OvCommandIds.h"
+#include "OvCommandMenu.h"
 #include "OvViewCommands.h"
 #include "OvMeshObjFiler.h"
 #include "OvSdiController.h"
 #include "OvViewerFakes.h"
 #include "OvPaneContent.h"
+#include "OvRibbonButtonBar.h"
 #include "OvTestFolder.h"
 #include "OvWxFileDialogs.h"
 
@@ -44,23 +54,35 @@ using Strings = std::vector<std::string>;
 class DialogAnswers : public wxModalDialogHook
 {
 public:
-    std::deque<int> answers; // taken in order; wxID_OK when none is left
+    std::deque<int> answers; // taken in order; wxID_OK when none is left; wxID_NONE shows the dialog
     Strings seen; // message boxes: "<icon>: <message>"; other dialogs: their title
     std::function<void(wxDialog*)> inspect;
 
 protected:
     int Enter(wxDialog* dialog) override
     {
+        // The file chooser's ShowModal calls the hook once more, for its base
+        // dialog, on the way to showing itself.
+        if (dialog == shown)
+            return wxID_NONE;
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            // The icon the user sees: without one named, the toolkit shows a
+            // question for Yes/No and an information icon otherwise.
             const long style = box->GetMessageDialogStyle();
-            const char* icon = (style & wxICON_ERROR) ? "error"
-                : (style & wxICON_EXCLAMATION)        ? "exclamation"
-                : (style & wxICON_QUESTION)           ? "question"
-                : (style & wxICON_INFORMATION)        ? "info"
-                                                      : "none";
+            const char* icon = (style & wxICON_NONE) ? "none"
+                : (style & wxICON_ERROR)             ? "error"
+                : (style & wxICON_EXCLAMATION)       ? "exclamation"
+                : (style & wxICON_QUESTION)          ? "question"
+                : (style & wxICON_INFORMATION)       ? "info"
+                : (style & wxYES_NO)                 ? "question"
+                                                     : "info";
             seen.push_back(std::string(icon) + ": " + box->GetMessage().utf8_string());
         } else {
-            seen.push_back(dialog->GetTitle().utf8_string());
+            // The platform's file chooser keeps its title in the toolkit's window.
+            if (dynamic_cast<wxFileDialog*>(dialog))
+                seen.push_back(gtk_window_get_title(GTK_WINDOW(dialog->GetHandle())));
+            else
+                seen.push_back(dialog->GetTitle().utf8_string());
             if (inspect)
                 inspect(dialog);
         }
@@ -68,9 +90,17 @@ protected:
             return wxID_OK;
         const int answer = answers.front();
         answers.pop_front();
+        shown = answer == wxID_NONE ? dialog : nullptr;
         return answer;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog* dialog) override
+    {
+        if (dialog == shown)
+            shown = nullptr;
+    }
+
+private:
+    wxDialog* shown = nullptr;
 };
 
 CVelmoraApp& App()
@@ -79,22 +109,32 @@ CVelmoraApp& App()
 }
 
 // With VELMORA_SCREENSHOTS naming a folder, a picture of the screen is kept
-// there under the given name, for a person to look at.
+// there as <name>.png, for a person to look at.
 void Screenshot(const char* name)
 {
     const char* folder = std::getenv("VELMORA_SCREENSHOTS");
     if (!folder)
         return;
     // GTK paints on its frame clock: give it time to show the latest state.
-    wxTheApp->GetTopWindow()->Refresh();
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Refresh();
     for (int i = 0; i < 20; ++i) {
         wxTheApp->ProcessIdle();
         wxYield();
         wxMilliSleep(10);
     }
-    const std::string command = std::string("import -window root '") + folder + "/" + name + ".png'";
-    if (std::system(command.c_str()) != 0)
-        ADD_FAILURE() << "no screenshot: " << command;
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap picture(size);
+    {
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    if (!picture.SaveFile(path, wxBITMAP_TYPE_PNG))
+        ADD_FAILURE() << "no screenshot: " << path;
 }
 
 void Pump()
@@ -473,11 +513,12 @@ TEST_F(ViewerGuiTest, ViewCommandsReachTheView)
     struct Case
     {
         int id;
-        int renderMode;
+        OvRenderMode renderMode;
     };
-    // The view numbers its modes: 0 flat, 1 box, 2 points, 3 hidden lines, 4 flat lines, 5 wireframe.
-    const Case cases[] = {{ID_RENDER_WIREFRAME, 5},    {ID_RENDER_POINTS, 2},     {ID_RENDER_BOUNDING_BOX, 1},
-                          {ID_RENDER_HIDDEN_LINES, 3}, {ID_RENDER_FLAT_LINES, 4}, {ID_RENDER_FLAT, 0}};
+    const Case cases[] = {
+        {ID_RENDER_WIREFRAME, OvRenderMode::Wireframe},      {ID_RENDER_POINTS, OvRenderMode::Points},
+        {ID_RENDER_BOUNDING_BOX, OvRenderMode::BoundingBox}, {ID_RENDER_HIDDEN_LINES, OvRenderMode::HiddenLines},
+        {ID_RENDER_FLAT_LINES, OvRenderMode::FlatLines},     {ID_RENDER_FLAT, OvRenderMode::Flat}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_TRUE(Enabled(c.id));
@@ -516,6 +557,337 @@ TEST_F(ViewerGuiTest, TheViewHearsTheDocumentsHints)
     EXPECT_FALSE(view.IsModelListValid());
     view.Snapshot();
     EXPECT_GT(view.ModelRecordCount(), models);
+}
+
+// Lets the toolkit map, lay out and paint what changed.
+void Settle()
+{
+    for (int i = 0; i < 30; ++i) {
+        wxTheApp->ProcessIdle();
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+TEST_F(ViewerGuiTest, RenderModeAndSwitchButtonsShowTheirState)
+{
+    obj->groupNames = {"a"};
+    ASSERT_TRUE(Start({Existing("m.obj")}));
+    const int modes[] = {ID_RENDER_BOUNDING_BOX, ID_RENDER_POINTS,     ID_RENDER_WIREFRAME,
+                         ID_RENDER_HIDDEN_LINES, ID_RENDER_FLAT_LINES, ID_RENDER_FLAT};
+    const int switches[] = {ID_RENDER_BACKFACE_CULLING, ID_RENDER_COMPASS_ICON};
+    auto checked = [&](int id) {
+        const OvRibbonButtonBar* bar = Frame().RibbonButtonsOf(id);
+        EXPECT_NE(bar, nullptr) << id;
+        return bar && bar->ShowsChecked(id);
+    };
+    // The ribbon takes the state from the update handlers when the program is idle.
+    Settle();
+    for (int id : modes)
+        EXPECT_EQ(checked(id), id == ID_RENDER_FLAT_LINES) << id;
+    EXPECT_FALSE(checked(ID_RENDER_BACKFACE_CULLING));
+    EXPECT_TRUE(checked(ID_RENDER_COMPASS_ICON));
+    for (int chosen : modes) {
+        SCOPED_TRACE(chosen);
+        Command(chosen);
+        Settle();
+        for (int id : modes)
+            EXPECT_EQ(checked(id), id == chosen) << id;
+    }
+    for (int id : switches)
+        Command(id);
+    Settle();
+    EXPECT_TRUE(checked(ID_RENDER_BACKFACE_CULLING));
+    EXPECT_FALSE(checked(ID_RENDER_COMPASS_ICON));
+    // A disabled command shows so: one group cannot be merged.
+    EXPECT_FALSE(Frame().RibbonButtonsOf(ID_EDIT_MERGE_SHELLS)->ShowsEnabled(ID_EDIT_MERGE_SHELLS));
+    EXPECT_TRUE(Frame().RibbonButtonsOf(ID_EDIT_SPLIT_SHELLS)->ShowsEnabled(ID_EDIT_SPLIT_SHELLS));
+}
+
+TEST_F(ViewerGuiTest, DisabledButtonsDrawTheirLabelGrey)
+{
+    ASSERT_TRUE(Start({}));
+    // The darkest pixel of a label drawn by the ribbon's art as the buttons are.
+    auto darkest = [&](long state) {
+        wxBitmap canvas(120, 60);
+        wxBitmap icon(32, 32), small(16, 16);
+        for (wxBitmap* b : {&icon, &small}) {
+            wxMemoryDC dc(*b);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+        }
+        {
+            wxMemoryDC dc(canvas);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            Frame().Ribbon().GetArtProvider()->DrawButtonBarButton(
+                dc, &Frame().Ribbon(), wxRect(0, 0, 120, 60), wxRIBBON_BUTTON_NORMAL,
+                state | wxRIBBON_BUTTONBAR_BUTTON_MEDIUM, "Merge Shells", icon, small);
+        }
+        const wxImage image = canvas.ConvertToImage();
+        int low = 255;
+        for (long i = 0; i < long(image.GetWidth()) * image.GetHeight(); ++i)
+            low = std::min(low, int(image.GetData()[i * 3 + 1]));
+        return low;
+    };
+    EXPECT_LT(darkest(0), 60);
+    EXPECT_GT(darkest(wxRIBBON_BUTTONBAR_BUTTON_DISABLED), 90);
+}
+
+TEST_F(ViewerGuiTest, ShortcutsReachTheirCommandsFromTheViewAndThePanes)
+{
+    ASSERT_TRUE(Start({}));
+    std::vector<int> heard;
+    // Heard before the frame's own handlers, and kept from them: Print and the
+    // key-tip menus would wait for a person.
+    auto listen = [&heard](wxCommandEvent& event) { heard.push_back(event.GetId()); };
+    const int ids[] = {ID_FILE_NEW,
+                       ID_FILE_OPEN,
+                       ID_FILE_SAVE_AS,
+                       ID_FILE_PRINT,
+                       ID_APP_ABOUT,
+                       CMainFrame::FileKeyTip(),
+                       CMainFrame::ProgramKeyTip()};
+    for (int id : ids)
+        Frame().Bind(wxEVT_MENU, listen, id);
+    struct Key
+    {
+        int key;
+        int modifiers;
+        int id;
+    };
+    const Key keys[] = {
+        {'N', wxMOD_CONTROL, ID_FILE_NEW},
+        {'O', wxMOD_CONTROL, ID_FILE_OPEN},
+        {'S', wxMOD_CONTROL, ID_FILE_SAVE_AS},
+        {'P', wxMOD_CONTROL, ID_FILE_PRINT},
+        {'A', wxMOD_ALT, ID_APP_ABOUT},
+        {'F', wxMOD_ALT, CMainFrame::FileKeyTip()},
+        {'V', wxMOD_ALT, CMainFrame::ProgramKeyTip()},
+    };
+    wxUIActionSimulator simulator;
+    for (wxWindow* focus : {static_cast<wxWindow*>(&Frame().View()), static_cast<wxWindow*>(&Tree())}) {
+        SCOPED_TRACE(focus == &Tree() ? "tree" : "view");
+        // Keys go to the window under the pointer while no window manager runs.
+        simulator.MouseMove(focus->GetScreenRect().GetPosition() + wxPoint(20, 20));
+        focus->SetFocus();
+        Settle();
+        for (const Key& k : keys) {
+            heard.clear();
+            simulator.Char(k.key, k.modifiers);
+            Settle();
+            EXPECT_EQ(heard, std::vector<int> {k.id}) << char(k.key);
+        }
+    }
+    for (int id : ids)
+        Frame().Unbind(wxEVT_MENU, listen, id);
+}
+
+// Items of a menu and its submenus.
+void CollectItems(const wxMenu& menu, std::vector<const wxMenuItem*>& items)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        items.push_back(item);
+        if (item->GetSubMenu())
+            CollectItems(*item->GetSubMenu(), items);
+    }
+}
+
+TEST_F(ViewerGuiTest, KeyTipMenusReachEveryCommandWithALetterOfItsOwn)
+{
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(App().Controller()->OpenDocumentFile(Existing("a.obj")));
+    Pump();
+    std::vector<const wxMenuItem*> items;
+    std::set<int> reached;
+    for (int keyTip : {CMainFrame::FileKeyTip(), CMainFrame::ProgramKeyTip()}) {
+        const std::unique_ptr<OvCommandMenu> menu = Frame().CreateKeyTipMenu(keyTip);
+        // Within one menu every letter leads to one item.
+        std::function<void(const wxMenu&)> checkLetters = [&](const wxMenu& level) {
+            std::set<wxChar> letters;
+            for (const wxMenuItem* item : level.GetMenuItems()) {
+                if (item->IsSeparator())
+                    continue;
+                const wxString label = item->GetItemLabel();
+                const int amp = label.Find('&');
+                ASSERT_NE(amp, wxNOT_FOUND) << label;
+                EXPECT_TRUE(letters.insert(wxTolower(label[amp + 1])).second) << label;
+                if (item->GetSubMenu())
+                    checkLetters(*item->GetSubMenu());
+            }
+        };
+        checkLetters(menu->Root());
+        items.clear();
+        CollectItems(menu->Root(), items);
+        for (const wxMenuItem* item : items)
+            reached.insert(menu->CommandOf(item->GetId()));
+    }
+    const int commands[] = {ID_FILE_NEW,
+                            ID_FILE_OPEN,
+                            ID_FILE_SAVE_AS,
+                            ID_FILE_PRINT,
+                            ID_FILE_PRINT_DIRECT,
+                            ID_FILE_PRINT_PREVIEW,
+                            ID_FILE_PRINT_SETUP,
+                            ID_FILE_CLOSE,
+                            ID_FILE_MRU_FILE1,
+                            ID_APP_EXIT,
+                            ID_EDIT_UNIFY_NORMALS,
+                            ID_EDIT_INVERT_FACETS,
+                            ID_EDIT_MERGE_SHELLS,
+                            ID_EDIT_SPLIT_SHELLS,
+                            ID_EDIT_FILL_HOLES,
+                            ID_RENDER_BOUNDING_BOX,
+                            ID_RENDER_POINTS,
+                            ID_RENDER_WIREFRAME,
+                            ID_RENDER_HIDDEN_LINES,
+                            ID_RENDER_FLAT_LINES,
+                            ID_RENDER_FLAT,
+                            ID_RENDER_BACKFACE_CULLING,
+                            ID_RENDER_COMPASS_ICON,
+                            ID_VIEW_TOP,
+                            ID_VIEW_BOTTOM,
+                            ID_VIEW_LEFT,
+                            ID_VIEW_FRONT,
+                            ID_VIEW_RIGHT,
+                            ID_VIEW_BACK,
+                            ID_VIEW_PERSPECTIVE,
+                            ID_VIEW_PROPERTIES_PANE,
+                            ID_VIEW_GROUPS_PANE};
+    for (int id : commands)
+        EXPECT_TRUE(reached.count(id)) << id;
+}
+
+TEST_F(ViewerGuiTest, TheStatusBarSaysWhatTheMouseDoesOverTheView)
+{
+    ASSERT_TRUE(Start({}));
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    enter.SetEventObject(&Frame().View());
+    Frame().View().ProcessWindowEvent(enter);
+    const wxString text = Frame().GetStatusBar()->GetStatusText();
+    EXPECT_NE(text.Find("Ctrl+Shift+drag"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("Alt+drag"), wxNOT_FOUND) << text;
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    leave.SetEventObject(&Frame().View());
+    Frame().View().ProcessWindowEvent(leave);
+    EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(), "");
+}
+
+// A filer that looks at the window while it reads.
+struct WatchingFiler : FakeFiler
+{
+    using FakeFiler::FakeFiler;
+    bool shownOnScreen = false;
+    size_t framesPainted = 0;
+    bool busy = false;
+    bool ReadGroups(const std::string& path, OvMeshModel& model) override
+    {
+        if (CMainFrame* frame = CMainFrame::Get()) {
+            shownOnScreen = frame->IsShownOnScreen();
+            framesPainted = frame->View().FrameCount();
+        }
+        busy = wxIsBusy();
+        return FakeFiler::ReadGroups(path, model);
+    }
+};
+
+TEST_F(ViewerGuiTest, AFileOnTheCommandLineIsReadInTheShownWindowUnderTheWaitCursor)
+{
+    auto& watching = static_cast<WatchingFiler&>(*filers->owned.emplace_back(
+        std::make_unique<WatchingFiler>("Watched", std::vector<std::string> {"wat"}, true, false, true)));
+    watching.groupNames = {"g"};
+    ASSERT_TRUE(Start({Existing("big.wat")}));
+    EXPECT_TRUE(watching.shownOnScreen);
+    EXPECT_GT(watching.framesPainted, 0u);
+    EXPECT_TRUE(watching.busy);
+    EXPECT_EQ(Frame().GetTitle(), "big.wat - Velmora");
+    EXPECT_EQ(TreeTexts(), (Strings {"big", "g"}));
+}
+
+TEST_F(ViewerGuiTest, QuickPrintWithoutAPrinterSaysSo)
+{
+    // Only the file backend: "Print to File" is no printer.
+    g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
+    ASSERT_TRUE(Start({}));
+    Command(ID_FILE_PRINT_DIRECT);
+    EXPECT_EQ(answers.seen, Strings {"exclamation: No printer is available."});
+}
+
+TEST_F(ViewerGuiTest, PropertiesShowEveryRowAtTheDefaultSize)
+{
+    obj->groupNames = {"a", "b"};
+    ASSERT_TRUE(Start({Existing("m.obj")}));
+    Settle();
+    EXPECT_LE(Frame().Properties().ContentHeight(), Frame().Properties().GetClientSize().y);
+    EXPECT_EQ(Frame().Properties().ValueText("Color").empty(), false);
+    Screenshot("properties");
+}
+
+// The program's own dialogs, answered through the hook: the chooser is filled
+// in as a user would fill it, then accepted.
+class FileDialogGuiTest : public ViewerGuiTest
+{
+protected:
+    std::unique_ptr<OvBaseFileDialog> Make(bool open)
+    {
+        OvWxFileDialogFactory factory(*filers, &profile);
+        return factory.CreateFileDialog(open);
+    }
+    MemoryProfile profile;
+};
+
+TEST_F(FileDialogGuiTest, DialogsAreTitledOpenAndSaveAs)
+{
+    ASSERT_TRUE(Start({}));
+    answers.answers = {wxID_CANCEL, wxID_CANCEL};
+    EXPECT_FALSE(Make(true)->DoModal());
+    EXPECT_FALSE(Make(false)->DoModal());
+    EXPECT_EQ(answers.seen, (Strings {"Open", "Save As"}));
+}
+
+TEST_F(FileDialogGuiTest, ATypedNameGetsTheTypesExtensionAndTheFolderIsRemembered)
+{
+    ASSERT_TRUE(Start({}));
+    const std::string folder = (temp / "out");
+    std::filesystem::create_directory(folder);
+    std::string typed;
+    // The chooser is shown, filled in as a user fills it, and accepted.
+    answers.inspect = [&](wxDialog* dialog) {
+        auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
+        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+        // Lithography is the third entry: after "All known formats" and OBJ.
+        GSList* types = gtk_file_chooser_list_filters(chooser);
+        gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(types, 2)));
+        g_slist_free(types);
+        gtk_file_chooser_set_current_name(chooser, typed.c_str());
+        wxTheApp->CallAfter([chooser] { gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT); });
+    };
+    struct Case
+    {
+        const char* typed;
+        const char* chosen;
+    };
+    const Case cases[] = {{"part", "part.stl"}, {"part.obj", "part.obj"}, {"a.b.c", "a.b.c"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typed = c.typed;
+        answers.answers = {wxID_NONE};
+        const std::unique_ptr<OvBaseFileDialog> dialog = Make(false);
+        ASSERT_TRUE(dialog->DoModal());
+        EXPECT_EQ(dialog->GetPathName(), folder + "/" + c.chosen);
+    }
+    EXPECT_EQ(profile.values.at(DialogRegistryPath({"ExportFileDialog"})), folder);
+
+    // A name that gains its extension and then names a file asks before it replaces it.
+    WriteFileBytes(folder + "/part.stl", "earlier");
+    answers.seen.clear();
+    typed = "part";
+    answers.answers = {wxID_NONE, wxID_NO, wxID_NONE, wxID_YES};
+    const std::unique_ptr<OvBaseFileDialog> replacing = Make(false);
+    ASSERT_TRUE(replacing->DoModal());
+    EXPECT_EQ(replacing->GetPathName(), folder + "/part.stl");
+    const std::string question = "question: A file named \"part.stl\" already exists. Do you want to replace it?";
+    EXPECT_EQ(answers.seen, (Strings {"Save As", question, "Save As", question}));
 }
 
 TEST(ExportDialogTest, ChoosingATypeChangesTheTypedExtension)
@@ -676,12 +1048,13 @@ TEST_F(ViewerGuiTest, TheProgramsFilersOpenAndSaveThroughTheWindows)
     EXPECT_EQ(Frame().GetTitle(), "plate.stl - Velmora");
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), "2");
 
-    // The STL writer asks which layout to write; Yes is binary: 84 bytes and 50 per facet.
+    // The STL writer asks which layout to write, in a plain Yes/No box; Yes is
+    // binary: 84 bytes and 50 per facet.
     const std::string output = temp / "copy.stl";
     dialogs->script = DialogScript {{output}};
     answers.answers = {wxID_YES};
     Command(ID_FILE_SAVE_AS);
-    EXPECT_EQ(answers.seen, Strings {"question: Create a binary STL file?"});
+    EXPECT_EQ(answers.seen, Strings {"none: Create a binary STL file?"});
     EXPECT_EQ(ReadFileBytes(output).size(), 84u + 2 * 50u);
     EXPECT_EQ(temp.Entries(), (Strings {"copy.stl", "plate.stl"}));
 }

@@ -72,14 +72,17 @@ TEST(OvViewCamera, StandardViewsFitTheBoxAndFaceTheirSide)
     // which toward the viewer (model z is up in every side view).
     struct Case
     {
-        int kind;
+        OvStandardView kind;
         const char* name;
         glm::vec3 right, up, toward;
     };
     const Case cases[] = {
-        {0, "Top", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    {1, "Bottom", {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
-        {2, "Left", {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}, {3, "Right", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-        {4, "Front", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {5, "Back", {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {OvStandardView::Top, "Top", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {OvStandardView::Bottom, "Bottom", {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {OvStandardView::Left, "Left", {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},
+        {OvStandardView::Right, "Right", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {OvStandardView::Front, "Front", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {OvStandardView::Back, "Back", {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
     };
     const OvBoundingBox box = Box({0, 0, 0}, {2, 4, 4});
     for (const Case& c : cases) {
@@ -104,8 +107,8 @@ TEST(OvViewCamera, StandardViewsFitTheBoxAndFaceTheirSide)
 TEST(OvViewCamera, PerspectiveViewKeepsZUpAndMatchesItsRotation)
 {
     OvViewCamera camera;
-    camera.SetStandardView(6, 800, 600, Box({0, 0, 0}, {2, 4, 4}));
-    const glm::mat4 expected = OvViewCamera::StandardViewRotation(6);
+    camera.SetStandardView(OvStandardView::Perspective, 800, 600, Box({0, 0, 0}, {2, 4, 4}));
+    const glm::mat4 expected = OvViewCamera::StandardViewRotation(OvStandardView::Perspective);
     const glm::mat4 actual = glm::mat4_cast(camera.trackball.track.rot);
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row)
@@ -117,26 +120,26 @@ TEST(OvViewCamera, PerspectiveViewKeepsZUpAndMatchesItsRotation)
 TEST(OvViewCamera, StandardViewOfEmptyPointAndZeroHeightCases)
 {
     OvViewCamera empty;
-    empty.SetStandardView(4, 800, 600, OvBoundingBox {});
+    empty.SetStandardView(OvStandardView::Front, 800, 600, OvBoundingBox {});
     EXPECT_EQ(empty.trackball.track.sca, 1.0f);
     EXPECT_NEAR(glm::length(empty.trackball.track.tra), 0.0f, kTol);
 
     // A box of one point: centred, not scaled.
     OvViewCamera point;
-    point.SetStandardView(0, 800, 600, Box({3, 3, 3}, {3, 3, 3}));
+    point.SetStandardView(OvStandardView::Top, 800, 600, Box({3, 3, 3}, {3, 3, 3}));
     EXPECT_EQ(point.trackball.track.sca, 1.0f);
     EXPECT_NEAR(point.trackball.track.tra.x, -3.0f, kTol);
 
     // The field of view set with the wheel survives a standard view.
     OvViewCamera wide;
     wide.Wheel(OvViewCamera::kModShift, 120);
-    wide.SetStandardView(4, 800, 600, Box({0, 0, 0}, {2, 4, 4}));
+    wide.SetStandardView(OvStandardView::Front, 800, 600, Box({0, 0, 0}, {2, 4, 4}));
     EXPECT_NEAR(wide.fov, 72.0f, 1e-3f);
 
     // A view without height keeps its field of view.
     OvViewCamera flat;
     flat.fov = 42.0f;
-    flat.SetStandardView(6, 800, 0, Box({0, 0, 0}, {2, 4, 4}));
+    flat.SetStandardView(OvStandardView::Perspective, 800, 0, Box({0, 0, 0}, {2, 4, 4}));
     EXPECT_EQ(flat.fov, 42.0f);
     EXPECT_TRUE(std::isfinite(flat.trackball.track.tra.x));
     EXPECT_NEAR(flat.trackball.track.sca, 4.0f / 6.0f, kTol);
@@ -178,7 +181,10 @@ TEST(OvViewCamera, ButtonsAndModifiersChooseTheMode)
         {"ctrl", OvViewCamera::kModCtrl, "PanMode", kOvCursorPan},
         {"shift", OvViewCamera::kModShift, "ScaleMode", kOvCursorZoom},
         {"alt", OvViewCamera::kModAlt, "ZMode", kOvCursorNone},
-        {"ctrl beats shift", OvViewCamera::kModCtrl | OvViewCamera::kModShift, "PanMode", kOvCursorPan},
+        // Ctrl and Shift together move along the line of sight, as Alt does (the
+        // window manager usually takes Alt with a drag for itself).
+        {"ctrl and shift", OvViewCamera::kModCtrl | OvViewCamera::kModShift, "ZMode", kOvCursorNone},
+        {"ctrl beats alt", OvViewCamera::kModCtrl | OvViewCamera::kModAlt, "PanMode", kOvCursorPan},
         {"shift beats alt", OvViewCamera::kModShift | OvViewCamera::kModAlt, "ScaleMode", kOvCursorZoom},
     };
     for (const Case& c : cases) {

@@ -156,14 +156,14 @@ TEST(OvViewGl, BackFaceCullingHidesFacetsTurnedAway)
 
 TEST(OvViewGl, SelectedGroupIsHighlightedInYellowInEveryMode)
 {
-    for (int mode = 0; mode <= 5; ++mode) {
+    for (int mode = 0; mode < kOvRenderModeCount; ++mode) {
         SCOPED_TRACE(mode);
         OvViewTestHost host;
         AddSquare(host.document.model, -1, -1, 0, 0, 0, false, "a");
         AddSquare(host.document.model, 0.2f, 0.2f, 1, 1, 0, false, "b");
         host.document.model.SetGroupColour("a", 0x808080);
         host.document.model.SetGroupColour("b", 0x808080);
-        host.view->SetRenderMode(mode);
+        host.view->SetRenderMode(static_cast<OvRenderMode>(mode));
         host.view->OnInitialUpdate();
         host.view->OnViewTop();
         EXPECT_EQ(CountPixels(host.Shot(), Whole(host.Shot()), IsYellow), 0);
@@ -192,12 +192,12 @@ TEST(OvViewGl, HiddenLinesHideBackEdges)
 {
     struct Case
     {
-        int mode;
+        OvRenderMode mode;
         bool backEdgeShows;
     };
-    const Case cases[] = {{5, true}, {3, false}};
+    const Case cases[] = {{OvRenderMode::Wireframe, true}, {OvRenderMode::HiddenLines, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(int(c.mode));
         OvViewTestHost host;
         AddSquare(host.document.model, -1, -1, 1, 1, 0.5f);
         AddSquare(host.document.model, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f);
@@ -206,7 +206,7 @@ TEST(OvViewGl, HiddenLinesHideBackEdges)
         host.view->OnInitialUpdate();
         host.view->OnViewTop();
         const wxImage img = host.Shot();
-        SaveShot(img, "hidden-mode" + std::to_string(c.mode));
+        SaveShot(img, "hidden-mode" + std::to_string(int(c.mode)));
         const int backEdge = CountPixels(img, Around(host.ImagePoint(0.5f, 0, -0.5f), 2), IsRed);
         const int frontEdge = CountPixels(img, Around(host.ImagePoint(1, 0, 0.5f), 2), IsRed);
         EXPECT_GT(frontEdge, 0);
@@ -435,13 +435,14 @@ TEST(OvViewGl, StandardViewsShowTheModelUpright)
     // Where each marker lies on screen: +1 right/up, -1 left/down, 0 hidden or central.
     struct Case
     {
-        int kind;
+        OvStandardView kind;
         const char* name;
         int topX, topY, xX, xY, yX, yY;
     };
     const Case cases[] = {
-        {0, "top", 0, 0, 1, 0, 0, 1},   {1, "bottom", 0, 0, -1, 0, 0, 1}, {2, "left", 0, 1, 0, 0, -1, 0},
-        {3, "right", 0, 1, 0, 0, 1, 0}, {4, "front", 0, 1, 1, 0, 0, 0},   {5, "back", 0, 1, -1, 0, 0, 0},
+        {OvStandardView::Top, "top", 0, 0, 1, 0, 0, 1},     {OvStandardView::Bottom, "bottom", 0, 0, -1, 0, 0, 1},
+        {OvStandardView::Left, "left", 0, 1, 0, 0, -1, 0},  {OvStandardView::Right, "right", 0, 1, 0, 0, 1, 0},
+        {OvStandardView::Front, "front", 0, 1, 1, 0, 0, 0}, {OvStandardView::Back, "back", 0, 1, -1, 0, 0, 0},
     };
     OvViewTestHost host;
     AddMarkedModel(host.document.model);
@@ -508,21 +509,21 @@ TEST(OvViewGl, EveryRenderModeDrawsTheModel)
     }();
     struct Case
     {
-        int mode;
+        OvRenderMode mode;
+        int command;
         const char* name;
     };
-    const Case cases[] = {{0, "flat"}, {1, "bbox"}, {2, "points"}, {3, "hidden"}, {4, "flatlines"}, {5, "wire"}};
-    int drawn[6] = {};
+    const Case cases[] = {{OvRenderMode::Flat, ID_RENDER_FLAT, "flat"},
+                          {OvRenderMode::BoundingBox, ID_RENDER_BOUNDING_BOX, "bbox"},
+                          {OvRenderMode::Points, ID_RENDER_POINTS, "points"},
+                          {OvRenderMode::HiddenLines, ID_RENDER_HIDDEN_LINES, "hidden"},
+                          {OvRenderMode::FlatLines, ID_RENDER_FLAT_LINES, "flatlines"},
+                          {OvRenderMode::Wireframe, ID_RENDER_WIREFRAME, "wire"}};
+    int drawn[kOvRenderModeCount] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.view->SetRenderMode(c.mode);
-        EXPECT_TRUE(host.view->IsCommandChecked(ID_RENDER_BOUNDING_BOX +
-                                                (c.mode == 1       ? 0
-                                                     : c.mode == 2 ? 1
-                                                     : c.mode == 5 ? 2
-                                                     : c.mode == 3 ? 3
-                                                     : c.mode == 4 ? 4
-                                                                   : 5)));
+        EXPECT_TRUE(host.view->IsCommandChecked(c.command));
         const wxImage img = host.Shot();
         SaveShot(img, std::string("mode-") + c.name);
         int changed = 0;
@@ -531,14 +532,15 @@ TEST(OvViewGl, EveryRenderModeDrawsTheModel)
                 const Rgb a = PixelAt(img, x, y), b = PixelAt(empty, x, y);
                 changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30 ? 1 : 0;
             }
-        drawn[c.mode] = changed;
+        drawn[int(c.mode)] = changed;
         EXPECT_GT(changed, 50);
     }
     // Faces cover more than lines, lines more than points or the box alone.
-    EXPECT_GT(drawn[0], drawn[5]);
-    EXPECT_GT(drawn[4], drawn[5]);
-    EXPECT_GT(drawn[5], drawn[2]);
-    EXPECT_GT(drawn[0], drawn[1]);
+    auto pixels = [&drawn](OvRenderMode mode) { return drawn[int(mode)]; };
+    EXPECT_GT(pixels(OvRenderMode::Flat), pixels(OvRenderMode::Wireframe));
+    EXPECT_GT(pixels(OvRenderMode::FlatLines), pixels(OvRenderMode::Wireframe));
+    EXPECT_GT(pixels(OvRenderMode::Wireframe), pixels(OvRenderMode::Points));
+    EXPECT_GT(pixels(OvRenderMode::Flat), pixels(OvRenderMode::BoundingBox));
 }
 
 } // namespace
@@ -672,9 +674,9 @@ TEST(OvViewGl, EmptyModelDrawsNothingInAnyMode)
 {
     OvViewTestHost host;
     host.view->OnInitialUpdate();
-    for (int mode = 0; mode <= 5; ++mode) {
+    for (int mode = 0; mode < kOvRenderModeCount; ++mode) {
         SCOPED_TRACE(mode);
-        host.view->SetRenderMode(mode);
+        host.view->SetRenderMode(static_cast<OvRenderMode>(mode));
         const wxImage img = host.Shot();
         // Only the gradient and the logo strip.
         const int h = img.GetHeight();
