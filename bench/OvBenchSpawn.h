@@ -3,6 +3,7 @@
 // wall-clock seconds and peak resident set, with its standard output.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,7 +22,9 @@ struct OvBenchRun
     std::string output;
 };
 
-inline OvBenchRun BenchSpawn(const std::vector<std::string>& arguments)
+// With quietErrors the child's standard error goes to /dev/null (other
+// programs' chatter).
+inline OvBenchRun BenchSpawn(const std::vector<std::string>& arguments, bool quietErrors = false)
 {
     OvBenchRun run;
     int out[2];
@@ -31,6 +34,8 @@ inline OvBenchRun BenchSpawn(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (quietErrors)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -54,4 +59,17 @@ inline OvBenchRun BenchSpawn(const std::vector<std::string>& arguments)
         run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
     return run;
+}
+
+// The best of three runs (least time), so that other load on the machine weighs
+// less; a run that failed counts only when all did.
+inline OvBenchRun BenchSpawnBestOf3(const std::vector<std::string>& arguments)
+{
+    OvBenchRun best = BenchSpawn(arguments);
+    for (int i = 0; i < 2; ++i) {
+        const OvBenchRun run = BenchSpawn(arguments);
+        if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds))
+            best = run;
+    }
+    return best;
 }

@@ -43,6 +43,22 @@ inline double BenchStatusMegabytes(const char* field)
     return kilobytes / 1024.0;
 }
 
+// The resident set in megabytes, after returning free heap memory to the system.
+inline double BenchResidentMegabytes()
+{
+    malloc_trim(0);
+    return BenchStatusMegabytes("VmRSS");
+}
+
+// Lets VmHWM (the peak resident set) start again from the current resident size.
+inline void BenchResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
 // The folder a benchmark writes its files to: the one named on its command line
 // (argv[1] when argc is 2), else a new folder under the temporary folder; empty
 // when none can be made.

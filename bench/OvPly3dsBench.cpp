@@ -61,17 +61,6 @@ void Report(const char* name, const OvBenchRun& run, double reference = 0, const
     std::printf("\n");
 }
 
-OvBenchRun BestOf3(const std::vector<std::string>& arguments)
-{
-    OvBenchRun best = BenchSpawn(arguments);
-    for (int i = 0; i < 2; ++i) {
-        const OvBenchRun run = BenchSpawn(arguments);
-        if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds))
-            best = run;
-    }
-    return best;
-}
-
 // ctmconv prints "Loading <file>... 260.59 ms".
 double CtmconvLoadSeconds(const std::string& output)
 {
@@ -99,10 +88,9 @@ int main(int argc, char** argv)
     const std::string tdsPath = folder + "/torus.3ds";
     std::fputs(BenchSpawn({program, "--write", folder}).output.c_str(), stdout);
 
-    // The best of three runs of each, so that other load on the machine weighs less.
-    const OvBenchRun ply = BestOf3({program, "--measure", "ply", plyPath});
-    const OvBenchRun ctm = BestOf3({"ctmconv", plyPath, folder + "/torus.ctm", "--method", "RAW"});
-    const OvBenchRun assimpPly = BestOf3({"assimp", "info", plyPath, "-r"});
+    const OvBenchRun ply = BenchSpawnBestOf3({program, "--measure", "ply", plyPath});
+    const OvBenchRun ctm = BenchSpawnBestOf3({"ctmconv", plyPath, folder + "/torus.ctm", "--method", "RAW"});
+    const OvBenchRun assimpPly = BenchSpawnBestOf3({"assimp", "info", plyPath, "-r"});
     const double ctmLoad = CtmconvLoadSeconds(ctm.output);
     Report("ctmconv (PLY to raw CTM)", ctm);
     if (ctmLoad > 0)
@@ -117,8 +105,8 @@ int main(int argc, char** argv)
         std::printf("%-30s ratio %.2fx of assimp's process\n", "", ply.seconds / assimpPly.seconds);
     std::printf("%-30s [seconds facets vertices: %s]\n", "", ply.output.substr(0, ply.output.find('\n')).c_str());
 
-    const OvBenchRun tds = BestOf3({program, "--measure", "3ds", tdsPath});
-    const OvBenchRun assimpTds = BestOf3({"assimp", "info", tdsPath, "-r"});
+    const OvBenchRun tds = BenchSpawnBestOf3({program, "--measure", "3ds", tdsPath});
+    const OvBenchRun assimpTds = BenchSpawnBestOf3({"assimp", "info", tdsPath, "-r"});
     Report("assimp info -r (3DS)", assimpTds);
     Report("3DS reader", tds, assimpTds.seconds, "of assimp");
     std::printf("%-30s [seconds facets vertices: %s]\n", "", tds.output.substr(0, tds.output.find('\n')).c_str());

@@ -26,21 +26,6 @@
 
 namespace {
 
-double ResidentMegabytes()
-{
-    malloc_trim(0);
-    return BenchStatusMegabytes("VmRSS");
-}
-
-// Lets VmHWM start again from the current resident size.
-void ResetPeak()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
 // Loads the torus into model.mesh without the triangles for which skip(i) holds.
 void LoadTorus(OvMeshModel& model, const std::function<bool(size_t)>& skip)
 {
@@ -61,13 +46,13 @@ struct Case
 
 void RunCase(const Case& c)
 {
-    const double base = ResidentMegabytes();
+    const double base = BenchResidentMegabytes();
     OvMeshModel model;
     LoadTorus(model, c.skip);
-    const double meshMemory = ResidentMegabytes() - base;
+    const double meshMemory = BenchResidentMegabytes() - base;
     c.prepare(model);
-    const double before = ResidentMegabytes();
-    ResetPeak();
+    const double before = BenchResidentMegabytes();
+    BenchResetPeak();
     std::string result;
     const double seconds = BenchSeconds([&] { result = c.run(model); });
     const double added = BenchStatusMegabytes("VmHWM") - before;

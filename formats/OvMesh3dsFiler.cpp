@@ -11,8 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "OvMeshShells.h"
 #include "OvMeshTopology.h"
 #include "OvPath.h"
+#include "OvRegularFile.h"
 
 namespace {
 
@@ -106,6 +106,19 @@ struct MemoryIo
     throw OvMeshFilerException("Can not open file.");
 }
 
+// The whole file; false when it is no regular file or cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
+{
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(OvOpenRegularStream(path), &std::fclose);
+    if (file == nullptr)
+        return false;
+    unsigned char block[1 << 16];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    return std::ferror(file.get()) == 0;
+}
+
 // Copies a UTF-8 name into one of lib3ds' 64-byte name fields.
 std::string LowerAscii(std::string text)
 {
@@ -151,11 +164,8 @@ void PlacementOf(const std::vector<Ov3dsObjectNode>& nodes, Lib3dsMesh* mesh, Li
 
 bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        ThrowCannotOpen();
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !Is3dsStructureSound(bytes.data(), bytes.size()))
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, bytes) || !Is3dsStructureSound(bytes.data(), bytes.size()))
         ThrowCannotOpen();
 
     std::vector<Ov3dsObjectNode> objectNodes;
@@ -186,22 +196,19 @@ bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
         indexMap.Clear();
         Lib3dsMatrix m;
         PlacementOf(objectNodes, mesh, m);
-        std::vector<bool> finite(mesh->points);
         for (Lib3dsDword i = 0; i < mesh->points; ++i) {
             const Lib3dsFloat* p = mesh->pointL[i].pos;
             const OvPoint3d placed {m[0][0] * p[0] + m[1][0] * p[1] + m[2][0] * p[2] + m[3][0],
                                     m[0][1] * p[0] + m[1][1] * p[1] + m[2][1] * p[2] + m[3][1],
                                     m[0][2] * p[0] + m[1][2] * p[1] + m[2][2] * p[2] + m[3][2]};
-            finite[i] = IsFinite(placed);
+            // A point that is not finite enters no mesh (OvNoIndex), and the mesh
+            // refuses every facet that names it.
             indexMap.PushBack(builder.AddVertex(placed));
         }
         const std::string groupName = EightBitToUtf8(mesh->name);
         for (Lib3dsDword j = 0; j < mesh->faces; ++j) {
             const Lib3dsWord* corner = mesh->faceL[j].points;
             if (corner[0] >= mesh->points || corner[1] >= mesh->points || corner[2] >= mesh->points)
-                continue;
-            // A corner that is not finite makes its triangle refused.
-            if (!finite[corner[0]] || !finite[corner[1]] || !finite[corner[2]])
                 continue;
             builder.AddTriangle(groupName, OvFacet {{indexMap[corner[0]], indexMap[corner[1]], indexMap[corner[2]]}});
         }

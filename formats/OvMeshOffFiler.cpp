@@ -9,7 +9,7 @@
 #include "CStdioFileEx.h"
 #include "OvAsciiText.h"
 #include "OvChunkedArray.h"
-#include "OvMeshTopology.h"
+#include "OvMeshEdgeCount.h"
 #include "OvNumericLocale.h"
 #include "OvTextScan.h"
 
@@ -139,7 +139,9 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         const char* token;
         const char* tokenEnd;
         int cornerCount;
-        if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount))
+        // A negative corner count is out of range like any count that the line
+        // cannot hold.
+        if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount) || cornerCount < 0)
             Throw("Invalid file format.", lineNumber);
         size_t a = 0, b = 0, c = 0;
         for (int k = 0; k < cornerCount; ++k) {
@@ -177,10 +179,7 @@ bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     file.WriteString("OFF\r\n");
     const size_t vertexCount = mesh.VertexCount();
     const size_t facetCount = mesh.FacetCount();
-    {
-        const OvMeshTopology topology(mesh);
-        file.WriteFormat("%zu %zu %zu\r\n", vertexCount, facetCount, topology.edges.count);
-    }
+    file.WriteFormat("%zu %zu %zu\r\n", vertexCount, facetCount, CountMeshEdges(mesh));
     for (size_t i = 0; i < vertexCount; ++i) {
         const OvPoint3d& p = mesh.Vertex(i);
         file.WriteFormat("%.9g %.9g %.9g\r\n", double(p.x), double(p.y), double(p.z));

@@ -13,6 +13,7 @@
 #include "OvCodePage.h"
 #include "OvNumericLocale.h"
 #include "OvAtomicFile.h"
+#include "OvRegularFile.h"
 #include "ply.h"
 
 namespace {
@@ -32,9 +33,9 @@ struct PlyReadState
     // vertex element declares last, so any property order gives the right point.
     long completingCoordinate = 2;
     OvFacet facet;
-    // Whether any vertex read so far has a coordinate that is not finite; until
-    // one has, facets need no check.
-    bool nonFiniteSeen = false;
+    // Set when a face names a vertex the file does not have: the read then stops
+    // with the format error.
+    bool indexOutOfRange = false;
     // Completed points not yet welded, oldest first. Welding is a random access
     // into the mesh's weld index; prefetching a few points ahead of welding them
     // lets those accesses overlap. Every point is welded, in file order, before
@@ -100,7 +101,6 @@ int PlyVertexCallback(p_ply_argument argument)
     PlyReadState& state = *static_cast<PlyReadState*>(pdata);
     PlyPointCoordinate(state.point, coordinate) = static_cast<float>(ply_get_argument_value(argument));
     if (coordinate == state.completingCoordinate) {
-        state.nonFiniteSeen = state.nonFiniteSeen || !IsFinite(state.point);
         state.AddPoint(state.point);
         state.point = OvPoint3d {};
     }
@@ -109,7 +109,8 @@ int PlyVertexCallback(p_ply_argument argument)
 
 // One call per list value: a list of k indices adds the fan (first, second,
 // third), (first, third, fourth), ... An index that is not a vertex read so far
-// stops the read.
+// stops the read. A vertex that is not finite is in no mesh (its map entry is
+// OvNoIndex), so the mesh refuses the facets that use it.
 int PlyFaceCallback(p_ply_argument argument)
 {
     void* pdata = nullptr;
@@ -122,8 +123,10 @@ int PlyFaceCallback(p_ply_argument argument)
     state.WeldAllPending();
     const double value = ply_get_argument_value(argument);
     // The double is range-checked before it becomes an index (NaN fails too).
-    if (!(value >= 0.0) || !(value < static_cast<double>(state.vertexMap.size())))
+    if (!(value >= 0.0) || !(value < static_cast<double>(state.vertexMap.size()))) {
+        state.indexOutOfRange = true;
         return 0;
+    }
     const size_t m = state.vertexMap[static_cast<size_t>(value)];
     if (valueIndex <= 2) {
         state.facet.v[valueIndex] = m;
@@ -131,13 +134,8 @@ int PlyFaceCallback(p_ply_argument argument)
         state.facet.v[1] = state.facet.v[2];
         state.facet.v[2] = m;
     }
-    // A corner whose coordinates are not all finite makes its facet refused.
-    const OvFacet& f = state.facet;
-    const OvMesh3d& mesh = *state.target;
-    if (valueIndex >= 2 &&
-        (!state.nonFiniteSeen ||
-         (IsFinite(mesh.Vertex(f.v[0])) && IsFinite(mesh.Vertex(f.v[1])) && IsFinite(mesh.Vertex(f.v[2])))))
-        state.target->AddFacet(f);
+    if (valueIndex >= 2)
+        state.target->AddFacet(state.facet);
     return 1;
 }
 
@@ -189,7 +187,11 @@ OvMeshPlyFiler::OvMeshPlyFiler(OvYesNoQuestion askBinary) : askBinary(std::move(
 bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 {
     OvNumericLocaleGuard locale;
-    p_ply ply = ply_open(path.c_str(), PlyErrorCallback, 0, nullptr);
+    // Only a regular file: a FIFO or a device would never end.
+    const std::unique_ptr<FILE, StreamClose> stream(OvOpenRegularStream(path));
+    if (stream == nullptr)
+        throw OvMeshFilerException("Unable to open file");
+    p_ply ply = ply_open_from_file(stream.get(), PlyErrorCallback, 0, nullptr);
     ply_read_header(ply);
 
     PlyReadState state;
@@ -218,6 +220,13 @@ bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 
     try {
         ply_read(ply);
+    } catch (const OvMeshFilerException&) {
+        state.WeldAllPending();
+        // The library reports the callback's refusal as "Aborted by user"; the
+        // file is what is wrong.
+        if (state.indexOutOfRange)
+            throw OvMeshFilerException("Invalid file format.");
+        throw;
     } catch (...) {
         state.WeldAllPending();
         throw;
@@ -235,37 +244,45 @@ bool OvMeshPlyFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
 
     OvNumericLocaleGuard locale;
     OvAtomicFile target;
+    // Every failure of the write is reported as every writer reports it; the
+    // library's own message says no more to the user.
+    const auto cannotWrite = [] { return OvMeshFilerException("Can not write to file."); };
     if (!target.Create(path))
-        throw OvMeshFilerException("Unable to create file");
+        throw cannotWrite();
     // The library writes through a stream whose bytes go to the atomic file.
     std::unique_ptr<FILE, StreamClose> stream(target.OpenStream());
     if (stream == nullptr)
-        throw OvMeshFilerException("Unable to create file");
-    p_ply ply = ply_create_to_file(stream.get(), binary ? PLY_LITTLE_ENDIAN : PLY_ASCII, PlyErrorCallback, 0, nullptr);
-    ply_add_comment(ply, "created by kestrano application");
-    ply_add_element(ply, "vertex", static_cast<long>(vertexCount));
-    ply_add_scalar_property(ply, "x", PLY_FLOAT32);
-    ply_add_scalar_property(ply, "y", PLY_FLOAT32);
-    ply_add_scalar_property(ply, "z", PLY_FLOAT32);
-    ply_add_element(ply, "face", static_cast<long>(facetCount));
-    ply_add_list_property(ply, "vertex_indices", PLY_INT32, PLY_INT32);
-    ply_write_header(ply);
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const OvPoint3d& p = mesh.Vertex(i);
-        ply_write(ply, p.x);
-        ply_write(ply, p.y);
-        ply_write(ply, p.z);
+        throw cannotWrite();
+    try {
+        p_ply ply =
+            ply_create_to_file(stream.get(), binary ? PLY_LITTLE_ENDIAN : PLY_ASCII, PlyErrorCallback, 0, nullptr);
+        ply_add_comment(ply, "created by kestrano application");
+        ply_add_element(ply, "vertex", static_cast<long>(vertexCount));
+        ply_add_scalar_property(ply, "x", PLY_FLOAT32);
+        ply_add_scalar_property(ply, "y", PLY_FLOAT32);
+        ply_add_scalar_property(ply, "z", PLY_FLOAT32);
+        ply_add_element(ply, "face", static_cast<long>(facetCount));
+        ply_add_list_property(ply, "vertex_indices", PLY_INT32, PLY_INT32);
+        ply_write_header(ply);
+        for (size_t i = 0; i < vertexCount; ++i) {
+            const OvPoint3d& p = mesh.Vertex(i);
+            ply_write(ply, p.x);
+            ply_write(ply, p.y);
+            ply_write(ply, p.z);
+        }
+        for (size_t j = 0; j < facetCount; ++j) {
+            const OvFacet& f = mesh.Facet(j);
+            ply_write(ply, 3);
+            ply_write(ply, static_cast<double>(f.v[0]));
+            ply_write(ply, static_cast<double>(f.v[1]));
+            ply_write(ply, static_cast<double>(f.v[2]));
+        }
+        ply_close(ply);
+    } catch (const OvMeshFilerException&) {
+        throw cannotWrite();
     }
-    for (size_t j = 0; j < facetCount; ++j) {
-        const OvFacet& f = mesh.Facet(j);
-        ply_write(ply, 3);
-        ply_write(ply, static_cast<double>(f.v[0]));
-        ply_write(ply, static_cast<double>(f.v[1]));
-        ply_write(ply, static_cast<double>(f.v[2]));
-    }
-    ply_close(ply);
     // Only a file whose every byte arrived replaces the earlier one.
     if (std::fclose(stream.release()) != 0 || !target.Commit())
-        throw OvMeshFilerException("Error closing up");
+        throw cannotWrite();
     return true;
 }

@@ -10,7 +10,6 @@
 #include <strings.h>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "OvAtomicFile.h"
 #include "OvFileException.h"
 #include "OvNumericLocale.h"
+#include "OvRegularFile.h"
 #include "OvTextScan.h"
 #include "OvTriangleWelder.h"
 #include "OvWeldPipeline.h"
@@ -73,18 +73,18 @@ class OvReadHandle
 public:
     explicit OvReadHandle(const std::string& path) : filePath(path)
     {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only a regular file: a FIFO or a device would never end.
+        fd = OvOpenRegularFile(path);
         if (fd < 0)
             throw OvFileException(OvFileException::Cause::Open, path, errno);
         struct stat info
         {};
-        const int error = fstat(fd, &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? EISDIR : 0);
-        if (error != 0) {
+        if (fstat(fd, &info) != 0) {
+            const int error = errno;
             ::close(fd);
             throw OvFileException(OvFileException::Cause::Open, path, error);
         }
-        size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
-        regular = S_ISREG(info.st_mode);
+        size = static_cast<uint64_t>(info.st_size);
     }
     ~OvReadHandle() { ::close(fd); }
     OvReadHandle(const OvReadHandle&) = delete;
@@ -110,7 +110,6 @@ public:
     }
 
     uint64_t size = 0;
-    bool regular = false;
 
 private:
     std::string filePath;
@@ -160,27 +159,46 @@ size_t ExpectedAsciiFacets(const std::string& path)
     return error ? 0 : static_cast<size_t>(std::min(size / kTypicalAsciiFacetBytes, kMostExpectedAsciiFacets));
 }
 
-// A vertex line: any first word, then three numbers.
+// A coordinate of a vertex line. "nan", "inf" and numbers beyond a float are
+// read too (as what they say): the triangle is then refused, not the file.
+bool ScanCoordinate(const char*& cursor, const char* end, float& value)
+{
+    return ScanFloat(cursor, end, value) || ScanNonFinite(cursor, end, value);
+}
+
+// A vertex line: any first word, then three coordinates.
 bool ScanVertexLine(const std::string& line, OvPoint3d& p)
 {
     const char* cursor = line.c_str();
     const char* end = cursor + line.size();
-    return ScanWord(cursor, end) && ScanFloat(cursor, end, p.x) && ScanFloat(cursor, end, p.y) &&
-        ScanFloat(cursor, end, p.z);
+    return ScanWord(cursor, end) && ScanCoordinate(cursor, end, p.x) && ScanCoordinate(cursor, end, p.y) &&
+        ScanCoordinate(cursor, end, p.z);
 }
 
-} // namespace
-
-OvMeshStlBaseFiler::OvMeshStlBaseFiler()
+// The next line that holds anything but white space; blank lines carry nothing.
+bool ReadDataLine(CStdioFileEx& file, std::string& line)
 {
-    canRead = true;
-    canWrite = true;
-    supportsGroups = false;
-    description = "Lithography";
-    AddExtension("stl");
+    while (file.ReadString(line))
+        if (line.find_first_not_of(" \t\r\n\v\f") != std::string::npos)
+            return true;
+    return false;
 }
 
-bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
+// Whether the file's first bytes could be text: no byte below TAB (a binary
+// header and count hold zeros, text never does), unless a UTF-16 mark begins it.
+bool BeginsLikeText(const std::string& path)
+{
+    OvReadHandle file(path);
+    unsigned char bytes[kPreambleSize];
+    const size_t got = file.Read(bytes, sizeof bytes);
+    if (got >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
+        return true;
+    return std::none_of(bytes, bytes + got, [](unsigned char b) { return b < '\t'; });
+}
+
+// Reads the binary layout into the mesh. Without trailingBytesAllowed the length
+// must be exactly 84 + 50 * N; with it, bytes past the N records are ignored.
+void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAllowed)
 {
     OvReadHandle file(path);
     unsigned char preamble[kPreambleSize];
@@ -190,7 +208,8 @@ bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     const uint64_t count = LoadU32(preamble + kHeaderSize);
     // 64-bit sum: 84 + 50 * (2^32 - 1) does not fit 32 bits. The length check
     // also bounds every reservation below by the size of the file.
-    if (!file.regular || file.size != kPreambleSize + kRecordSize * count)
+    const uint64_t needed = kPreambleSize + kRecordSize * count;
+    if (trailingBytesAllowed ? file.size < needed : file.size != needed)
         ThrowInvalidFormat();
 
     // The arrays are reserved for one vertex per facet; the weld index, which
@@ -219,6 +238,86 @@ bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         welder.AddTriangles(triangles.data(), records);
         left -= records;
     }
+}
+
+// How the ASCII road ended.
+struct OvStlAsciiOutcome
+{
+    size_t facets = 0; // complete facets read, refused ones included
+    bool stoppedAtMismatch = false; // a line did not fit the layout (else: the end of the file)
+};
+
+OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
+{
+    OvNumericLocaleGuard cNumbers;
+    CStdioFileEx file(path, CStdioFileEx::kReadText);
+    std::string line;
+    if (!file.ReadString(line) || !BeginsWithSolid(line))
+        ThrowInvalidFormat();
+
+    // Positional: only the three vertex lines of a facet are looked at, and
+    // blank lines are skipped. The first missing line or unreadable vertex line
+    // ends the list, keeping the facets before it (a second solid ends reading
+    // this way). A facet with a coordinate that is not finite is refused by the
+    // welder, like a degenerate one. Facets reach the mesh in batches, in file
+    // order, welded while the next batch is parsed.
+    OvStlAsciiOutcome outcome;
+    OvTriangleWelder welder(mesh, ExpectedAsciiFacets(path));
+    std::vector<OvTriangle3d> batch;
+    batch.reserve(kAsciiBatch);
+    {
+        OvWeldPipeline pipeline(welder);
+        try {
+            if (ReadDataLine(file, line)) { // the first facet's normal line
+                for (;;) {
+                    if (!ReadDataLine(file, line)) // outer loop
+                        break;
+                    OvTriangle3d triangle;
+                    bool complete = true;
+                    for (int corner = 0; corner < 3 && complete; ++corner) {
+                        complete = ReadDataLine(file, line);
+                        if (complete && !ScanVertexLine(line, triangle.p[corner])) {
+                            outcome.stoppedAtMismatch = true;
+                            complete = false;
+                        }
+                    }
+                    if (!complete || !ReadDataLine(file, line) || !ReadDataLine(file, line)) // endloop, endfacet
+                        break;
+                    batch.push_back(triangle);
+                    ++outcome.facets;
+                    if (batch.size() == kAsciiBatch)
+                        pipeline.Hand(batch);
+                    if (!ReadDataLine(file, line)) // the next facet's normal line
+                        break;
+                }
+            }
+            pipeline.Hand(batch);
+            pipeline.Finish();
+        } catch (const OvFileException&) {
+            // What was read before the file failed stays, as it would facet by facet.
+            pipeline.Finish();
+            welder.AddTriangles(batch.data(), batch.size());
+            throw;
+        }
+    }
+    file.Close();
+    return outcome;
+}
+
+} // namespace
+
+OvMeshStlBaseFiler::OvMeshStlBaseFiler()
+{
+    canRead = true;
+    canWrite = true;
+    supportsGroups = false;
+    description = "Lithography";
+    AddExtension("stl");
+}
+
+bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
+{
+    ReadBinaryStl(path, mesh, false);
     return true;
 }
 
@@ -249,49 +348,7 @@ bool OvMeshStlBinaryFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& p
 
 bool OvMeshStlAsciiFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 {
-    OvNumericLocaleGuard cNumbers;
-    CStdioFileEx file(path, CStdioFileEx::kReadText);
-    std::string line;
-    if (!file.ReadString(line) || !BeginsWithSolid(line))
-        ThrowInvalidFormat();
-
-    // Positional: only the three vertex lines of a facet are looked at. The
-    // first missing line or unreadable vertex line ends the list, keeping the
-    // facets before it (a second solid ends reading this way). Facets reach the
-    // mesh in batches, in file order, welded while the next batch is parsed.
-    OvTriangleWelder welder(mesh, ExpectedAsciiFacets(path));
-    std::vector<OvTriangle3d> batch;
-    batch.reserve(kAsciiBatch);
-    {
-        OvWeldPipeline pipeline(welder);
-        try {
-            if (file.ReadString(line)) { // the first facet's normal line
-                for (;;) {
-                    if (!file.ReadString(line)) // outer loop
-                        break;
-                    OvTriangle3d triangle;
-                    bool complete = true;
-                    for (int corner = 0; corner < 3 && complete; ++corner)
-                        complete = file.ReadString(line) && ScanVertexLine(line, triangle.p[corner]);
-                    if (!complete || !file.ReadString(line) || !file.ReadString(line)) // endloop, endfacet
-                        break;
-                    batch.push_back(triangle);
-                    if (batch.size() == kAsciiBatch)
-                        pipeline.Hand(batch);
-                    if (!file.ReadString(line)) // the next facet's normal line
-                        break;
-                }
-            }
-            pipeline.Hand(batch);
-            pipeline.Finish();
-        } catch (const OvFileException&) {
-            // What was read before the file failed stays, as it would facet by facet.
-            pipeline.Finish();
-            welder.AddTriangles(batch.data(), batch.size());
-            throw;
-        }
-    }
-    file.Close();
+    ReadAsciiStl(path, mesh);
     return true;
 }
 
@@ -334,7 +391,22 @@ bool OvMeshStlFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     } catch (const OvMeshFilerException&) {
         // Not a binary STL: the layout decides, so try it as text.
     }
-    return asciiFiler->ReadMesh(path, mesh);
+    const OvStlAsciiOutcome text = ReadAsciiStl(path, mesh);
+    if (text.facets > 0)
+        return true;
+    // No facet as text. A binary file whose header begins with "solid" and which
+    // has bytes past its records lands here: when its count fits its length it
+    // is read as binary. A text file cannot pass for one (its count bytes are
+    // text, which makes N hundreds of millions). Otherwise only a text solid
+    // without facets may stay empty: a file that stopped at a line out of the
+    // layout, or whose first bytes are no text, is no STL.
+    try {
+        ReadBinaryStl(path, mesh, true);
+        return true;
+    } catch (const OvMeshFilerException&) {}
+    if (text.stoppedAtMismatch || !BeginsLikeText(path))
+        ThrowInvalidFormat();
+    return true;
 }
 
 bool OvMeshStlFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)

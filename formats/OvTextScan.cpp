@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <strings.h>
 
 #include "OvAsciiText.h"
 
@@ -179,5 +181,52 @@ bool ScanInt(const char*& cursor, const char* end, int& value)
         return false;
     value = parsed;
     cursor = stop;
+    return true;
+}
+
+bool ScanNonFinite(const char*& cursor, const char* end, float& value)
+{
+    const char* start = SkipSpace(cursor, end);
+    const char* p = start;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    const auto wordIs = [&](const char* word) {
+        const size_t n = std::strlen(word);
+        return static_cast<size_t>(end - p) >= n && strncasecmp(p, word, n) == 0;
+    };
+    if (wordIs("nan")) {
+        p += 3;
+        if (p < end && *p == '(') {
+            const char* close = static_cast<const char*>(std::memchr(p, ')', static_cast<size_t>(end - p)));
+            if (close == nullptr)
+                return false;
+            p = close + 1;
+        }
+        value = std::numeric_limits<float>::quiet_NaN();
+    } else if (wordIs("infinity") || wordIs("inf")) {
+        p += wordIs("infinity") ? 8 : 3;
+        value = negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    } else {
+        // A decimal that ScanFloat refused for its size: too large for a float.
+        const char* body = NumberBody(start, end, true);
+        if (body == nullptr || (end - body >= 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')))
+            return false;
+        const char* text = *start == '+' ? body : start;
+        double wide = 0.0;
+        const auto [stop, error] = std::from_chars(text, end, wide, std::chars_format::general);
+        if (stop == text || !(error == std::errc() || error == std::errc::result_out_of_range))
+            return false;
+        const std::string number(text, stop);
+        const float rounded = std::strtof(number.c_str(), nullptr);
+        if (!std::isinf(rounded))
+            return false;
+        value = rounded;
+        p = stop;
+    }
+    // The word must end there, as a number does.
+    if (p < end && !IsAsciiSpace(*p))
+        return false;
+    cursor = p;
     return true;
 }

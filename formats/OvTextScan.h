@@ -19,3 +19,9 @@ bool ScanFloat(const char*& cursor, const char* end, float& value);
 
 // A decimal integer with optional sign that fits an int ("%d").
 bool ScanInt(const char*& cursor, const char* end, int& value);
+
+// A coordinate that is no finite number but stands where one is expected: "nan",
+// "inf" or "infinity" in any case, with an optional sign (and "nan(...)"), or a
+// decimal number beyond the range of a float. Gives NaN or an infinity; false
+// for anything else (the cursor then stays where it was).
+bool ScanNonFinite(const char*& cursor, const char* end, float& value);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "CStdioFileEx.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <cstring>
 
 #include "OvCodePage.h"
+#include "OvRegularFile.h"
 
 namespace {
 
@@ -114,15 +113,10 @@ bool CStdioFileEx::Open(const std::string& path, unsigned flags)
         return true;
     }
 
-    readFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Only a regular file is read: a FIFO or a device would never end.
+    readFd = OvOpenRegularFile(path);
     if (readFd < 0) {
         errorNumber = errno;
-        return false;
-    }
-    struct stat st;
-    if (fstat(readFd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        errorNumber = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        CloseReader();
         return false;
     }
     readBuffer.resize(kReadBufferBytes);
@@ -157,7 +151,7 @@ bool CStdioFileEx::Open(const std::string& path, unsigned flags)
 
 bool CStdioFileEx::IsFileUnicode(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = OvOpenRegularFile(path);
     if (fd < 0)
         return false;
     unsigned char mark[2] = {0, 0};
@@ -218,8 +212,26 @@ bool CStdioFileEx::ReadEightBitLine(std::string& line)
             break;
         const char* start = readBuffer.data() + readPos;
         const size_t available = readEnd - readPos;
-        const void* lineFeed = std::memchr(start, '\n', available);
-        const size_t take = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - start) + 1 : available;
+        const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
+        if (loneCrEndsLine) {
+            const char* lineEnd = lineFeed ? lineFeed : start + available;
+            const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<size_t>(lineEnd - start)));
+            if (cr != nullptr && cr + 1 != lineFeed) {
+                // A CR not followed by LF ends the line; one at the end of the
+                // buffer may still be the first half of a CR LF.
+                const size_t take = static_cast<size_t>(cr - start) + 1;
+                line.append(start, take);
+                readPos += take;
+                if (readPos == readEnd && FillBuffer() && readBuffer[readPos] == '\n') {
+                    line.push_back('\n');
+                    ++readPos;
+                    hadLineFeed = true;
+                }
+                any = true;
+                break;
+            }
+        }
+        const size_t take = lineFeed ? static_cast<size_t>(lineFeed - start) + 1 : available;
         line.append(start, take);
         readPos += take;
         any = true;

@@ -44,6 +44,8 @@ public:
     bool isUnicodeText = false; // the open file is decoded as UTF-16
     int lineCounter = 0; // lines read so far
     int codePage = -1; // the 8-bit encoding: -1, the only value used, is UTF-8
+    // 8-bit text: a CR that no LF follows also ends a line (old Mac text).
+    bool loneCrEndsLine = false;
     std::string formatBuffer; // scratch text of WriteFormat
 
     CStdioFileEx();
@@ -56,7 +58,8 @@ public:
     // Opens for reading (no modeWrite) or creates for writing (modeCreate |
     // modeWrite). A text-mode read of a file that begins with a UTF-16 mark
     // switches to binary mode and sets isUnicodeText. False when the file cannot be
-    // opened (errorNumber tells why); a folder is never opened.
+    // opened (errorNumber tells why); only a regular file (or a link to one) is
+    // opened for reading.
     virtual bool Open(const std::string& path, unsigned flags);
 
     // True when the file begins with FF FE. Never fails: a file that cannot be read gives false.

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A map from index to index for the parent-to-local vertex numbers of submeshes.
 // Small or scattered key sets live in a flat hash table (open addressing,
-// linear probing), so a small group of a huge mesh costs memory in proportion to
-// the group. Once the keys are dense (at most four array slots per entry), the
-// map switches to a plain array indexed by key, so that a group or shell
-// covering much of its parent costs about one array access per corner.
+// linear probing) that starts at a few slots, so a small group of a huge mesh
+// costs memory in proportion to the group. Once the keys are dense (at most two
+// array slots per entry), the map switches to a plain array indexed by key, so
+// that a group or shell covering much of its parent costs about one array
+// access per corner. It goes back to the table only when a key would need more
+// than four slots per entry: between two changes of form the number of entries
+// at least doubles, so any order of keys costs linear time in all.
 #pragma once
 
 #include <algorithm>
@@ -21,15 +24,15 @@ public:
     size_t Find(size_t key) const
     {
         if (dense)
-            return key < array.size() ? array[key] : kNone;
-        if (slots.empty())
+            return key < table.size() ? table[key] : kNone;
+        if (table.empty())
             return kNone;
-        const size_t mask = slots.size() - 1;
+        const size_t mask = SlotCount() - 1;
         for (size_t s = Home(key) & mask;; s = (s + 1) & mask) {
-            if (slots[s].key == kNone)
+            if (table[2 * s] == kNone)
                 return kNone;
-            if (slots[s].key == key)
-                return slots[s].value;
+            if (table[2 * s] == key)
+                return table[2 * s + 1];
         }
     }
 
@@ -40,33 +43,32 @@ public:
         if (key > maxKey || used == 1)
             maxKey = key;
         if (dense) {
-            if (key >= array.size()) {
-                if (!DenseFits(key)) {
+            if (key >= table.size()) {
+                if (key >= kLeaveDenseSlots * used) {
                     ToHash();
                     HashInsert(key, value);
                     return;
                 }
-                array.resize(std::max(key + 1, array.size() * 2), kNone);
+                table.resize(std::max(key + 1, table.size() * 2), kNone);
             }
-            array[key] = value;
+            table[key] = value;
             return;
         }
         HashInsert(key, value);
-        if (used >= kDenseMinimum && DenseFits(maxKey))
+        if (used >= kDenseMinimum && maxKey < kEnterDenseSlots * used)
             ToDense();
     }
 
     size_t Size() const { return used; }
 
 private:
-    struct Slot
-    {
-        size_t key = kNone;
-        size_t value = kNone;
-    };
     static constexpr size_t kDenseMinimum = 1024;
+    static constexpr size_t kEnterDenseSlots = 2;
+    static constexpr size_t kLeaveDenseSlots = 4;
+    static constexpr size_t kFirstSlots = 4;
 
-    bool DenseFits(size_t key) const { return key < 4 * used; }
+    // Hash form: slot s holds its key at table[2s] (kNone: free) and its value at table[2s + 1].
+    size_t SlotCount() const { return table.size() / 2; }
 
     static size_t Home(size_t key)
     {
@@ -77,64 +79,60 @@ private:
         return static_cast<size_t>(x);
     }
 
+    // Grows the table so that it stays at most half full (three quarters while tiny).
     void HashInsert(size_t key, size_t value)
     {
-        if (hashUsed * 2 + 2 > slots.size())
-            Rehash(slots.empty() ? 64 : slots.size() * 2);
-        slots[FreeSlot(key)] = {key, value};
-        ++hashUsed;
+        const size_t slots = SlotCount();
+        if (slots == 0 || (slots <= 8 ? 4 * used > 3 * slots : 2 * used > slots))
+            Rehash(slots == 0 ? kFirstSlots : slots * 2);
+        Place(key, value);
     }
 
-    size_t FreeSlot(size_t key) const
+    void Place(size_t key, size_t value)
     {
-        const size_t mask = slots.size() - 1;
+        const size_t mask = SlotCount() - 1;
         size_t s = Home(key) & mask;
-        while (slots[s].key != kNone)
+        while (table[2 * s] != kNone)
             s = (s + 1) & mask;
-        return s;
+        table[2 * s] = key;
+        table[2 * s + 1] = value;
     }
 
-    void Rehash(size_t size)
+    void Rehash(size_t slots)
     {
-        std::vector<Slot> old = std::move(slots);
-        slots.assign(size, Slot {});
-        for (const Slot& s : old)
-            if (s.key != kNone)
-                slots[FreeSlot(s.key)] = s;
+        std::vector<size_t> old(2 * slots, kNone);
+        old.swap(table);
+        for (size_t s = 0; s + 1 < old.size(); s += 2)
+            if (old[s] != kNone)
+                Place(old[s], old[s + 1]);
     }
 
     void ToDense()
     {
-        array.assign(maxKey + 1, kNone);
-        for (const Slot& s : slots)
-            if (s.key != kNone)
-                array[s.key] = s.value;
-        slots = {};
-        hashUsed = 0;
+        std::vector<size_t> array(maxKey + 1, kNone);
+        for (size_t s = 0; s + 1 < table.size(); s += 2)
+            if (table[s] != kNone)
+                array[table[s]] = table[s + 1];
+        table.swap(array);
         dense = true;
     }
 
+    // Called with `used` already counting the entry about to be placed.
     void ToHash()
     {
-        std::vector<size_t> old = std::move(array);
-        array = {};
+        size_t slots = kFirstSlots;
+        while (2 * used > slots)
+            slots *= 2;
+        std::vector<size_t> array(2 * slots, kNone);
+        array.swap(table);
         dense = false;
-        hashUsed = 0;
-        size_t size = 64;
-        while (used * 2 + 2 > size)
-            size *= 2;
-        slots.assign(size, Slot {});
-        for (size_t key = 0; key < old.size(); ++key)
-            if (old[key] != kNone) {
-                slots[FreeSlot(key)] = {key, old[key]};
-                ++hashUsed;
-            }
+        for (size_t key = 0; key < array.size(); ++key)
+            if (array[key] != kNone)
+                Place(key, array[key]);
     }
 
-    bool dense = false;
-    std::vector<Slot> slots;
-    size_t hashUsed = 0;
-    std::vector<size_t> array;
+    std::vector<size_t> table;
     size_t used = 0;
     size_t maxKey = 0;
+    bool dense = false;
 };

@@ -17,7 +17,9 @@ size_t OvMesh3d::AddVertex(const OvPoint3d& p)
 size_t OvMesh3d::AddVertex(const OvPoint3d& p, const WeldProbe& probe)
 {
     const size_t index = vertices.count;
-    if (index >= OvPointWeldIndex::kMaxVertices)
+    // A point that is not finite never enters a mesh, so no writer meets one; a
+    // facet that names the missing vertex is refused by AddFacet.
+    if (index >= OvPointWeldIndex::kMaxVertices || !IsFinite(p))
         return OvNoIndex;
     const size_t vertex = weldMap.Weld(p, probe, index, vertices);
     if (vertex == index) {

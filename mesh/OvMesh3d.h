@@ -31,8 +31,8 @@ public:
     OvPoint3d& Vertex(size_t i) override { return vertices.At(i); }
     const OvBoundingBox& BoundingBox() const override { return box; }
 
-    // The vertex welded to p, appended when there is none; OvNoIndex only when the
-    // mesh already holds OvPointWeldIndex::kMaxVertices vertices.
+    // The vertex welded to p, appended when there is none; OvNoIndex when p is not
+    // finite or the mesh already holds OvPointWeldIndex::kMaxVertices vertices.
     size_t AddVertex(const OvPoint3d& p);
     // The same with the probe ProbeVertex(p) gave earlier (probes stay valid
     // while the mesh grows). Taking the probes of a few points before adding

@@ -2,7 +2,6 @@
 #include "OvObjReader.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -95,6 +94,7 @@ template <typename Fn> void ForEachToken(std::string_view text, Fn&& fn)
 OvObjReader::OvObjReader(const std::string& path, const std::string& defaultGroupName)
     : defaultGroup(defaultGroupName.empty() ? GetPathTitle(path) : defaultGroupName)
 {
+    loneCrEndsLine = true;
     if (!Open(path, kReadText))
         throw OvMeshFilerException("Can not open file.");
 }
@@ -209,9 +209,8 @@ void OvObjReader::ParseVertex()
         if (p == nullptr)
             Fail("Invalid file format.");
     }
-    const OvPoint3d point {xyz[0], xyz[1], xyz[2]};
-    // A point that is not finite enters no mesh; faces that use it are dropped.
-    vertexIndex.PushBack(IsFinite(point) ? builder->AddVertex(point) : OvNoIndex);
+    // A point that is not finite enters no mesh (OvNoIndex); faces that use it are dropped.
+    vertexIndex.PushBack(builder->AddVertex({xyz[0], xyz[1], xyz[2]}));
 }
 
 void OvObjReader::ParseFace()

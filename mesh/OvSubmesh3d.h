@@ -15,6 +15,9 @@ public:
     IOvMesh3d* parent;
     OvChunkedArray<OvFacet> localFacets;
     OvChunkedArray<size_t> localToParentVertex;
+    // The inverse of localToParentVertex, kept only once the submesh has more than
+    // kFewVertices vertices: a small group (most groups of many files) looks
+    // through its few vertices instead and costs no table. Ask LocalVertexOf.
     OvIndexMap parentToLocalVertex;
     OvChunkedArray<size_t> parentFacets;
     OvBoundingBox box;
@@ -31,8 +34,13 @@ public:
     OvPoint3d& Vertex(size_t i) override { return parent->Vertex(localToParentVertex.At(i)); }
     const OvBoundingBox& BoundingBox() const override { return box; }
 
+    // The local number of a parent vertex, or OvIndexMap::kNone when the submesh does not use it.
+    size_t LocalVertexOf(size_t parentVertex) const;
+
     // Adds parent facet i (taken unchanged) and returns its local facet index.
     size_t AddParentFacet(size_t parentFacet);
     // Prepares for n more facets.
     void Reserve(size_t facetCount);
+
+    static constexpr size_t kFewVertices = 8;
 };

@@ -7,6 +7,7 @@
 
 #include "Ov3dmModel.h"
 #include "OvCodePage.h"
+#include "OvRegularFile.h"
 
 namespace {
 
@@ -1212,7 +1213,8 @@ void Ov3dmModel::Read(const uint8_t* data, size_t size)
 
 void Ov3dmModel::ReadFile(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Only a regular file: a FIFO or a device would never end.
+    std::FILE* file = OvOpenRegularStream(path);
     if (!file)
         throw Ov3dmArchiveError("cannot open the file");
     std::vector<uint8_t> bytes;

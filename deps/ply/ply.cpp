@@ -29,12 +29,14 @@ struct t_ply_property_
     p_ply_read_cb read_cb = nullptr;
     void* pdata = nullptr;
     long idata = 0;
+    size_t position = 0; // index in its element's list: the next one is found at once
 };
 
 struct t_ply_element_
 {
     std::string name;
     long ninstances = 0;
+    size_t position = 0; // index in the handle's list
     // A deque keeps the addresses handed out as p_ply_property stable while properties are added.
     std::deque<t_ply_property_> properties;
 };
@@ -306,6 +308,10 @@ struct t_ply_
     std::deque<t_ply_element_> elements;
     std::deque<std::string> comments;
     std::deque<std::string> obj_infos;
+    // Where the last comment and obj_info walks stood, so that walking all of
+    // them stays linear.
+    size_t commentWalk = 0;
+    size_t objInfoWalk = 0;
     t_ply_argument_ argument;
     // Set while the error callback runs: a ply_close from inside it releases the
     // handle quietly and marks the flag, so the library never touches it again.
@@ -449,6 +455,7 @@ struct t_ply_
             property.type = static_cast<e_ply_type>(t);
         }
         property.name = ReadWord(word);
+        property.position = elements.back().properties.size();
         elements.back().properties.push_back(std::move(property));
     }
 
@@ -489,10 +496,11 @@ struct t_ply_
             } else if (keyword == "obj_info") {
                 obj_infos.push_back(ReadLineText());
             } else if (keyword == "element") {
-                t_ply_element_ element;
+                // Made in place: moving an element would allocate for its property list twice.
+                t_ply_element_& element = elements.emplace_back();
+                element.position = elements.size() - 1;
                 element.name = ReadWord(word);
                 element.ninstances = ReadCount();
-                elements.push_back(std::move(element));
             } else if (keyword == "property") {
                 ReadProperty();
             } else if (keyword == "end_header") {
@@ -764,7 +772,11 @@ p_ply_error_cb CallbackOrDefault(p_ply_error_cb error_cb)
 
 } // namespace
 
-p_ply ply_open(const char* name, p_ply_error_cb error_cb, long idata, void* pdata)
+namespace {
+
+// A read handle on `file` (null: the file could not be opened), or null after
+// reporting why not.
+p_ply OpenReader(FilePtr file, p_ply_error_cb error_cb, long idata, void* pdata)
 {
     const p_ply_error_cb callback = CallbackOrDefault(error_cb);
     std::unique_ptr<t_ply_> ply(new (std::nothrow) t_ply_);
@@ -780,13 +792,25 @@ p_ply ply_open(const char* name, p_ply_error_cb error_cb, long idata, void* pdat
     ply->error_cb = callback;
     ply->idata = idata;
     ply->pdata = pdata;
-    ply->file.reset(name != nullptr ? std::fopen(name, "rb") : nullptr);
+    ply->file = std::move(file);
     if (ply->file == nullptr) {
         ply.reset();
         callback(nullptr, "Unable to open file");
         return nullptr;
     }
     return ply.release();
+}
+
+} // namespace
+
+p_ply ply_open(const char* name, p_ply_error_cb error_cb, long idata, void* pdata)
+{
+    return OpenReader(FilePtr(name != nullptr ? std::fopen(name, "rb") : nullptr), error_cb, idata, pdata);
+}
+
+p_ply ply_open_from_file(FILE* file, p_ply_error_cb error_cb, long idata, void* pdata)
+{
+    return OpenReader(FilePtr(file, FileCloser {false}), error_cb, idata, pdata);
 }
 
 int ply_read_header(p_ply ply)
@@ -873,25 +897,35 @@ int ply_get_ply_user_data(p_ply ply, void** pdata, long* idata)
 
 namespace {
 
-// The item after `last` in a deque (the first when last is null), or null.
+// The item after `last` in a deque (the first when last is null), or null. Each
+// item knows its position, so a walk over all of them is linear; an item of
+// another list gives null.
 template <typename T> T* NextIn(std::deque<T>& items, const T* last)
 {
     if (last == nullptr)
         return items.empty() ? nullptr : &items.front();
-    for (size_t i = 0; i + 1 < items.size(); ++i)
-        if (&items[i] == last)
-            return &items[i + 1];
-    return nullptr;
+    const size_t i = last->position;
+    if (i + 1 >= items.size() || &items[i] != last)
+        return nullptr;
+    return &items[i + 1];
 }
 
-const char* NextText(std::deque<std::string>& texts, const char* last)
+// The same for texts, which carry no position: `walk` remembers where the last
+// answer stood, so walking them in order is linear too.
+const char* NextText(std::deque<std::string>& texts, const char* last, size_t& walk)
 {
-    if (last == nullptr)
+    if (last == nullptr) {
+        walk = 0;
         return texts.empty() ? nullptr : texts.front().c_str();
-    for (size_t i = 0; i + 1 < texts.size(); ++i)
-        if (texts[i].c_str() == last)
-            return texts[i + 1].c_str();
-    return nullptr;
+    }
+    size_t i = walk < texts.size() && texts[walk].c_str() == last ? walk : texts.size();
+    for (size_t k = 0; i == texts.size() && k < texts.size(); ++k)
+        if (texts[k].c_str() == last)
+            i = k;
+    if (i + 1 >= texts.size())
+        return nullptr;
+    walk = i + 1;
+    return texts[walk].c_str();
 }
 
 } // namespace
@@ -936,12 +970,12 @@ int ply_get_property_info(p_ply_property property, const char** name, e_ply_type
 
 const char* ply_get_next_comment(p_ply ply, const char* last)
 {
-    return ply != nullptr ? NextText(ply->comments, last) : nullptr;
+    return ply != nullptr ? NextText(ply->comments, last, ply->commentWalk) : nullptr;
 }
 
 const char* ply_get_next_obj_info(p_ply ply, const char* last)
 {
-    return ply != nullptr ? NextText(ply->obj_infos, last) : nullptr;
+    return ply != nullptr ? NextText(ply->obj_infos, last, ply->objInfoWalk) : nullptr;
 }
 
 namespace {
@@ -1022,6 +1056,7 @@ void AddProperty(p_ply ply, const char* name, e_ply_type type, e_ply_type length
     property.type = type;
     property.length_type = isList ? length_type : PLY_LIST;
     property.value_type = isList ? value_type : PLY_LIST;
+    property.position = ply->elements.back().properties.size();
     ply->elements.back().properties.push_back(std::move(property));
 }
 
@@ -1036,6 +1071,7 @@ int ply_add_element(p_ply ply, const char* name, long ninstances)
         t_ply_element_ element;
         element.name = name;
         element.ninstances = ninstances;
+        element.position = ply->elements.size();
         ply->elements.push_back(std::move(element));
     });
 }

@@ -60,6 +60,9 @@ typedef int (*p_ply_read_cb)(p_ply_argument argument);
 
 // Reading.
 p_ply ply_open(const char* name, p_ply_error_cb error_cb, long idata, void* pdata);
+// The same on a stream the caller opened for reading and keeps (ply_close leaves
+// closing it to the caller); a null stream is "Unable to open file".
+p_ply ply_open_from_file(FILE* file, p_ply_error_cb error_cb, long idata, void* pdata);
 int ply_read_header(p_ply ply);
 // Binds a callback (with its pdata and idata) to a property; returns the element's
 // instance count, or 0 without a message when the element or property is missing.

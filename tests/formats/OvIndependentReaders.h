@@ -6,6 +6,7 @@
 #include <string>
 
 #include "OvFormatsTestSupport.h"
+#include "OvMeshFiler.h"
 
 struct OvAdmeshReport
 {
@@ -97,4 +98,30 @@ inline bool CoinAvailable()
 #else
     return false;
 #endif
+}
+
+// Coin reads what a scene writer (Open Inventor, VRML) writes: two tetrahedra
+// as one shape from the whole mesh, and as two shapes from two groups, the first
+// holding the first firstGroupFacets facets.
+inline void ExpectCoinReadsSceneWriter(OvMeshFiler& filer, const OvTestFolder& folder, const std::string& extension,
+                                       size_t firstGroupFacets)
+{
+    OvMeshModel model;
+    AddTetrahedron(model.mesh);
+    AddTetrahedron(model.mesh, 3.0f);
+    const std::string meshPath = folder / ("mesh." + extension);
+    ASSERT_TRUE(filer.WriteMesh(model.mesh, meshPath));
+    OvCoinReport coin = RunCoinCount(meshPath);
+    ASSERT_TRUE(coin.ran);
+    EXPECT_EQ(coin.triangles, 8);
+    EXPECT_EQ(coin.shapes, 1);
+
+    for (size_t i = 0; i < 8; ++i)
+        model.Group(i < firstGroupFacets ? "first" : "second")->AddParentFacet(i);
+    const std::string groupsPath = folder / ("groups." + extension);
+    ASSERT_TRUE(filer.WriteGroups(model, groupsPath));
+    coin = RunCoinCount(groupsPath);
+    ASSERT_TRUE(coin.ran);
+    EXPECT_EQ(coin.triangles, 8);
+    EXPECT_EQ(coin.shapes, 2);
 }

@@ -102,24 +102,8 @@ TEST_F(OvMeshIvFilerTest, CoinReadsTheTrianglesWeWrite)
 {
     if (!CoinAvailable())
         GTEST_SKIP() << "libcoin-dev is not installed (scripts/setup.sh installs it)";
-    OvMeshModel model;
-    AddTetrahedron(model.mesh);
-    AddTetrahedron(model.mesh, 3.0f);
-    const std::string meshPath = folder / "mesh.iv";
-    ASSERT_TRUE(OvMeshIvFiler().WriteMesh(model.mesh, meshPath));
-    OvCoinReport coin = RunCoinCount(meshPath);
-    ASSERT_TRUE(coin.ran);
-    EXPECT_EQ(coin.triangles, 8);
-    EXPECT_EQ(coin.shapes, 1);
-
-    for (size_t i = 0; i < 8; ++i)
-        model.Group(i < 3 ? "first" : "second")->AddParentFacet(i);
-    const std::string groupsPath = folder / "groups.iv";
-    ASSERT_TRUE(OvMeshIvFiler().WriteGroups(model, groupsPath));
-    coin = RunCoinCount(groupsPath);
-    ASSERT_TRUE(coin.ran);
-    EXPECT_EQ(coin.triangles, 8);
-    EXPECT_EQ(coin.shapes, 2);
+    OvMeshIvFiler filer;
+    ExpectCoinReadsSceneWriter(filer, folder, "iv", 3);
 }
 
 } // namespace

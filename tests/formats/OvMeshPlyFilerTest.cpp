@@ -22,6 +22,23 @@ protected:
 const std::string kSquareVertices = "element vertex 5\nproperty float x\nproperty float y\nproperty float z\n";
 const std::string kSquareBody = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 1.5 0\n";
 
+// Reads path into mesh and expects success for an empty message, else that
+// message with no line number.
+void ExpectReadResult(OvMeshPlyFiler& filer, const std::string& path, OvMesh3d& mesh, const char* message)
+{
+    if (*message == '\0') {
+        EXPECT_TRUE(filer.ReadMesh(path, mesh));
+        return;
+    }
+    try {
+        filer.ReadMesh(path, mesh);
+        ADD_FAILURE() << "read without an error";
+    } catch (const OvMeshFilerException& e) {
+        EXPECT_EQ(e.message, message);
+        EXPECT_EQ(e.line, -1);
+    }
+}
+
 std::string AsciiFile(const std::string& items, const std::string& body)
 {
     return "ply\nformat ascii 1.0\n" + items + "end_header\n" + body;
@@ -78,57 +95,47 @@ TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
          AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 0 1 5\n")),
          5,
          {},
-         "Aborted by user"},
+         "Invalid file format."},
         {"negative index",
          AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 -1 1 2\n")),
          5,
          {},
-         "Aborted by user"},
+         "Invalid file format."},
         {"face before vertex",
          AsciiFile(face + kSquareVertices, std::string("3 0 1 2\n") + kSquareBody),
          0,
          {},
-         "Aborted by user"},
+         "Invalid file format."},
         {"no x property",
          AsciiFile("element vertex 1\nproperty float y\nproperty float z\n" + face, "0 0\n3 0 0 0\n"),
          0,
          {},
-         "Aborted by user"},
+         "Invalid file format."},
         {"second face fails after the first",
          AsciiFile(kSquareVertices + "element face 2\nproperty list uchar int vertex_indices\n",
                    kSquareBody + std::string("3 0 1 2\n3 0 1 9\n")),
          5,
          {{{0, 1, 2}}},
-         "Aborted by user"},
+         "Invalid file format."},
         {"NaN index",
          AsciiFile(kSquareVertices + "element face 1\nproperty list uchar float vertex_indices\n",
                    kSquareBody + std::string("3 0 1 nan\n")),
          5,
          {},
-         "Aborted by user"},
+         "Invalid file format."},
         {"huge index",
          AsciiFile(kSquareVertices + "element face 1\nproperty list uchar double vertex_indices\n",
                    kSquareBody + std::string("3 0 1 1e300\n")),
          5,
          {},
-         "Aborted by user"},
+         "Invalid file format."},
         {"bad header", "ply\nformat ascii 1.0\nelemnt vertex 1\n", 0, {}, "Unexpected token 'elemnt'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         OvMesh3d mesh;
         const std::string path = folder.Write("f.ply", c.file);
-        if (*c.message == '\0') {
-            EXPECT_TRUE(filer.ReadMesh(path, mesh));
-        } else {
-            try {
-                filer.ReadMesh(path, mesh);
-                ADD_FAILURE() << "read without an error";
-            } catch (const OvMeshFilerException& e) {
-                EXPECT_EQ(e.message, c.message);
-                EXPECT_EQ(e.line, -1);
-            }
-        }
+        ExpectReadResult(filer, path, mesh, c.message);
         EXPECT_EQ(mesh.VertexCount(), c.vertices);
         EXPECT_EQ(FacetsOf(mesh), c.facets);
     }
@@ -174,7 +181,8 @@ TEST_F(OvMeshPlyFilerTest, DuplicatePointsWeldAndNonFiniteCornersRefuseTheirFace
                                                       "0 0 0\n1 0 0\n1 1 0\n0 0 0\nnan 1 0\n"
                                                       "3 3 1 2\n3 0 1 4\n4 0 2 4 1\n")),
                                mesh));
-    EXPECT_EQ(mesh.VertexCount(), 4u); // file vertices 0 and 3 are one mesh vertex
+    // File vertices 0 and 3 are one mesh vertex; the NaN point enters no mesh.
+    EXPECT_EQ(mesh.VertexCount(), 3u);
     // (3,1,2) is (0,1,2); facets at the NaN corner are refused, the fan's last one is not.
     EXPECT_EQ(FacetsOf(mesh), (std::vector<OvFacet> {{{0, 1, 2}}}));
 }
@@ -212,8 +220,9 @@ TEST_F(OvMeshPlyFilerTest, RealFiles)
         // A face list inside the vertex element, no face element, and no list values in the body.
         {"PLY/issue623.ply", 1, 0, "Error reading 'vertex_indices' of 'vertex' number 0"},
         // A binary point cloud whose body ends 69 bytes early, inside vertex 70048; the
-        // 70048 vertices before it weld into 64924.
-        {"PLY/pond.0.ply", 64924, 0, "Error reading 'diffuse_red' of 'vertex' number 70048"},
+        // 70048 vertices before it weld into 64924 points, 639 of which are NaN and
+        // enter no mesh.
+        {"PLY/pond.0.ply", 64285, 0, "Error reading 'diffuse_red' of 'vertex' number 70048"},
         {"PLY/Wuson.ply", 0, 0, "Unexpected token 'Created'"}, // a header line without "comment"
         {"invalid/empty.ply", 0, 0, "Unable to read magic number from file"},
     };
@@ -222,16 +231,7 @@ TEST_F(OvMeshPlyFilerTest, RealFiles)
         const std::string path = models + c.file;
         ASSERT_TRUE(std::filesystem::exists(path)) << "the assimp-testmodels package is missing";
         OvMesh3d mesh;
-        if (*c.message == '\0') {
-            EXPECT_TRUE(filer.ReadMesh(path, mesh));
-        } else {
-            try {
-                filer.ReadMesh(path, mesh);
-                ADD_FAILURE() << "read without an error";
-            } catch (const OvMeshFilerException& e) {
-                EXPECT_EQ(e.message, c.message);
-            }
-        }
+        ExpectReadResult(filer, path, mesh, c.message);
         EXPECT_EQ(mesh.VertexCount(), c.vertices);
         EXPECT_EQ(mesh.FacetCount(), c.facets);
     }
@@ -309,7 +309,7 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
         filer.WriteMesh(mesh, path);
         FAIL() << "wrote an infinite coordinate";
     } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.message, "Failed writing z of vertex 3 (binary output: float32)");
+        EXPECT_EQ(e.message, "Can not write to file.");
     }
     EXPECT_EQ(ReadFileBytes(path), "earlier contents");
     EXPECT_EQ(folder.Entries().size(), 1u);
@@ -321,14 +321,14 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
         filer.WriteMesh(finite, "/dev/full");
         FAIL() << "wrote to a full device";
     } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.message, "Error closing up");
+        EXPECT_EQ(e.message, "Can not write to file.");
     }
 
     try {
         filer.WriteMesh(mesh, folder / "no/such/folder.ply");
         FAIL() << "wrote into a missing folder";
     } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.message, "Unable to create file");
+        EXPECT_EQ(e.message, "Can not write to file.");
     }
 }
 

@@ -127,12 +127,22 @@ TEST_F(OvMeshStlFilerTest, AsciiLayout)
         {"only the solid line", "solid\n", "", 0},
         {"solid and one more line", "solid\nendsolid\n", "", 0},
         {"a second solid is not read", "solid a\n" + first + "endsolid a\nsolid b\n" + first + "endsolid b\n", "", 1},
-        {"a blank line inside a facet stops reading",
-         "solid\n" + first + "  facet normal 0 0 1\n\n    outer loop\n" + first.substr(first.find("      vertex")) +
-             first,
-         "", 1},
+        {"blank lines carry nothing",
+         "solid\n\n" + first + "  facet normal 0 0 1\n\n    outer loop\n  \t\n" +
+             first.substr(first.find("      vertex")) + "\n" + AsciiFacet(kTwoTriangles[1]),
+         "", 3},
         {"a vertex line with two numbers stops reading", "solid\n" + first + "facet\nouter\nvertex 1 2\n", "", 1},
-        {"nan is no number", "solid\n" + first + "facet\nouter\nvertex nan 0 0\nvertex 1 0 0\nvertex 0 1 0\n", "", 1},
+        {"a nan facet is refused and reading goes on",
+         "solid\n" + first + "facet\nouter\nvertex nan 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n" +
+             AsciiFacet(kTwoTriangles[1]),
+         "", 2},
+        {"-inf, INFINITY and 1e39 too",
+         "solid\n" + first +
+             "facet\nouter\nvertex -inf 0 0\nvertex 1 INFINITY 0\nvertex 0 1 1e39\nendloop\nendfacet\n" +
+             AsciiFacet(kTwoTriangles[1]),
+         "", 2},
+        {"a word that only begins like inf stops reading",
+         "solid\n" + first + "facet\nouter\nvertex information 0 0\nvertex 1 0 0\nvertex 0 1 0\n", "", 1},
         {"cut inside the last facet", "solid\n" + two.substr(0, two.size() - 20), "", 1},
         {"solidmodel", "solidmodel\n" + two, "Invalid file format.", 0},
         {"long first word", "solid" + std::string(10000, 'x') + "\n" + two, "Invalid file format.", 0},

@@ -102,24 +102,8 @@ TEST_F(OvMeshVrmlFilerTest, CoinReadsTheTrianglesWeWrite)
 {
     if (!CoinAvailable())
         GTEST_SKIP() << "libcoin-dev is not installed (scripts/setup.sh installs it)";
-    OvMeshModel model;
-    AddTetrahedron(model.mesh);
-    AddTetrahedron(model.mesh, 3.0f);
-    const std::string meshPath = folder / "mesh.wrl";
-    ASSERT_TRUE(OvMeshVrmlFiler().WriteMesh(model.mesh, meshPath));
-    OvCoinReport coin = RunCoinCount(meshPath);
-    ASSERT_TRUE(coin.ran);
-    EXPECT_EQ(coin.triangles, 8);
-    EXPECT_EQ(coin.shapes, 1);
-
-    for (size_t i = 0; i < 8; ++i)
-        model.Group(i < 5 ? "one" : "two")->AddParentFacet(i);
-    const std::string groupsPath = folder / "groups.wrl";
-    ASSERT_TRUE(OvMeshVrmlFiler().WriteGroups(model, groupsPath));
-    coin = RunCoinCount(groupsPath);
-    ASSERT_TRUE(coin.ran);
-    EXPECT_EQ(coin.triangles, 8);
-    EXPECT_EQ(coin.shapes, 2);
+    OvMeshVrmlFiler filer;
+    ExpectCoinReadsSceneWriter(filer, folder, "wrl", 5);
 }
 
 } // namespace

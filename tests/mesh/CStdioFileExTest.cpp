@@ -76,6 +76,41 @@ TEST(CStdioFileEx, ReadsLinesOfEveryEncoding)
     }
 }
 
+// With loneCrEndsLine (the OBJ reader), a CR that no LF follows ends a line too,
+// also when the CR is the last byte of one buffer fill and the LF the first of the next.
+TEST(CStdioFileEx, LoneCrEndsALineWhenAsked)
+{
+    const std::string fill(256 * 1024 - 1, 'x'); // the CR lands on the read buffer's last byte
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"old Mac text", "v 0 0 0\rv 1 0 0\rf 1 2 3\r", {"v 0 0 0", "v 1 0 0", "f 1 2 3"}},
+        {"mixed ends", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"cr cr lf is two lines", "a\r\r\nb", {"a", "", "b"}},
+        {"cr lf across buffer fills", fill + "\r\nnext", {fill, "next"}},
+        {"lone cr at a buffer's end", fill + "\rnext", {fill, "next"}},
+        {"cr as the last byte", "a\r", {"a"}},
+    };
+    OvTestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "cr.txt";
+        WriteFileBytes(path, c.bytes);
+        CStdioFileEx file;
+        file.loneCrEndsLine = true;
+        ASSERT_TRUE(file.Open(path, CStdioFileEx::kReadText));
+        std::vector<std::string> lines;
+        std::string line;
+        while (file.ReadString(line))
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST(CStdioFileEx, BinaryModeKeepsCarriageReturns)
 {
     OvTestFolder folder;

@@ -42,4 +42,33 @@ TEST(OvIndexMap, AgreesWithStdMapThroughLayoutChanges)
     EXPECT_EQ(map.Find((size_t(1) << 40) + 1), OvIndexMap::kNone);
 }
 
+// Keys that once made the map change form at every other insert (one just past
+// four slots per entry, then the smallest unused one): it stays right throughout.
+TEST(OvIndexMap, AlternatingFarAndNearKeysStayFound)
+{
+    OvIndexMap map;
+    std::map<size_t, size_t> reference;
+    size_t smallest = 0;
+    const auto insert = [&](size_t key) {
+        const size_t value = reference.size();
+        map.Insert(key, value);
+        reference[key] = value;
+        while (reference.count(smallest))
+            ++smallest;
+    };
+    while (reference.size() < 1024)
+        insert(smallest);
+    while (reference.size() < 20000) {
+        size_t far = 4 * (reference.size() + 1);
+        while (reference.count(far))
+            ++far;
+        insert(far);
+        insert(smallest);
+    }
+    EXPECT_EQ(map.Size(), reference.size());
+    for (const auto& [key, value] : reference)
+        ASSERT_EQ(map.Find(key), value) << key;
+    EXPECT_EQ(map.Find(smallest), OvIndexMap::kNone);
+}
+
 } // namespace

@@ -329,7 +329,7 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
             EXPECT_EQ(group.box.max, shell.box.max);
             for (size_t v = 0; v < shell.VertexCount(); ++v) {
                 ASSERT_EQ(group.localToParentVertex[v], shell.localToParentVertex[v]);
-                ASSERT_EQ(group.parentToLocalVertex.Find(shell.localToParentVertex[v]), v);
+                ASSERT_EQ(group.LocalVertexOf(shell.localToParentVertex[v]), v);
             }
             for (size_t i = 0; i < shell.FacetCount(); ++i) {
                 ASSERT_EQ(group.parentFacets[i], shell.parentFacets[i]);

@@ -13,6 +13,8 @@ namespace {
 
 using plytest::Messages;
 using plytest::RecordError;
+using plytest::CloseAndThrow;
+using plytest::Thrown;
 
 struct Event
 {
@@ -387,20 +389,6 @@ TEST_F(PlyRead, ElementCountsAreNotTruncated)
     EXPECT_EQ(ply_close(ply), 1);
 }
 
-struct Thrown : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-// Releases the handle when there is one, then throws: the way a C++ caller leaves the library.
-void CloseAndThrow(p_ply ply, const char* message)
-{
-    RecordError(ply, message);
-    if (ply != nullptr)
-        ply_close(ply);
-    throw Thrown(message);
-}
-
 TEST_F(PlyRead, ErrorCallbackMayCloseAndThrow)
 {
     EXPECT_THROW(ply_open((folder / "missing.ply").c_str(), CloseAndThrow, 0, nullptr), Thrown);
@@ -422,6 +410,50 @@ TEST_F(PlyRead, ErrorCallbackMayCloseAndThrow)
         EXPECT_EQ(Messages().size(), 1u);
         EXPECT_EQ(plytest::MessageHadHandle(), (std::vector<bool> {true}));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each element and property knows its place and texts remember the walk, so a
+// header of many items is walked in linear time; the answers stay those of a
+// search from the start, for any item asked about in any order.
+TEST_F(PlyRead, HeaderWalksAnswerForAnyItemInAnyOrder)
+{
+    FILE* stream = std::fopen(folder
+                                  .Write("walk.ply",
+                                         "ply\nformat ascii 1.0\ncomment one\ncomment two\ncomment three\n"
+                                         "element a 0\nproperty int p\nproperty int q\n"
+                                         "element b 0\nproperty int r\nend_header\n")
+                                  .c_str(),
+                              "rb");
+    ASSERT_NE(stream, nullptr);
+    p_ply ply = ply_open_from_file(stream, RecordError, 0, nullptr);
+    ASSERT_TRUE(ply_read_header(ply));
+    const p_ply_element a = ply_get_next_element(ply, nullptr);
+    const p_ply_element b = ply_get_next_element(ply, a);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ply_get_next_element(ply, b), nullptr);
+    const p_ply_property p = ply_get_next_property(a, nullptr);
+    const p_ply_property q = ply_get_next_property(a, p);
+    const p_ply_property r = ply_get_next_property(b, nullptr);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(ply_get_next_property(a, q), nullptr);
+    EXPECT_EQ(ply_get_next_property(b, p), nullptr); // a property of another element
+    EXPECT_EQ(ply_get_next_property(a, r), nullptr);
+
+    const char* one = ply_get_next_comment(ply, nullptr);
+    const char* two = ply_get_next_comment(ply, one);
+    const char* three = ply_get_next_comment(ply, two);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(ply_get_next_comment(ply, three), nullptr);
+    EXPECT_STREQ(ply_get_next_comment(ply, one), "two"); // asked again, out of order
+    EXPECT_STREQ(ply_get_next_comment(ply, two), "three");
+    EXPECT_EQ(ply_get_next_comment(ply, "one"), nullptr); // not one of the handle's texts
+    EXPECT_TRUE(ply_close(ply));
+    // The stream stays the caller's.
+    EXPECT_EQ(std::fclose(stream), 0);
 }
 
 } // namespace

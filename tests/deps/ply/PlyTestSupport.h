@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,21 @@ inline void RecordError(p_ply ply, const char* message)
 {
     Messages().emplace_back(message);
     MessageHadHandle().push_back(ply != nullptr);
+}
+
+struct Thrown : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Records the message, releases the handle when there is one, then throws: the
+// way a C++ caller leaves the library from its error callback.
+inline void CloseAndThrow(p_ply ply, const char* message)
+{
+    RecordError(ply, message);
+    if (ply != nullptr)
+        ply_close(ply);
+    throw Thrown(message);
 }
 
 class PlyTest : public testing::Test

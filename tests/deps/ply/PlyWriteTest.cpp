@@ -13,17 +13,18 @@
 
 namespace {
 
+using plytest::CloseAndThrow;
 using plytest::Messages;
 using plytest::RecordError;
+using plytest::Thrown;
 
 class PlyWrite : public plytest::PlyTest
 {};
 
 // Writes the filer's header (a comment, float32 x y z, an int32 list) and a
-// 3-vertex, 1-face body.
-bool WriteTriangle(const std::string& path, e_ply_storage_mode mode)
+// 3-vertex, 1-face body into a handle the library made, and closes it.
+bool WriteTriangleBody(p_ply ply)
 {
-    p_ply ply = ply_create(path.c_str(), mode, RecordError, 0, nullptr);
     if (ply == nullptr)
         return false;
     bool ok = ply_add_comment(ply, "created by kestrano application") && ply_add_element(ply, "vertex", 3) &&
@@ -34,6 +35,11 @@ bool WriteTriangle(const std::string& path, e_ply_storage_mode mode)
     for (const double v : values)
         ok = ok && ply_write(ply, v);
     return ply_close(ply) && ok;
+}
+
+bool WriteTriangle(const std::string& path, e_ply_storage_mode mode)
+{
+    return WriteTriangleBody(ply_create(path.c_str(), mode, RecordError, 0, nullptr));
 }
 
 const char* const kTriangleHeader = "ply\nformat %s 1.0\ncomment created by kestrano application\n"
@@ -133,16 +139,7 @@ TEST_F(PlyWrite, ValuesAreRangeCheckedAndAFailedValueDoesNotAdvance)
 // Writes the triangle file through the caller's stream, which stays open.
 bool WriteTriangleTo(FILE* stream, e_ply_storage_mode mode)
 {
-    p_ply ply = ply_create_to_file(stream, mode, RecordError, 0, nullptr);
-    if (ply == nullptr)
-        return false;
-    bool ok = ply_add_comment(ply, "created by kestrano application") && ply_add_element(ply, "vertex", 3) &&
-        ply_add_scalar_property(ply, "x", PLY_FLOAT32) && ply_add_scalar_property(ply, "y", PLY_FLOAT32) &&
-        ply_add_scalar_property(ply, "z", PLY_FLOAT32) && ply_add_element(ply, "face", 1) &&
-        ply_add_list_property(ply, "vertex_indices", PLY_INT32, PLY_INT32) && ply_write_header(ply);
-    for (const double v : {0.0, 0.1, -1.5, 1234567.0, 1e-7, 3.14159265, 1.23456789e-5, 1e20, -0.0, 3.0, 0.0, 1.0, 2.0})
-        ok = ok && ply_write(ply, v);
-    return ply_close(ply) && ok;
+    return WriteTriangleBody(ply_create_to_file(stream, mode, RecordError, 0, nullptr));
 }
 
 TEST_F(PlyWrite, CallersStreamIsFlushedAndLeftOpen)
@@ -242,19 +239,6 @@ TEST_F(PlyWrite, InvalidHeaderDescriptions)
     EXPECT_EQ(ReadFileBytes(path),
               "ply\nformat ascii 1.0\ncomment after\nobj_info info\nelement v 1\nproperty float x\n"
               "end_header\n1 \n");
-}
-
-struct Thrown : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-void CloseAndThrow(p_ply ply, const char* message)
-{
-    RecordError(ply, message);
-    if (ply != nullptr)
-        ply_close(ply);
-    throw Thrown(message);
 }
 
 TEST_F(PlyWrite, ErrorCallbackMayCloseAndThrowWithOneMessage)

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Reads arbitrary bytes as a 3DM archive and tessellates what it holds, as the
 // filer does, with a small grid limit so that each input stays quick.
-#include <cstddef>
-#include <cstdint>
+#include <algorithm>
+#include <memory>
 
 #include "Ov3dmModel.h"
+#include "OvFuzzHarness.h"
 #include "Ov3dmSurfaceMesher.h"
 
 namespace {
@@ -26,11 +27,13 @@ void Tessellate(const Ov3dmSurface& surface, size_t& budget)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Ov3dmModel model;
-    try {
+    bool read = false;
+    OvFuzzExpectFailures<Ov3dmArchiveError>([&] {
         model.Read(data, size);
-    } catch (const Ov3dmArchiveError&) {
+        read = true;
+    });
+    if (!read)
         return 0;
-    }
     size_t budget = size_t {1} << 16;
     for (const Ov3dmObject& object : model.objects) {
         if (const auto* surface = dynamic_cast<const Ov3dmSurface*>(object.geometry.get())) {

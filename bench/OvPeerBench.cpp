@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: MIT
+// Our readers against the fastest peer that reads the same file, in one run:
+// the benchmark torus (2,000,000 triangles, 1,000,000 vertices by default) as
+// binary STL, ASCII STL, binary PLY, OFF and OBJ, each read by ov_read_file (the
+// viewer's way: the filer registry) and by every peer program found on the
+// path: admesh (STL; -c reads only, --exact also matches the edges), ctmconv
+// (binary PLY to a RAW OpenCTM file) and `assimp info -r` (every format). Each
+// reading is a whole process, timed best of `rounds`, interleaved with its
+// peers (the machine is shared); memory is the process's peak resident set
+// (ru_maxrss) per triangle. Then the writers (binary PLY against OFF and its
+// edge count), Unify Normals, and the scaling of read and unify from 0.5M to
+// 8M triangles. Prints figures and ratios (ours / fastest peer: below 1 means
+// we are faster) beside the goals; asserts nothing.
+//
+//   ov_peer_bench [--rounds N] [--no-scaling] [--rings R --segments S] [folder]
+//
+// The files go to the folder (kept) or to a temporary folder (removed).
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "OvBenchSpawn.h"
+#include "OvBenchTorus.h"
+#include "OvBenchUtil.h"
+#include "OvMeshEdgeCount.h"
+#include "OvMeshModel.h"
+#include "OvMeshObjFiler.h"
+#include "OvMeshOffFiler.h"
+#include "OvMeshPlyFiler.h"
+#include "OvMeshStlFiler.h"
+#include "OvMeshTopology.h"
+
+namespace {
+
+// Peak resident megabytes that fn() adds to the current resident size, and its seconds.
+template <typename Fn> std::pair<double, double> SecondsAndPeakAdded(Fn&& fn)
+{
+    const double before = BenchResidentMegabytes();
+    BenchResetPeak();
+    const double seconds = BenchSeconds(fn);
+    return {seconds, BenchStatusMegabytes("VmHWM") - before};
+}
+
+// --write folder rings segments which: the torus files ("all": the five
+// formats, with the writers' figures; "stl": binary STL only).
+int WriteFiles(const std::string& folder, size_t rings, size_t segments, const std::string& which)
+{
+    OvMesh3d mesh;
+    AddBenchTorus(mesh, rings, segments);
+    malloc_trim(0);
+    const double triangles = static_cast<double>(mesh.FacetCount());
+    OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, folder + "/torus.stl");
+    if (which != "all")
+        return 0;
+    OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(mesh, folder + "/torus-ascii.stl");
+    OvMeshObjFiler().WriteMesh(mesh, folder + "/torus.obj");
+    const auto [plySeconds, plyPeak] =
+        SecondsAndPeakAdded([&] { OvMeshPlyFiler(OvFixedAnswer(true)).WriteMesh(mesh, folder + "/torus.ply"); });
+    const auto [offSeconds, offPeak] =
+        SecondsAndPeakAdded([&] { OvMeshOffFiler().WriteMesh(mesh, folder + "/torus.off"); });
+    size_t edges = 0;
+    const auto [countSeconds, countPeak] = SecondsAndPeakAdded([&] { edges = CountMeshEdges(mesh); });
+    size_t topologyEdges = 0;
+    const auto [topologySeconds, topologyPeak] =
+        SecondsAndPeakAdded([&] { topologyEdges = OvMeshTopology(mesh).edges.count; });
+    std::printf("torus: %zu triangles, %zu vertices, %zu edges (topology: %zu)\n", mesh.FacetCount(),
+                mesh.VertexCount(), edges, topologyEdges);
+    std::printf("writers (in process; peak = resident memory added during the call):\n");
+    std::printf("  %-34s %7.3f s  peak +%6.1f MB\n", "binary PLY writer", plySeconds, plyPeak);
+    std::printf("  %-34s %7.3f s  peak +%6.1f MB  ratio %.2fx binary PLY (goal: at most 2x)\n", "OFF writer",
+                offSeconds, offPeak, offSeconds / plySeconds);
+    std::printf("  %-34s %7.3f s  peak +%6.1f MB (%.1f bytes/triangle)  ratio %.2fx binary PLY\n",
+                "  its edge count (CountMeshEdges)", countSeconds, countPeak, countPeak * 1048576.0 / triangles,
+                countSeconds / plySeconds);
+    std::printf("  %-34s %7.3f s  peak +%6.1f MB (%.1f bytes/triangle)\n", "  the topology it replaced",
+                topologySeconds, topologyPeak, topologyPeak * 1048576.0 / triangles);
+    return 0;
+}
+
+// --unify rings segments: Unify Normals on the torus with 1% of its facets
+// inverted; prints "<seconds> <peak bytes per triangle, the mesh included but
+// not the program's own memory> <bytes per triangle the command adds> <flipped>".
+int Unify(size_t rings, size_t segments)
+{
+    const double base = BenchResidentMegabytes(); // the program's own, taken off the peak
+    OvMeshModel model;
+    AddBenchTorus(model.mesh, rings, segments);
+    std::mt19937_64 pick(2);
+    std::uniform_int_distribution<size_t> facet(0, model.mesh.FacetCount() - 1);
+    for (size_t i = 0; i < model.mesh.FacetCount() / 100; ++i)
+        FlipMeshFacet(&model.mesh, facet(pick));
+    size_t flipped = 0;
+    const auto [seconds, added] = SecondsAndPeakAdded([&] { flipped = model.UnifyAllNormals(); });
+    const double peak = BenchStatusMegabytes("VmHWM") - base;
+    const double triangles = static_cast<double>(model.mesh.FacetCount());
+    std::printf("%.6f %.2f %.2f %zu\n", seconds, peak * 1048576.0 / triangles, added * 1048576.0 / triangles, flipped);
+    return 0;
+}
+
+struct Program
+{
+    std::string name;
+    std::vector<std::string> arguments; // the file is put where "{}" stands
+    std::string executable() const { return arguments.front(); }
+};
+
+bool OnPath(const std::string& program)
+{
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::string> WithFile(const Program& program, const std::string& file, const std::string& scratch)
+{
+    std::vector<std::string> out;
+    for (const std::string& a : program.arguments)
+        out.push_back(a == "{}" ? file : a == "{out}" ? scratch : a);
+    return out;
+}
+
+// Best of `rounds` runs of each program, interleaved; a program not found or
+// never exiting with 0 keeps seconds < 0.
+std::vector<OvBenchRun> BestOf(const std::vector<std::vector<std::string>>& commands, int rounds)
+{
+    std::vector<OvBenchRun> best(commands.size());
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (commands[i].empty())
+                continue;
+            const OvBenchRun run = BenchSpawn(commands[i], true);
+            if (run.seconds >= 0 && (best[i].seconds < 0 || run.seconds < best[i].seconds))
+                best[i] = run;
+        }
+    return best;
+}
+
+double BytesPerTriangle(double megabytes, double triangles)
+{
+    return megabytes * 1048576.0 / triangles;
+}
+
+// One format: ours and its peers, the ratio to the fastest peer.
+void CompareFormat(const char* format, const std::string& file, const std::string& reader,
+                   const std::vector<Program>& peers, double triangles, int rounds, const std::string& scratch)
+{
+    std::vector<std::vector<std::string>> commands {{reader, file}};
+    for (const Program& peer : peers)
+        commands.push_back(OnPath(peer.executable()) ? WithFile(peer, file, scratch) : std::vector<std::string>());
+    const std::vector<OvBenchRun> runs = BestOf(commands, rounds);
+    std::printf("%s (%.1f MB)\n", format, std::filesystem::file_size(file) / 1e6);
+    double fastest = -1;
+    std::string fastestName;
+    for (size_t i = 0; i < peers.size(); ++i) {
+        const OvBenchRun& run = runs[i + 1];
+        if (commands[i + 1].empty()) {
+            std::printf("  %-26s not available\n", peers[i].name.c_str());
+            continue;
+        }
+        if (run.seconds < 0) {
+            std::printf("  %-26s failed\n", peers[i].name.c_str());
+            continue;
+        }
+        std::printf("  %-26s %7.3f s  peak %6.1f MB  %5.1f bytes/triangle\n", peers[i].name.c_str(), run.seconds,
+                    run.peakMegabytes, BytesPerTriangle(run.peakMegabytes, triangles));
+        if (fastest < 0 || run.seconds < fastest) {
+            fastest = run.seconds;
+            fastestName = peers[i].name;
+        }
+    }
+    const OvBenchRun& ours = runs[0];
+    if (ours.seconds < 0) {
+        std::printf("  %-26s failed\n", "ours (ov_read_file)");
+        return;
+    }
+    std::printf("  %-26s %7.3f s  peak %6.1f MB  %5.1f bytes/triangle (goal: at most 40)  [%s]\n",
+                "ours (ov_read_file)", ours.seconds, ours.peakMegabytes,
+                BytesPerTriangle(ours.peakMegabytes, triangles), ours.output.substr(0, ours.output.find('\n')).c_str());
+    if (fastest > 0)
+        std::printf("  ratio ours / fastest peer (%s): %.2fx (goal: at most 0.8x)\n", fastestName.c_str(),
+                    ours.seconds / fastest);
+    else
+        std::printf("  ratio ours / fastest peer: no peer available\n");
+}
+
+double Spread(const std::vector<double>& values)
+{
+    if (values.empty())
+        return 0;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return 100.0 * (*high - *low) / *low;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 6 && std::strcmp(argv[1], "--write") == 0)
+        return WriteFiles(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10), argv[5]);
+    if (argc == 4 && std::strcmp(argv[1], "--unify") == 0)
+        return Unify(std::strtoul(argv[2], nullptr, 10), std::strtoul(argv[3], nullptr, 10));
+
+    int rounds = 3;
+    bool scaling = true;
+    size_t rings = 1000, segments = 1000;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--no-scaling")
+            scaling = false;
+        else if (a == "--rings" && i + 1 < argc)
+            rings = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--segments" && i + 1 < argc)
+            segments = std::strtoul(argv[++i], nullptr, 10);
+        else if (folder.empty() && a.rfind("--", 0) != 0)
+            folder = a;
+        else {
+            std::fprintf(stderr,
+                         "usage: ov_peer_bench [--rounds N] [--no-scaling] [--rings R --segments S] [folder]\n");
+            return 2;
+        }
+    }
+    const bool keep = !folder.empty();
+    if (!keep) {
+        folder = BenchWorkFolder(1, argv);
+        if (folder.empty())
+            return 1;
+    }
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string program = self.string();
+    const std::string reader = (self.parent_path() / "ov_read_file").string();
+    const std::string scratch = folder + "/scratch.ctm";
+    const double triangles = 2.0 * static_cast<double>(rings * segments);
+
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average before the run: %.2f %.2f %.2f (%ld processors); best of %d runs\n", load[0], load[1],
+                load[2], sysconf(_SC_NPROCESSORS_ONLN), rounds);
+    std::fflush(stdout);
+    std::fputs(
+        BenchSpawn({program, "--write", folder, std::to_string(rings), std::to_string(segments), "all"}).output.c_str(),
+        stdout);
+
+    const Program admeshRead {"admesh -c (read only)", {"admesh", "-c", "{}"}};
+    const Program admeshExact {"admesh --exact", {"admesh", "--exact", "{}"}};
+    const Program assimp {"assimp info -r", {"assimp", "info", "{}", "-r"}};
+    const Program ctmconv {"ctmconv (to RAW .ctm)", {"ctmconv", "{}", "{out}", "--method", "RAW"}};
+    std::printf("\nreaders, whole process:\n");
+    CompareFormat("binary STL", folder + "/torus.stl", reader, {admeshRead, admeshExact, assimp}, triangles, rounds,
+                  scratch);
+    CompareFormat("ASCII STL", folder + "/torus-ascii.stl", reader, {admeshRead, admeshExact, assimp}, triangles,
+                  rounds, scratch);
+    CompareFormat("binary PLY", folder + "/torus.ply", reader, {ctmconv, assimp}, triangles, rounds, scratch);
+    CompareFormat("OFF", folder + "/torus.off", reader, {assimp}, triangles, rounds, scratch);
+    CompareFormat("OBJ", folder + "/torus.obj", reader, {assimp}, triangles, rounds, scratch);
+    std::filesystem::remove(scratch);
+    std::fflush(stdout);
+
+    const auto unify = [&](size_t r, size_t s) {
+        OvBenchRun best;
+        for (int round = 0; round < rounds; ++round) {
+            const OvBenchRun run = BenchSpawn({program, "--unify", std::to_string(r), std::to_string(s)});
+            if (run.seconds >= 0 &&
+                (best.seconds < 0 || std::atof(run.output.c_str()) < std::atof(best.output.c_str())))
+                best = run;
+        }
+        double seconds = -1, peak = -1, added = -1;
+        if (best.seconds >= 0)
+            std::sscanf(best.output.c_str(), "%lf %lf %lf", &seconds, &peak, &added);
+        return std::vector<double> {seconds, peak, added};
+    };
+    const std::vector<double> u = unify(rings, segments);
+    std::printf("\nUnify Normals, 1%% of the facets inverted (in process, best of %d): %.3f s, peak %.1f "
+                "bytes/triangle, the mesh included (goal: at most 80), %.1f of them added by the command\n",
+                rounds, u[0], u[1], u[2]);
+
+    if (scaling) {
+        // The reader's fixed cost (program, libraries) is taken off its peak
+        // before dividing, so that only the memory that grows with the mesh counts.
+        BenchSpawn({program, "--write", folder, "2", "3", "stl"});
+        const OvBenchRun empty = BestOf({{reader, folder + "/torus.stl"}}, 1)[0];
+        std::printf("\nscaling (binary STL read: whole process, peak less the %.1f MB of a 12-triangle read; "
+                    "unify: in process)\n",
+                    empty.peakMegabytes);
+        std::printf("  %10s %12s %14s %12s %14s %14s\n", "triangles", "read ns/tri", "read bytes/tri", "unify ns/tri",
+                    "unify bytes/tri", "unify added/tri");
+        // A quarter to four times the torus: 0.5M to 8M triangles by default.
+        const size_t sizes[][2] = {{rings / 2, segments / 2},
+                                   {rings, segments / 2},
+                                   {rings, segments},
+                                   {2 * rings, segments},
+                                   {2 * rings, 2 * segments}};
+        std::vector<double> readTime, readMemory, unifyTime, unifyMemory;
+        for (const auto& size : sizes) {
+            const double n = 2.0 * static_cast<double>(size[0] * size[1]);
+            BenchSpawn({program, "--write", folder, std::to_string(size[0]), std::to_string(size[1]), "stl"});
+            const OvBenchRun read = BestOf({{reader, folder + "/torus.stl"}}, rounds)[0];
+            const std::vector<double> un = unify(size[0], size[1]);
+            const double rt = read.seconds * 1e9 / n;
+            const double rm = BytesPerTriangle(read.peakMegabytes - empty.peakMegabytes, n);
+            std::printf("  %9.1fM %12.1f %14.1f %12.1f %14.1f %14.1f\n", n / 1e6, rt, rm, un[0] * 1e9 / n, un[1],
+                        un[2]);
+            std::fflush(stdout);
+            readTime.push_back(rt);
+            readMemory.push_back(rm);
+            unifyTime.push_back(un[0] * 1e9 / n);
+            unifyMemory.push_back(un[1]);
+        }
+        std::printf("  spread (max - min) / min: read time %.0f%%, read memory %.0f%%, unify time %.0f%%, "
+                    "unify memory %.0f%% (goal: each within 15%%)\n",
+                    Spread(readTime), Spread(readMemory), Spread(unifyTime), Spread(unifyMemory));
+        std::filesystem::remove(folder + "/torus.stl");
+    }
+    getloadavg(load, 3);
+    std::printf("load average after the run: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    if (!keep)
+        std::filesystem::remove_all(folder);
+    return 0;
+}

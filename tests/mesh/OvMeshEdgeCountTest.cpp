@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "OvMeshEdgeCount.h"
+#include "OvMeshTopology.h"
+#include "OvSubmesh3d.h"
+#include "OvTestMeshes.h"
+
+namespace {
+
+struct EdgeCountCase
+{
+    std::string name;
+    std::function<void(OvMesh3d&)> build;
+};
+
+std::vector<EdgeCountCase> EdgeCountCases()
+{
+    std::vector<EdgeCountCase> cases;
+    cases.push_back({"empty mesh", [](OvMesh3d&) {}});
+    cases.push_back({"points without facets", [](OvMesh3d& m) {
+                         m.AddVertex({0, 0, 0});
+                         m.AddVertex({1, 0, 0});
+                     }});
+    cases.push_back({"tetrahedron", [](OvMesh3d& m) { TestTetrahedron().Build(m); }});
+    cases.push_back({"two tetrahedra and a lone vertex", [](OvMesh3d& m) {
+                         AddTetrahedron(m);
+                         AddTetrahedron(m, 3.0f);
+                         m.AddVertex({9, 9, 9});
+                     }});
+    cases.push_back({"cube", [](OvMesh3d& m) { TestCube({0, 0, 0}, 1.0f).Build(m); }});
+    cases.push_back({"torus", [](OvMesh3d& m) { TestTorus(12, 9).Build(m); }});
+    cases.push_back({"torus cut open along a ring", [](OvMesh3d& m) { TestSeamTorus(10, 7).Build(m); }});
+    cases.push_back({"Moebius strip", [](OvMesh3d& m) { TestMobius(15).Build(m); }});
+    cases.push_back({"unwelded cube: every triangle on corners of its own", [](OvMesh3d& m) {
+                         OvTestMesh soup;
+                         for (const OvTriangle3d& t : CubeTriangles({0, 0, 0}, 1.0f)) {
+                             for (const OvPoint3d& p : t.p)
+                                 soup.points.push_back(p);
+                             const size_t n = soup.points.size();
+                             soup.facets.push_back({{n - 3, n - 2, n - 1}});
+                         }
+                         soup.BuildUnwelded(m);
+                     }});
+    cases.push_back({"torus shuffled, inverted and holed", [](OvMesh3d& m) {
+                         std::mt19937 rng(7);
+                         OvTestMesh torus = TestTorus(20, 13);
+                         Scramble(rng, torus, 0.3, 0.1);
+                         torus.Build(m);
+                     }});
+    cases.push_back({"non-manifold soup, few vertices", [](OvMesh3d& m) {
+                         std::mt19937 rng(11);
+                         TestSoup(rng, 12, 200).Build(m);
+                     }});
+    cases.push_back({"non-manifold soup, many repeated facets", [](OvMesh3d& m) {
+                         std::mt19937 rng(12);
+                         OvTestMesh soup = TestSoup(rng, 32, 900);
+                         soup.Append(TestSoup(rng, 5, 40));
+                         soup.BuildUnwelded(m);
+                     }});
+    cases.push_back({"degenerate facets, one with a corner twice", [](OvMesh3d& m) {
+                         TestTetrahedron().Build(m);
+                         // Readers never store these, but the facet list may hold them.
+                         m.facets.PushBack({{0, 0, 1}});
+                         m.facets.PushBack({{2, 2, 2}});
+                     }});
+    return cases;
+}
+
+// The count agrees with the topology's edge list for every test mesh and for
+// every split of the vertices into ranges (down to one vertex per range).
+TEST(CountMeshEdges, EqualsTheTopologysEdgeCount)
+{
+    for (const EdgeCountCase& c : EdgeCountCases()) {
+        SCOPED_TRACE(c.name);
+        OvMesh3d mesh;
+        c.build(mesh);
+        const size_t expected = OvMeshTopology(mesh).edges.count;
+        EXPECT_EQ(CountMeshEdges(mesh), expected);
+        for (const size_t budget : {size_t(1), size_t(5), size_t(64), 3 * mesh.FacetCount()}) {
+            SCOPED_TRACE("budget " + std::to_string(budget));
+            EXPECT_EQ(CountMeshEdges(mesh, budget), expected);
+        }
+    }
+}
+
+// A group view of part of a mesh counts its own facets' edges only.
+TEST(CountMeshEdges, GroupViewCountsItsOwnEdges)
+{
+    OvMesh3d mesh;
+    TestTorus(9, 8).Build(mesh);
+    OvSubmesh3d part(&mesh);
+    for (size_t f = 0; f < mesh.FacetCount() / 3; ++f)
+        part.AddParentFacet(f);
+    const size_t expected = OvMeshTopology(part).edges.count;
+    ASSERT_LT(expected, OvMeshTopology(mesh).edges.count);
+    EXPECT_EQ(CountMeshEdges(part), expected);
+    EXPECT_EQ(CountMeshEdges(part, 4), expected);
+}
+
+} // namespace
