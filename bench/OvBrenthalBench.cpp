@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Brenthal's two roads on tori of growing size: OBJ -> STEP and STEP -> OBJ,
 // each run as the viewer runs it (one process, wall time and peak memory of
-// that process), then the same steps in this process, timed one by one, to
-// show where the time goes. Sizes in triangles may be given as arguments
-// (default 1000 10000 40000).
+// that process), then the ways of turning a mesh into shells in this process,
+// timed one by one: the sewing of the whole group (the road before shells were
+// kept apart), sewing each shell on its own, and building each shell on the
+// welded edges (the road Brenthal takes). Sizes in triangles may be given as
+// arguments (default 1000 10000 50000 100000); "--base PROGRAM" runs a second
+// Brenthal (a build of an earlier commit) on the same files, side by side.
 #include "OvBenchTorus.h"
 #include "OvMeshObjFiler.h"
 #include "OvMeshSolidConversion.h"
 #include "OvPath.h"
-#include "OvShapeList.h"
-#include "OvStepFiler.h"
 
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,11 +48,13 @@ template <typename Fn> double CpuSeconds(Fn&& fn)
     return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
-// Runs Brenthal on one conversion; its wall time and peak resident set.
-ProcessFigures RunBrenthal(const std::string& input, const std::string& output)
+// Runs a Brenthal program on one conversion; its wall time and peak resident set.
+ProcessFigures RunBrenthal(const std::string& program, const std::string& input, const std::string& output)
 {
+    if (program.empty())
+        return {};
     const std::string in = "/ovi:" + input, out = "/ovo:" + output, mode = "/ovx:xyz";
-    char* argv[] = {const_cast<char*>(OV_BENCH_BRENTHAL), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
                     const_cast<char*>(mode.c_str()), nullptr};
     ProcessFigures figures;
     const auto start = std::chrono::steady_clock::now();
@@ -81,22 +85,50 @@ void TorusGrid(size_t triangles, size_t& rings, size_t& segments)
     rings = cells / segments;
 }
 
+// "wall / CPU (peak MB)" of a process run, or dashes when it did not run.
+std::string Figures(const ProcessFigures& f)
+{
+    char text[64];
+    if (f.seconds < 0.0)
+        std::snprintf(text, sizeof text, "%25s", "-");
+    else
+        std::snprintf(text, sizeof text, "%7.2f / %7.2f (%6.0f)", f.seconds, f.cpuSeconds, f.peakMegabytes);
+    return text;
+}
+
+// base / ours, or a dash.
+std::string Ratio(double base, double ours)
+{
+    char text[32];
+    if (base < 0.0 || ours <= 0.0)
+        std::snprintf(text, sizeof text, "%6s", "-");
+    else
+        std::snprintf(text, sizeof text, "%6.2f", base / ours);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
     std::vector<size_t> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    std::string base;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--base" && i + 1 < argc)
+            base = argv[++i];
+        else
+            sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    }
     if (sizes.empty())
-        sizes = {1000, 10000, 40000};
+        sizes = {1000, 10000, 50000, 100000};
 
     const std::string folder = GetTempFolder();
-    std::printf("Process runs: wall s / CPU s (peak MB). Steps in this process: CPU s.\n");
-    std::printf("%9s | %-26s | %-26s | OBJ->STEP steps: faces, sew, fix, STEP write | STEP->OBJ steps: STEP read, "
-                "sew, mesh+walk, OBJ write\n",
-                "triangles", "OBJ->STEP", "STEP->OBJ");
+    std::printf("Process runs: wall s / CPU s (peak MB); ratio = base CPU / this CPU. "
+                "Mesh to shells in this process: CPU s.\n");
+    std::printf("%9s | %-25s | %-25s | %6s | %6s | %-25s | %-25s | %6s | %-31s\n", "triangles", "OBJ->STEP",
+                "OBJ->STEP base", "ratio", "us/tri", "STEP->OBJ", "STEP->OBJ base", "ratio",
+                "sew group, sew shells, welded");
     for (const size_t wanted : sizes) {
         size_t rings = 0, segments = 0;
         TorusGrid(wanted, rings, segments);
@@ -107,32 +139,34 @@ int main(int argc, char** argv)
             if (facet != OvNoIndex)
                 model.currentGroup->AddParentFacet(facet);
         }
+        const size_t triangles = model.currentGroup->FacetCount();
         const std::string obj = folder + "bench.obj", step = folder + "bench.step", back = folder + "back.obj";
+        const std::string baseStep = folder + "base.step", baseBack = folder + "base.obj";
         OvMeshObjFiler().WriteGroups(model, obj);
 
-        const ProcessFigures toStep = RunBrenthal(obj, step);
-        const ProcessFigures toObj = RunBrenthal(step, back);
+        const ProcessFigures toStep = RunBrenthal(OV_BENCH_BRENTHAL, obj, step);
+        const ProcessFigures toStepBase = RunBrenthal(base, obj, baseStep);
+        // Both read the same file.
+        const ProcessFigures toObj = RunBrenthal(OV_BENCH_BRENTHAL, step, back);
+        const ProcessFigures toObjBase = RunBrenthal(base, step, baseBack);
 
-        // The same road step by step.
-        TopoDS_Shape faces, sewn, fixed;
-        const double facesSeconds = CpuSeconds([&] { faces = MakeFacetCompound(*model.currentGroup); });
-        const double sewSeconds = CpuSeconds([&] { sewn = SewShape(faces); });
-        const double fixSeconds = CpuSeconds([&] { fixed = FixShape(sewn); });
-        OvShapeList written;
-        written.Add(fixed, "torus");
-        const double writeSeconds = CpuSeconds([&] { OvStepFiler().Write(folder + "steps.step", written); });
-        OvShapeList read;
-        const double readSeconds = CpuSeconds([&] { OvStepFiler().Read(folder + "steps.step", read); });
-        const double resewSeconds = CpuSeconds([&] { SewShape(read.ShapeAt(0)); });
-        OvMeshModel result;
-        const double meshSeconds = CpuSeconds([&] { ShapesToMeshModel(read, result); }) - resewSeconds;
-        const double objSeconds = CpuSeconds([&] { OvMeshObjFiler().WriteGroups(result, folder + "steps.obj"); });
+        const OvSubmesh3d& group = *model.currentGroup;
+        const double sewGroup = CpuSeconds([&] { SewAndFixShape(MakeFacetCompound(group)); });
+        const double sewShells = CpuSeconds([&] {
+            for (const std::vector<size_t>& facets : DivideIntoSolidShells(group)) {
+                OvSubmesh3d shell(const_cast<OvSubmesh3d*>(&group));
+                for (const size_t j : facets)
+                    shell.AddParentFacet(j);
+                SewAndFixShape(MakeFacetCompound(shell));
+            }
+        });
+        const double welded = CpuSeconds([&] { MeshToShells(group); });
 
-        std::printf(
-            "%9zu | %7.2f / %7.2f (%6.0f) | %7.2f / %7.2f (%6.0f) | %.2f, %.2f, %.2f, %.2f | %.2f, %.2f, %.2f, %.2f\n",
-            model.currentGroup->FacetCount(), toStep.seconds, toStep.cpuSeconds, toStep.peakMegabytes, toObj.seconds,
-            toObj.cpuSeconds, toObj.peakMegabytes, facesSeconds, sewSeconds, fixSeconds, writeSeconds, readSeconds,
-            resewSeconds, meshSeconds, objSeconds);
+        std::printf("%9zu | %s | %s | %s | %6.0f | %s | %s | %s | %9.2f, %9.2f, %9.2f\n", triangles,
+                    Figures(toStep).c_str(), Figures(toStepBase).c_str(),
+                    Ratio(toStepBase.cpuSeconds, toStep.cpuSeconds).c_str(), toStep.cpuSeconds * 1e6 / triangles,
+                    Figures(toObj).c_str(), Figures(toObjBase).c_str(),
+                    Ratio(toObjBase.cpuSeconds, toObj.cpuSeconds).c_str(), sewGroup, sewShells, welded);
         std::fflush(stdout);
     }
     return 0;

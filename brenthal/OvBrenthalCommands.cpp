@@ -13,6 +13,28 @@
 
 #include <ShapeExtend_Status.hxx>
 #include <ShapeFix_Shape.hxx>
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
+
+namespace {
+
+// Runs a step of the library's work; false when it failed with one of the
+// library's exceptions, a memory fault or another signal inside it included
+// (RunBrenthal has the library turn those into exceptions). A signal jumps
+// back to the handler set up here, past the destructors of everything the step
+// built, so the step must own nothing that has to be undone: the staged output
+// lives outside it.
+template <typename Step> bool RunLibraryStep(Step&& step)
+{
+    try {
+        OCC_CATCH_SIGNALS
+        return step();
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+} // namespace
 
 OvReadWriteMeshCommand::OvReadWriteMeshCommand(const OvCommandLineInfo& info)
     : inputPath(info.inputPath), outputPath(info.outputPath)
@@ -25,12 +47,12 @@ bool OvReadWriteMeshCommand::Execute()
     if (!reader || !writer)
         return false;
     OvShapeList list;
-    if (!reader->Read(inputPath, list) || !Process(list))
+    if (!RunLibraryStep([&] { return reader->Read(inputPath, list) && Process(list); }))
         return false;
     OvStagedOutput output(outputPath);
     if (output.Path().empty())
         return false;
-    return writer->Write(output.Path(), list) && output.Commit();
+    return RunLibraryStep([&] { return writer->Write(output.Path(), list); }) && output.Commit();
 }
 
 bool OvReadWriteMeshCommand::Process(OvShapeList&)

@@ -8,6 +8,7 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <OSD.hxx>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,6 +52,11 @@ void SilenceConsole()
 int RunBrenthal(int argc, const char* const* argv)
 {
     SilenceConsole();
+    // Memory faults and other signals inside the library become its exceptions,
+    // which end the conversion as a failure. Floating-point traps stay off: the
+    // library computes with infinities on purpose. Termination signals are then
+    // taken back for the staged output.
+    OSD::SetSignal(OSD_SignalMode_Set, Standard_False);
     OvStagedOutput::RemoveWhenTerminated();
     OvCommandLineInfo info;
     ParseToolCommandLine(argc, argv, info);

@@ -58,8 +58,16 @@ bool OvBrepFiler::Read(const std::string& path, OvShapeList& list)
     if (!BrepTableCountsFit(text))
         return false;
     std::istringstream stream(text);
+    // OpenCASCADE goes on reading from a stream that has failed (a file cut
+    // short, a word where a number belongs) and some of its loops never end
+    // on one: the first failed read throws instead.
+    stream.exceptions(std::ios::failbit | std::ios::badbit);
     TopoDS_Shape shape;
-    BRepTools::Read(shape, stream, BRep_Builder());
+    try {
+        BRepTools::Read(shape, stream, BRep_Builder());
+    } catch (const std::ios::failure&) {
+        return false;
+    }
     if (shape.IsNull())
         return false;
     list.Add(shape, GetPathTitle(path));

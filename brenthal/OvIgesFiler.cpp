@@ -10,11 +10,12 @@
 #include <IGESControl_Writer.hxx>
 #include <IGESData_IGESEntity.hxx>
 #include <IGESData_IGESModel.hxx>
-#include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
+
+#include <set>
 
 namespace {
 
@@ -28,17 +29,49 @@ std::string WithoutPadding(std::string name)
     return name;
 }
 
+// The first bytes of a UTF-8 name, at most width of them, never splitting a
+// multi-byte character.
+std::string CutBetweenCharacters(const std::string& name, size_t width)
+{
+    if (name.size() <= width)
+        return name;
+    size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
 } // namespace
 
 std::string IgesLabel(const std::string& name)
 {
-    if (name.size() <= kLabelWidth)
-        return name;
-    size_t end = kLabelWidth;
-    // Step back over UTF-8 continuation bytes so the cut falls between characters.
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    return name.substr(0, end);
+    return CutBetweenCharacters(name, kLabelWidth);
+}
+
+std::vector<std::string> UniqueIgesLabels(const std::vector<std::string>& names)
+{
+    std::vector<std::string> labels(names.size());
+    std::set<std::string> taken;
+    // Names that fit keep their label, whatever comes before them.
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (IgesLabel(names[i]) == names[i]) {
+            labels[i] = names[i];
+            taken.insert(names[i]);
+        }
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (IgesLabel(names[i]) == names[i])
+            continue;
+        std::string label = IgesLabel(names[i]);
+        // A cut name already taken gets a numbered tail in place of its last characters.
+        for (size_t number = 1; taken.count(label) != 0; ++number) {
+            const std::string tail = std::to_string(number);
+            label = CutBetweenCharacters(names[i], kLabelWidth - tail.size()) + tail;
+        }
+        labels[i] = label;
+        taken.insert(label);
+    }
+    return labels;
 }
 
 bool OvIgesFiler::Read(const std::string& path, OvShapeList& list)
@@ -48,12 +81,13 @@ bool OvIgesFiler::Read(const std::string& path, OvShapeList& list)
         return false;
     reader.TransferRoots();
 
-    const Handle(XSControl_WorkSession) session = reader.WS();
-    const Handle(Interface_InterfaceModel) model = session->Model();
-    const Handle(XSControl_TransferReader) transfer = session->TransferReader();
+    // The roots' own shapes: an entity inside a root (a face or shell that
+    // carries a name) has a shape of its own too, but it is already part of its
+    // root's shape.
+    const Handle(XSControl_TransferReader) transfer = reader.WS()->TransferReader();
     const std::string title = GetPathTitle(path);
-    for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
-        const Handle(Standard_Transient) entity = model->Value(i);
+    for (Standard_Integer i = 1; i <= reader.NbRootsForTransfer(); ++i) {
+        const Handle(Standard_Transient) entity = reader.RootForTransfer(i);
         if (entity.IsNull())
             continue;
         const TopoDS_Shape shape = transfer->ShapeResult(entity);
@@ -73,15 +107,19 @@ bool OvIgesFiler::Read(const std::string& path, OvShapeList& list)
 bool OvIgesFiler::Write(const std::string& path, OvShapeList& list)
 {
     IGESControl_Controller::Init();
-    const Standard_Integer mode = Interface_Static::IVal("write.iges.brep.mode");
+    // Shells and solids go out as IGES B-rep entities, which keep the faces'
+    // shared edges: the default, trimmed surfaces, leaves every face on its
+    // own, and the shells can only be guessed back by sewing.
+    const Standard_Integer mode = 1;
     const Standard_CString unit = Interface_Static::CVal("write.iges.unit");
     IGESControl_Writer writer(unit, mode);
     const Handle(IGESData_IGESModel) model = writer.Model();
+    const std::vector<std::string> labels = UniqueIgesLabels(list.names);
     for (size_t i = 0; i < list.Count(); ++i) {
         const Standard_Integer before = model->NbEntities();
         writer.AddShape(list.ShapeAt(i));
         const Standard_Integer after = model->NbEntities();
-        const Handle(TCollection_HAsciiString) label = new TCollection_HAsciiString(IgesLabel(list.NameAt(i)).c_str());
+        const Handle(TCollection_HAsciiString) label = new TCollection_HAsciiString(labels[i].c_str());
         for (Standard_Integer e = before + 1; e <= after; ++e) {
             const auto entity = Handle(IGESData_IGESEntity)::DownCast(model->Value(e));
             if (!entity.IsNull())

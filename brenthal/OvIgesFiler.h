@@ -5,11 +5,16 @@
 #include "OvSolidsFiler.h"
 
 #include <string>
+#include <vector>
 
 class OvIgesFiler : public OvSolidsFiler
 {
 public:
+    // Every transferred root becomes one shape, named after its entity's own
+    // name, else the file title.
     bool Read(const std::string& path, OvShapeList& list) override;
+    // Shapes are written as B-rep solids and shells, each labelled with its
+    // name (UniqueIgesLabels).
     bool Write(const std::string& path, OvShapeList& list) override;
 };
 
@@ -17,3 +22,8 @@ public:
 // label field (OpenCASCADE's writer overruns its buffers on longer labels). A
 // multi-byte UTF-8 character is not split.
 std::string IgesLabel(const std::string& name);
+
+// The labels for the names of one file, unique within it: a name that fits
+// the field is its own label; a longer one is cut (IgesLabel), and when that
+// cut is taken already, its end gives way to a number: "LongGro1", "LongGro2".
+std::vector<std::string> UniqueIgesLabels(const std::vector<std::string>& names);

@@ -9,30 +9,42 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepGProp_Face.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Poly_Triangulation.hxx>
+#include <ProjLib.hxx>
 #include <ShapeExtend_Status.hxx>
 #include <ShapeFix_Shape.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Builder.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Wire.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace {
 
 constexpr double kSewingTolerance = 1e-6;
 constexpr double kFixingPrecision = 1e-6;
 constexpr double kDeflectionFactor = 0.001;
-constexpr double kNormalThreshold = 1e-12;
+// Vertices, edges and faces built from mesh points sit exactly on their
+// geometry; the library's confusion distance is their tolerance.
+constexpr double kBuildTolerance = 1e-7;
 
 OvPoint3d ToPoint(const gp_XYZ& p)
 {
@@ -64,6 +76,255 @@ TopoDS_Face MakeTriangleFace(const OvTriangle3d& triangle)
     }
 }
 
+// True when some edge of the shape bounds one face only. A seam (used twice by
+// its face) and a degenerate edge at a pole are not free.
+bool HasFreeEdge(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    for (Standard_Integer i = 1; i <= facesOfEdge.Extent(); ++i) {
+        if (facesOfEdge(i).Extent() == 1 && !BRep_Tool::Degenerated(TopoDS::Edge(facesOfEdge.FindKey(i))))
+            return true;
+    }
+    return false;
+}
+
+// The facets of mesh as a view of it, leaving out every facet whose corners
+// repeat an earlier facet's in the same turning order. A facet with the same
+// corners turning the other way stays: it is the other side of a wall that two
+// solids share.
+OvSubmesh3d WithoutRepeatedFacets(const IOvMesh3d& mesh)
+{
+    std::vector<std::pair<std::array<size_t, 3>, size_t>> keys;
+    keys.reserve(mesh.FacetCount());
+    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
+        const OvFacet& f = mesh.Facet(j);
+        // Rotated to start at the lowest corner, which keeps the turning order.
+        const int first = f.v[0] <= f.v[1] && f.v[0] <= f.v[2] ? 0 : (f.v[1] <= f.v[2] ? 1 : 2);
+        keys.push_back({{f.v[first], f.v[(first + 1) % 3], f.v[(first + 2) % 3]}, j});
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> repeated(mesh.FacetCount(), false);
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i].first == keys[i - 1].first)
+            repeated[keys[i].second] = true;
+    }
+    OvSubmesh3d unique(const_cast<IOvMesh3d*>(&mesh));
+    unique.Reserve(mesh.FacetCount());
+    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
+        if (!repeated[j])
+            unique.AddParentFacet(j);
+    }
+    return unique;
+}
+
+// The facet across a crowded edge (three or more facets) that bounds the same
+// solid as facet `facet` does: turning about the edge from the facet into the
+// solid's inside (against the facet's normal), the first facet met that runs
+// the edge the other way. A facet lying in the same half-plane, such as the
+// other side of a shared wall, is met last. OvNoIndex when there is none.
+struct OvEdgeSide
+{
+    size_t facet;
+    bool forward; // runs the edge from its lower to its higher vertex
+};
+
+std::vector<size_t> PartnersAcrossEdge(const IOvMesh3d& mesh, size_t low, size_t high,
+                                       const std::vector<OvEdgeSide>& sides)
+{
+    const auto point = [&mesh](size_t v) {
+        const OvPoint3d& p = mesh.Vertex(v);
+        return gp_XYZ(p.x, p.y, p.z);
+    };
+    const gp_XYZ origin = point(low);
+    gp_XYZ axis = point(high) - origin;
+    axis.Normalize();
+    std::vector<double> angle(sides.size(), 0.0), inward(sides.size(), 0.0);
+    gp_XYZ across, up;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const OvFacet& f = mesh.Facet(sides[i].facet);
+        size_t third = f.v[0];
+        for (const size_t v : f.v)
+            if (v != low && v != high)
+                third = v;
+        gp_XYZ out = point(third) - origin;
+        out -= axis * out.Dot(axis);
+        const gp_XYZ normal = (point(f.v[1]) - point(f.v[0])).Crossed(point(f.v[2]) - point(f.v[0]));
+        if (out.Modulus() == 0.0 || normal.Modulus() == 0.0)
+            continue;
+        out.Normalize();
+        if (i == 0) {
+            across = out;
+            up = axis.Crossed(across);
+        }
+        angle[i] = std::atan2(out.Dot(up), out.Dot(across));
+        // +1 when the inside lies towards growing angles, -1 the other way.
+        const double turn = -axis.Crossed(out).Dot(normal);
+        inward[i] = turn > 0.0 ? 1.0 : (turn < 0.0 ? -1.0 : 0.0);
+    }
+    constexpr double kFullTurn = 2.0 * M_PI;
+    std::vector<size_t> partner(sides.size(), OvNoIndex);
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (inward[i] == 0.0)
+            continue;
+        double nearest = 2.0 * kFullTurn;
+        for (size_t j = 0; j < sides.size(); ++j) {
+            if (j == i || inward[j] == 0.0 || sides[j].forward == sides[i].forward)
+                continue;
+            double turn = std::fmod(inward[i] * (angle[j] - angle[i]) + 2.0 * kFullTurn, kFullTurn);
+            if (turn <= 1e-12)
+                turn += kFullTurn;
+            if (turn < nearest) {
+                nearest = turn;
+                partner[i] = j;
+            }
+        }
+    }
+    return partner;
+}
+
+size_t FindRoot(std::vector<size_t>& parent, size_t i)
+{
+    while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+// Builds planar triangular faces that share their vertices and, where exactly
+// two faces meet, their edge. Every edge is a straight line from its lower to
+// its higher vertex number, parameterised by length; on each face it gets the
+// same line in the face's plane, whose axes are orthonormal, so the two
+// parameterisations agree.
+class OvWeldedFaceBuilder
+{
+public:
+    explicit OvWeldedFaceBuilder(const IOvMesh3d& shell) : shell(shell), vertices(shell.VertexCount()) {}
+
+    TopoDS_Shape Build()
+    {
+        std::vector<size_t> facets;
+        facets.reserve(shell.FacetCount());
+        for (size_t j = 0; j < shell.FacetCount(); ++j) {
+            // A facet that a mesh would not admit (degenerate or not finite) makes no face.
+            if (IsAdmissible(shell.Triangle(j)))
+                facets.push_back(j);
+        }
+        // The sides of the faces, sorted by their two vertices: equal
+        // neighbours share an edge.
+        struct Side
+        {
+            size_t low, high, side;
+            bool operator<(const Side& other) const
+            {
+                return low != other.low ? low < other.low
+                                        : (high != other.high ? high < other.high : side < other.side);
+            }
+        };
+        std::vector<Side> sides;
+        sides.reserve(3 * facets.size());
+        for (size_t i = 0; i < facets.size(); ++i) {
+            const OvFacet& f = shell.Facet(facets[i]);
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t a = f.v[k], b = f.v[(k + 1) % 3];
+                sides.push_back({std::min(a, b), std::max(a, b), 3 * i + k});
+            }
+        }
+        std::sort(sides.begin(), sides.end());
+        std::vector<size_t> sideEdge(sides.size());
+        for (size_t i = 0; i < sides.size();) {
+            size_t end = i + 1;
+            while (end < sides.size() && sides[end].low == sides[i].low && sides[end].high == sides[i].high)
+                ++end;
+            if (end - i == 2) {
+                sideEdge[sides[i].side] = sideEdge[sides[i + 1].side] = edges.size();
+                edges.push_back(MakeEdge(sides[i].low, sides[i].high));
+            } else {
+                // Used once, or by three or more faces: each side keeps its own edge.
+                for (size_t s = i; s < end; ++s) {
+                    sideEdge[sides[s].side] = edges.size();
+                    edges.push_back(MakeEdge(sides[s].low, sides[s].high));
+                }
+                freeEdges = true;
+            }
+            i = end;
+        }
+
+        TopoDS_Shell result;
+        builder.MakeShell(result);
+        for (size_t i = 0; i < facets.size(); ++i)
+            builder.Add(result, MakeFace(shell.Facet(facets[i]), &sideEdge[3 * i]));
+        result.Closed(!freeEdges && !facets.empty());
+        return result;
+    }
+
+    // True when some edge has one face or more than two.
+    bool freeEdges = false;
+
+private:
+    gp_Pnt Point(size_t v) const
+    {
+        const OvPoint3d& p = shell.Vertex(v);
+        return gp_Pnt(p.x, p.y, p.z);
+    }
+
+    const TopoDS_Vertex& VertexAt(size_t v)
+    {
+        if (vertices[v].IsNull())
+            builder.MakeVertex(vertices[v], Point(v), kBuildTolerance);
+        return vertices[v];
+    }
+
+    struct LineEdge
+    {
+        TopoDS_Edge edge;
+        size_t from, to;
+        double length;
+    };
+
+    LineEdge MakeEdge(size_t from, size_t to)
+    {
+        const gp_Vec along(Point(from), Point(to));
+        LineEdge line {TopoDS_Edge(), from, to, along.Magnitude()};
+        builder.MakeEdge(line.edge, new Geom_Line(Point(from), gp_Dir(along)), kBuildTolerance);
+        builder.Add(line.edge, VertexAt(from).Oriented(TopAbs_FORWARD));
+        builder.Add(line.edge, VertexAt(to).Oriented(TopAbs_REVERSED));
+        builder.Range(line.edge, 0.0, line.length);
+        return line;
+    }
+
+    // The face on the facet's plane, its normal along the facet's winding.
+    TopoDS_Face MakeFace(const OvFacet& facet, const size_t* sideEdges)
+    {
+        const gp_Pnt corner[3] = {Point(facet.v[0]), Point(facet.v[1]), Point(facet.v[2])};
+        const gp_Vec normal = gp_Vec(corner[0], corner[1]).Crossed(gp_Vec(corner[0], corner[2]));
+        const gp_Pln plane(gp_Ax3(corner[0], gp_Dir(normal), gp_Dir(gp_Vec(corner[0], corner[1]))));
+        TopoDS_Face face;
+        builder.MakeFace(face, new Geom_Plane(plane), kBuildTolerance);
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        for (size_t k = 0; k < 3; ++k) {
+            const LineEdge& line = edges[sideEdges[k]];
+            const gp_Pnt2d start = ProjLib::Project(plane, Point(line.from));
+            const gp_Pnt2d end = ProjLib::Project(plane, Point(line.to));
+            const gp_Vec2d along(start, end);
+            if (along.Magnitude() > 0.0) {
+                builder.UpdateEdge(line.edge, new Geom2d_Line(start, gp_Dir2d(along)), face, kBuildTolerance);
+                builder.Range(line.edge, face, 0.0, line.length);
+            }
+            const bool forward = facet.v[k] == line.from;
+            builder.Add(wire, line.edge.Oriented(forward ? TopAbs_FORWARD : TopAbs_REVERSED));
+        }
+        wire.Closed(Standard_True);
+        builder.Add(face, wire);
+        return face;
+    }
+
+    const IOvMesh3d& shell;
+    BRep_Builder builder;
+    std::vector<TopoDS_Vertex> vertices;
+    std::vector<LineEdge> edges;
+};
+
 // The linear deflection for a shape: 0.1 % of its largest extent, or 0 when the
 // shape has no finite, non-zero extent (meshing refuses a zero deflection).
 double DeflectionFor(const Bnd_Box& box)
@@ -75,46 +336,10 @@ double DeflectionFor(const Bnd_Box& box)
     return std::isfinite(deflection) && deflection > 0.0 ? deflection : 0.0;
 }
 
-// The face's outward side at the triangle, as a unit vector (zero when the
-// surface has no normal there): the surface normal at the triangle's parameter
-// centroid, location and face reversal included. A face without surface or
-// parameters falls back to the triangle's own winding, reversed with the face.
-gp_Vec OrientationAt(const TopoDS_Face& face, const BRepGProp_Face* surface, const Poly_Triangulation& mesh,
-                     const Standard_Integer nodes[3], const gp_Pnt corners[3])
-{
-    gp_Vec direction;
-    if (surface != nullptr && mesh.HasUVNodes()) {
-        gp_XY centroid(0.0, 0.0);
-        for (int c = 0; c < 3; ++c)
-            centroid += mesh.UVNode(nodes[c]).XY();
-        centroid /= 3.0;
-        gp_Pnt point;
-        surface->Normal(centroid.X(), centroid.Y(), point, direction);
-    } else {
-        direction = gp_Vec(corners[0], corners[1]).Crossed(gp_Vec(corners[0], corners[2]));
-        if (face.Orientation() == TopAbs_REVERSED)
-            direction.Reverse();
-    }
-    const double length = direction.Magnitude();
-    return length > 0.0 && std::isfinite(length) ? direction / length : gp_Vec(0.0, 0.0, 0.0);
-}
-
-// Adds one triangle wound counter-clockwise seen from the orientation side.
-void AddOrientedTriangle(OvMeshModel& model, OvSubmesh3d& group, const OvPoint3d corners[3],
-                         const OvPoint3d& orientation)
-{
-    const OvPoint3d& p1 = corners[0];
-    const OvPoint3d& p2 = corners[1];
-    const OvPoint3d& p3 = corners[2];
-    const OvPoint3d n = TriangleNormal({{p1, p2, p3}});
-    const double facing = double(n.x) * orientation.x + double(n.y) * orientation.y + double(n.z) * orientation.z;
-    const OvTriangle3d triangle = facing < kNormalThreshold ? OvTriangle3d {{p1, p3, p2}} : OvTriangle3d {{p1, p2, p3}};
-    const size_t facet = model.mesh.AddTriangle(triangle);
-    if (facet != OvNoIndex)
-        group.AddParentFacet(facet);
-}
-
-// Walks the triangulation face by face in the shape's order.
+// Adds the triangles of every face in the triangulation's own corner order,
+// which follows the face's surface; a face reversed in its shell, or placed by
+// a mirroring location, turns them over. Faces without a surface (a
+// triangulation alone) are taken the same way: their triangles are all there is.
 void AddShapeTriangles(const TopoDS_Shape& shape, OvMeshModel& model, OvSubmesh3d& group)
 {
     for (TopExp_Explorer explorer(shape, TopAbs_FACE); explorer.More(); explorer.Next()) {
@@ -124,27 +349,23 @@ void AddShapeTriangles(const TopoDS_Shape& shape, OvMeshModel& model, OvSubmesh3
         if (mesh.IsNull())
             continue;
         const gp_Trsf placement = location.Transformation();
-        // Faces without a surface (triangulation only) have no normals to ask.
-        const bool hasSurface = !BRep_Tool::Surface(face).IsNull();
-        BRepGProp_Face surface;
-        if (hasSurface)
-            surface.Load(face);
+        const bool turnOver = (face.Orientation() == TopAbs_REVERSED) != placement.IsNegative();
+        const Standard_Integer nodeCount = mesh->NbNodes();
         for (Standard_Integer t = 1; t <= mesh->NbTriangles(); ++t) {
             Standard_Integer nodes[3];
             mesh->Triangle(t).Get(nodes[0], nodes[1], nodes[2]);
             // A triangulation read from a file may name nodes it does not have.
-            const Standard_Integer nodeCount = mesh->NbNodes();
             if (std::any_of(std::begin(nodes), std::end(nodes),
                             [&](Standard_Integer n) { return n < 1 || n > nodeCount; }))
                 continue;
-            gp_Pnt corners[3];
-            OvPoint3d points[3];
-            for (int c = 0; c < 3; ++c) {
-                corners[c] = mesh->Node(nodes[c]).Transformed(placement);
-                points[c] = ToPoint(corners[c].XYZ());
-            }
-            const gp_Vec orientation = OrientationAt(face, hasSurface ? &surface : nullptr, *mesh, nodes, corners);
-            AddOrientedTriangle(model, group, points, ToPoint(orientation.XYZ()));
+            if (turnOver)
+                std::swap(nodes[1], nodes[2]);
+            OvTriangle3d triangle;
+            for (int c = 0; c < 3; ++c)
+                triangle.p[c] = ToPoint(mesh->Node(nodes[c]).Transformed(placement).XYZ());
+            const size_t facet = model.mesh.AddTriangle(triangle);
+            if (facet != OvNoIndex)
+                group.AddParentFacet(facet);
         }
     }
 }
@@ -192,17 +413,127 @@ TopoDS_Shape MakeFacetCompound(const IOvMesh3d& mesh)
     return faces;
 }
 
+TopoDS_Shape MakeWeldedShell(const IOvMesh3d& shell)
+{
+    OvWeldedFaceBuilder faces(shell);
+    const TopoDS_Shape built = faces.Build();
+    return FixShape(faces.freeEdges ? SewShape(built) : built);
+}
+
+std::vector<std::vector<size_t>> DivideIntoSolidShells(const IOvMesh3d& mesh)
+{
+    struct Side
+    {
+        size_t low, high, facet;
+        bool forward;
+        bool operator<(const Side& other) const
+        {
+            return low != other.low ? low < other.low : (high != other.high ? high < other.high : facet < other.facet);
+        }
+    };
+    std::vector<Side> sides;
+    sides.reserve(3 * mesh.FacetCount());
+    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
+        const OvFacet& f = mesh.Facet(j);
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t a = f.v[k], b = f.v[(k + 1) % 3];
+            if (a != b)
+                sides.push_back({std::min(a, b), std::max(a, b), j, a < b});
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    std::vector<size_t> parent(mesh.FacetCount());
+    for (size_t j = 0; j < parent.size(); ++j)
+        parent[j] = j;
+    const auto join = [&parent](size_t a, size_t b) {
+        a = FindRoot(parent, a);
+        b = FindRoot(parent, b);
+        if (a != b)
+            parent[std::max(a, b)] = std::min(a, b);
+    };
+    std::vector<OvEdgeSide> crowd;
+    for (size_t i = 0; i < sides.size();) {
+        size_t end = i + 1;
+        while (end < sides.size() && sides[end].low == sides[i].low && sides[end].high == sides[i].high)
+            ++end;
+        if (end - i == 2) {
+            join(sides[i].facet, sides[i + 1].facet);
+        } else if (end - i > 2) {
+            crowd.clear();
+            for (size_t s = i; s < end; ++s)
+                crowd.push_back({sides[s].facet, sides[s].forward});
+            const std::vector<size_t> partner = PartnersAcrossEdge(mesh, sides[i].low, sides[i].high, crowd);
+            for (size_t s = 0; s < crowd.size(); ++s) {
+                // Only pairs that choose each other.
+                if (partner[s] != OvNoIndex && partner[partner[s]] == s)
+                    join(crowd[s].facet, crowd[partner[s]].facet);
+            }
+        }
+        i = end;
+    }
+    std::vector<std::vector<size_t>> shells;
+    std::vector<size_t> shellOfRoot(mesh.FacetCount(), OvNoIndex);
+    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
+        const size_t root = FindRoot(parent, j);
+        if (shellOfRoot[root] == OvNoIndex) {
+            shellOfRoot[root] = shells.size();
+            shells.emplace_back();
+        }
+        shells[shellOfRoot[root]].push_back(j);
+    }
+    return shells;
+}
+
+TopoDS_Shape MeshToShells(const IOvMesh3d& mesh)
+{
+    OvSubmesh3d unique = WithoutRepeatedFacets(mesh);
+    TopoDS_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    const std::vector<std::vector<size_t>> shells = DivideIntoSolidShells(unique);
+    for (const std::vector<size_t>& facets : shells) {
+        OvSubmesh3d shell(&unique);
+        shell.Reserve(facets.size());
+        for (const size_t j : facets)
+            shell.AddParentFacet(j);
+        const TopoDS_Shape built = MakeWeldedShell(shell);
+        if (shells.size() == 1)
+            return built;
+        builder.Add(all, built);
+    }
+    return all;
+}
+
 bool MeshModelToShapes(const OvMeshModel& model, OvShapeList& list)
 {
     for (const std::string& name : model.GroupNames())
-        list.Add(SewAndFixShape(MakeFacetCompound(*model.GroupMesh(name))), name);
+        list.Add(MeshToShells(*model.GroupMesh(name)), name);
     return list.Count() > 0;
+}
+
+TopoDS_Shape SewOpenShells(const TopoDS_Shape& shape)
+{
+    TopoDS_Builder builder;
+    TopoDS_Compound result;
+    builder.MakeCompound(result);
+    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next())
+        builder.Add(result, HasFreeEdge(shell.Current()) ? SewShape(shell.Current()) : shell.Current());
+    TopoDS_Compound looseFaces;
+    builder.MakeCompound(looseFaces);
+    bool anyLoose = false;
+    for (TopExp_Explorer face(shape, TopAbs_FACE, TopAbs_SHELL); face.More(); face.Next()) {
+        builder.Add(looseFaces, face.Current());
+        anyLoose = true;
+    }
+    if (anyLoose)
+        builder.Add(result, SewShape(looseFaces));
+    return result;
 }
 
 void ShapesToMeshModel(const OvShapeList& list, OvMeshModel& model)
 {
     for (size_t i = 0; i < list.Count(); ++i) {
-        const TopoDS_Shape sewn = SewShape(list.ShapeAt(i));
+        const TopoDS_Shape sewn = SewOpenShells(list.ShapeAt(i));
         if (sewn.IsNull())
             continue;
         Bnd_Box box;

@@ -5,7 +5,11 @@
 #include "OvPath.h"
 #include "OvShapeList.h"
 
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <Interface_Check.hxx>
 #include <Interface_InterfaceModel.hxx>
+#include <Interface_Static.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <StepBasic_ProductDefinition.hxx>
@@ -15,6 +19,8 @@
 #include <StepRepr_Representation.hxx>
 #include <StepRepr_RepresentedDefinition.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TransferBRep.hxx>
 #include <Transfer_TransientProcess.hxx>
 #include <XSControl_TransferReader.hxx>
@@ -57,12 +63,48 @@ std::optional<std::string> RepresentationName(const Handle(Interface_InterfaceMo
     return std::nullopt;
 }
 
+// True when every face of the list lies on a plane (a list of meshes).
+bool OnlyPlanarFaces(const OvShapeList& list)
+{
+    for (size_t i = 0; i < list.Count(); ++i) {
+        for (TopExp_Explorer face(list.ShapeAt(i), TopAbs_FACE); face.More(); face.Next()) {
+            TopLoc_Location location;
+            const Handle(Geom_Surface) surface = BRep_Tool::Surface(TopoDS::Face(face.Current()), location);
+            if (surface.IsNull() || !surface->IsKind(STANDARD_TYPE(Geom_Plane)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Sets a parameter of the library's STEP writer for one write.
+class OvStaticIntegerScope
+{
+public:
+    OvStaticIntegerScope(const char* name, Standard_Integer value) : name(name), before(Interface_Static::IVal(name))
+    {
+        Interface_Static::SetIVal(name, value);
+    }
+    ~OvStaticIntegerScope() { Interface_Static::SetIVal(name, before); }
+    OvStaticIntegerScope(const OvStaticIntegerScope&) = delete;
+    OvStaticIntegerScope& operator=(const OvStaticIntegerScope&) = delete;
+
+private:
+    const char* name;
+    Standard_Integer before;
+};
+
 } // namespace
 
 bool OvStepFiler::Read(const std::string& path, OvShapeList& list)
 {
     STEPControl_Reader reader;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+        return false;
+    // Text that does not parse, or references to entities the file lacks, are
+    // failures of the file as a whole (an odd field of one entity is not): the
+    // transfer would follow such references into nothing.
+    if (reader.WS()->Model()->GlobalCheck()->HasFailed())
         return false;
     const Standard_Integer rootCount = reader.NbRootsForTransfer();
     for (Standard_Integer i = 1; i <= rootCount; ++i)
@@ -84,6 +126,11 @@ bool OvStepFiler::Read(const std::string& path, OvShapeList& list)
 bool OvStepFiler::Write(const std::string& path, OvShapeList& list)
 {
     STEPControl_Writer writer;
+    // A mesh's edges all lie on planes, where a reader finds the edge's curve
+    // in each face's parameter plane by projection; writing those curves too
+    // would more than double the file's entities and the writer's time and
+    // memory. Faces on other surfaces keep them.
+    const OvStaticIntegerScope surfaceCurves("write.surfacecurve.mode", OnlyPlanarFaces(list) ? 0 : 1);
     const Handle(Interface_InterfaceModel) model = writer.WS()->Model();
     for (size_t i = 0; i < list.Count(); ++i) {
         const Standard_Integer before = model->NbEntities();

@@ -105,7 +105,7 @@ bool OvMeshFilerWithTool::ReadThroughTool(const std::string& path, OvMeshModel* 
     if (!OvIsExistingFile(objPath))
         throw OvMeshFilerException("Can not open file.");
     if (model)
-        objFiler->ReadGroups(objPath, *model);
+        objFiler->ReadGroups(objPath, *model, GetPathTitle(path)); // never the exchange file's name
     else
         objFiler->ReadMesh(objPath, *mesh);
     return true;

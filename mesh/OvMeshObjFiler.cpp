@@ -4,6 +4,7 @@
 #include "OvObjDataBuilder.h"
 #include "OvObjReader.h"
 #include "OvObjWriter.h"
+#include "OvPath.h"
 
 namespace {
 
@@ -32,7 +33,12 @@ OvMeshObjFiler::OvMeshObjFiler()
 
 bool OvMeshObjFiler::ReadGroups(const std::string& path, OvMeshModel& model)
 {
-    OvObjReader reader(path);
+    return ReadGroups(path, model, GetPathTitle(path));
+}
+
+bool OvMeshObjFiler::ReadGroups(const std::string& path, OvMeshModel& model, const std::string& defaultGroupName)
+{
+    OvObjReader reader(path, defaultGroupName);
     OvObjGroupsBuilder builder(&model);
     return reader.Read(builder);
 }

@@ -91,7 +91,8 @@ template <typename Fn> void ForEachToken(std::string_view text, Fn&& fn)
 
 } // namespace
 
-OvObjReader::OvObjReader(const std::string& path) : defaultGroup(GetPathTitle(path))
+OvObjReader::OvObjReader(const std::string& path, const std::string& defaultGroupName)
+    : defaultGroup(defaultGroupName.empty() ? GetPathTitle(path) : defaultGroupName)
 {
     loneCrEndsLine = true;
     if (!Open(path, kReadText))

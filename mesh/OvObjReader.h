@@ -16,8 +16,10 @@
 class OvObjReader : public CStdioFileEx
 {
 public:
-    // Opens the file; throws OvMeshFilerException "Can not open file." when it cannot.
-    explicit OvObjReader(const std::string& path);
+    // Opens the file; throws OvMeshFilerException "Can not open file." when it
+    // cannot. Faces outside any group go to a group named after the file's
+    // title, or after defaultGroupName when one is given.
+    explicit OvObjReader(const std::string& path, const std::string& defaultGroupName = {});
 
     // Reads the whole file into the builder; true at the end of the file. Throws
     // OvMeshFilerException with the line of the problem; what was added before

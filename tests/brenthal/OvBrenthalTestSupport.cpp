@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "OvBrenthalTestSupport.h"
 
+#include "OvMeshSolidConversion.h"
+#include "OvMeshTopology.h"
+
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <Message.hxx>
@@ -10,6 +13,8 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +26,32 @@ const bool occtSilenced = [] {
 }();
 
 } // namespace
+
+std::vector<OvShellFigures> ShellFigures(const IOvMesh3d& mesh)
+{
+    std::vector<OvShellFigures> figures;
+    if (mesh.FacetCount() == 0)
+        return figures;
+    for (const std::vector<size_t>& facets : DivideIntoSolidShells(mesh)) {
+        OvSubmesh3d shell(const_cast<IOvMesh3d*>(&mesh));
+        for (const size_t j : facets)
+            shell.AddParentFacet(j);
+        OvShellFigures shellFigures {shell.FacetCount(), SignedVolume(shell), true, true};
+        const OvMeshTopology own(shell);
+        std::vector<int> forward(own.edges.count, 0), backward(own.edges.count, 0);
+        for (size_t f = 0; f < own.facetEdges.count; ++f) {
+            for (const OvFacetEdge& side : own.facetEdges[f])
+                ++(side.reversed ? backward : forward)[side.edge];
+        }
+        for (size_t e = 0; e < own.edges.count; ++e) {
+            shellFigures.closedBothWays = shellFigures.closedBothWays && forward[e] == 1 && backward[e] == 1;
+            shellFigures.consistent = shellFigures.consistent && forward[e] <= 1 && backward[e] <= 1;
+        }
+        figures.push_back(shellFigures);
+    }
+    std::sort(figures.begin(), figures.end());
+    return figures;
+}
 
 double ShapeVolume(const TopoDS_Shape& shape)
 {

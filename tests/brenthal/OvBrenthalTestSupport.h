@@ -12,6 +12,28 @@
 #include <TopoDS_Shape.hxx>
 
 #include <string>
+#include <vector>
+
+// One shell of a mesh as Brenthal divides it (DivideIntoSolidShells).
+struct OvShellFigures
+{
+    size_t facets = 0;
+    double volume = 0.0; // SignedVolume of the shell
+    // Every edge of the shell is used by exactly two of its facets, once in
+    // each direction: a closed, consistently oriented surface.
+    bool closedBothWays = false;
+    // No edge is used twice in the same direction: the facets agree on their
+    // orientation, whether or not the shell is closed.
+    bool consistent = false;
+
+    friend bool operator<(const OvShellFigures& a, const OvShellFigures& b)
+    {
+        return a.facets != b.facets ? a.facets < b.facets : a.volume < b.volume;
+    }
+};
+
+// The shells of a mesh, ordered by facet count and then volume.
+std::vector<OvShellFigures> ShellFigures(const IOvMesh3d& mesh);
 
 // Volume of a shape from its faces' orientation (negative for a shape turned inside out).
 double ShapeVolume(const TopoDS_Shape& shape);

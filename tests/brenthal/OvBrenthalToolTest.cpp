@@ -262,6 +262,27 @@ TEST_F(OvBrenthalToolTest, PathsAndNamesBeyondAsciiPassUnchanged)
     }
 }
 
+// IGES keeps 8 characters of a name: names that agree in those still come back
+// as different groups.
+TEST_F(OvBrenthalToolTest, CutIgesNamesKeepGroupsApart)
+{
+    const std::string source = work / "names.obj";
+    std::filesystem::copy_file(OV_TEST_DATA "/hostile/group_names_roundtrip.obj", source);
+    const std::string solid = work / "names.igs", back = work / "back.obj";
+    Convert(source, solid);
+    const ToolRun run = Convert(solid, back, "zyx");
+    EXPECT_EQ(run.printed, "");
+    const auto groups = ReadGroups(back);
+    // The OBJ writer lower-cases ASCII letters; "g with space" puts its facet
+    // in two groups.
+    EXPECT_EQ(groups.size(), 5u);
+    for (const char* name : {"longgrou", "longgro1", "grüße", "with", "space"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(groups.count(name), 1u);
+        EXPECT_EQ(groups.at(name).first, 1u);
+    }
+}
+
 // A faceted STEP file from another writer goes down the sewing road.
 TEST_F(OvBrenthalToolTest, ForeignFacetedStepIsSewnIntoOneShell)
 {
@@ -354,6 +375,73 @@ TEST(OvStagedOutputTest, EmptyOrMissingStagedFileIsNeverCommitted)
     }
     EXPECT_EQ(ReadFileBytes(target), "ISO-10303-21;\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string> {"out.step"});
+}
+
+} // namespace
+
+namespace {
+
+// Solid parts from OpenCASCADE's own samples (Debian's occt-misc).
+class OvRealSolidsTest : public OvBrenthalToolTest
+{
+protected:
+    // The part's mesh as Brenthal writes it, read back.
+    void ConvertPart(const std::string& part, const std::string& mesh, OvMeshModel& model)
+    {
+        const std::string brep = "/usr/share/opencascade/data/occ/" + part + ".brep";
+        ASSERT_TRUE(FileExists(brep)) << "occt-misc is not installed (scripts/setup.sh installs it)";
+        ASSERT_EQ(Convert(brep, mesh).exitCode, 0);
+        OvMeshObjFiler().ReadGroups(mesh, model);
+    }
+};
+
+// No triangle comes out turned against its face: within every shell each edge
+// is used at most once in each direction.
+TEST_F(OvRealSolidsTest, TrianglesKeepTheirFacesOrientation)
+{
+    for (const char* part : {"MAT", "Motor-c", "bottle"}) {
+        SCOPED_TRACE(part);
+        OvMeshModel model;
+        ConvertPart(part, work / "mesh.obj", model);
+        const std::vector<OvShellFigures> shells = ShellFigures(model.mesh);
+        ASSERT_FALSE(shells.empty());
+        for (const OvShellFigures& shell : shells) {
+            EXPECT_TRUE(shell.consistent);
+            if (shell.closedBothWays) {
+                EXPECT_GT(shell.volume, 0.0);
+            }
+        }
+    }
+}
+
+// A motor of touching solids: through STEP and IGES every shell keeps its
+// facets, its volume and its closure.
+TEST_F(OvRealSolidsTest, TouchingSolidsKeepTheirShellsAndVolumes)
+{
+    const std::string mesh = work / "motor.obj";
+    OvMeshModel first;
+    ConvertPart("Motor-c", mesh, first);
+    const std::vector<OvShellFigures> shells = ShellFigures(first.mesh);
+    size_t closed = 0;
+    for (const OvShellFigures& shell : shells)
+        closed += shell.closedBothWays ? 1 : 0;
+    EXPECT_GT(closed, 1u);
+    for (const char* extension : {"step", "igs"}) {
+        SCOPED_TRACE(extension);
+        const std::string solid = work / (std::string("motor.") + extension);
+        const std::string back = work / "back.obj";
+        ASSERT_EQ(Convert(mesh, solid).exitCode, 0);
+        ASSERT_EQ(Convert(solid, back, "zyx").exitCode, 0);
+        OvMeshModel second;
+        OvMeshObjFiler().ReadGroups(back, second);
+        const std::vector<OvShellFigures> again = ShellFigures(second.mesh);
+        ASSERT_EQ(again.size(), shells.size());
+        for (size_t s = 0; s < shells.size(); ++s) {
+            EXPECT_EQ(again[s].facets, shells[s].facets);
+            EXPECT_NEAR(again[s].volume, shells[s].volume, 1e-4 * std::abs(shells[s].volume) + 1e-6);
+            EXPECT_EQ(again[s].closedBothWays, shells[s].closedBothWays);
+        }
+    }
 }
 
 } // namespace

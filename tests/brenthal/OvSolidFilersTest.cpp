@@ -170,6 +170,27 @@ TEST(OvIgesFiler, LabelsAreCutToTheFieldWidth)
     EXPECT_EQ(read.NameAt(0), "a_very_l");
 }
 
+TEST(OvIgesFiler, CutLabelsAreUniqueWithinTheFile)
+{
+    const struct
+    {
+        std::vector<std::string> names, labels;
+    } cases[] = {
+        {{"LongGroupNameA", "LongGroupNameB", "LongGroupNameC"}, {"LongGrou", "LongGro1", "LongGro2"}},
+        // A name that fits keeps its label, even when a cut name came first.
+        {{"LongGroupNameA", "LongGrou"}, {"LongGro1", "LongGrou"}},
+        {{"LongGroupNameA", "LongGro1", "LongGroupNameB"}, {"LongGrou", "LongGro1", "LongGro2"}},
+        // A cut never splits a character: "ä" takes two bytes.
+        {{"abcdefgäxyz", "abcdefgäuvw"}, {"abcdefg", "abcdefg1"}},
+        {{"abcdefäxyz", "abcdefäuvw"}, {"abcdefä", "abcdef1"}},
+        {{"short", ""}, {"short", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.front());
+        EXPECT_EQ(UniqueIgesLabels(c.names), c.labels);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -76,6 +76,21 @@ TEST_F(OvToolRoadTest, SolidFormatsRoundTripThroughBrenthal)
     EXPECT_EQ(names, (std::vector<std::string> {"part.brep", "part.igs", "part.stp"}));
 }
 
+// A part whose product and shape representation have empty names (as KiCad
+// writes them) comes in under the title of the file the user opened, never
+// under the name of the exchange file between the programs.
+TEST_F(OvToolRoadTest, UnnamedSolidTakesTheOpenedFilesTitle)
+{
+    const std::string source = folder / "SOT-23 sensor.step";
+    fs::copy_file(std::string(OV_TEST_DATA) + "/brenthal/empty_names.step", source);
+    OvMeshStepFiler step(modulePath, &objFiler, &reactor);
+    OvMeshModel model;
+    ASSERT_TRUE(step.ReadGroups(source, model));
+    EXPECT_EQ(model.GroupNames(), std::vector<std::string> {"SOT-23 sensor"});
+    EXPECT_EQ(model.mesh.facets.count, 4u);
+    ExpectCleanAfterRun();
+}
+
 TEST_F(OvToolRoadTest, SketchUpFailsCleanlyThroughQuillet)
 {
     OvMeshSkpFiler skp(modulePath, &objFiler, &reactor);

@@ -212,6 +212,17 @@ TEST_F(ObjFilerTest, GroupsFollowTheGStatements)
     EXPECT_EQ(mesh.FacetCount(), 5u);
 }
 
+// The tools' exchange file is read in place of the user's file: its unnamed
+// faces are named as the caller says, never after the exchange file.
+TEST_F(ObjFilerTest, UnnamedFacesTakeTheGivenDefaultGroup)
+{
+    const std::string path = Write("ova3b523.obj", kFiveVertices + "f 1 2 3\ng\nf 1 3 4\ng Lid\nf 1 4 5\n");
+    OvMeshModel model;
+    EXPECT_TRUE(filer.ReadGroups(path, model, "SOT-23 sensor"));
+    EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"Lid", "SOT-23 sensor"}));
+    EXPECT_EQ(model.GroupMesh("SOT-23 sensor")->FacetCount(), 2u);
+}
+
 TEST_F(ObjFilerTest, FileFailures)
 {
     OvMesh3d mesh;
