@@ -2,7 +2,8 @@
 # Builds everything and runs every test: once in a normal build, once under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then every libFuzzer target for
 # a bounded number of inputs. Each build is one of the CMake presets
-# (CMakePresets.json); warnings are errors here.
+# (CMakePresets.json); warnings are errors here, and clang-format and clang-tidy
+# must be clean (scripts/lint.sh, after the normal build).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -13,4 +14,7 @@ for preset in dev asan fuzz; do
   cmake --preset "$preset" -DVELMORA_WERROR=ON
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  if [[ $preset == dev ]]; then
+    "$top/scripts/lint.sh" "$top/build"
+  fi
 done

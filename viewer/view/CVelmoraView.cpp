@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CVelmoraView.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -241,13 +242,14 @@ wxSize CVelmoraView::PixelSize() const
 {
     const wxSize client = GetClientSize();
     const double scale = GetContentScaleFactor();
-    return wxSize(int(client.x * scale + 0.5), int(client.y * scale + 0.5));
+    return wxSize(int(std::lround(client.x * scale)), int(std::lround(client.y * scale)));
 }
 
 wxPoint CVelmoraView::PixelPoint(const wxMouseEvent& event) const
 {
     const double scale = GetContentScaleFactor();
-    return wxPoint(int(event.GetX() * scale + 0.5), int(event.GetY() * scale + 0.5));
+    // A drag may leave the window: negative positions round to nearest too.
+    return wxPoint(int(std::lround(event.GetX() * scale)), int(std::lround(event.GetY() * scale)));
 }
 
 // One frame into the back buffer; shown when show is set. Frames of a view

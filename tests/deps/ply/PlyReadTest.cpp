@@ -11,9 +11,9 @@
 
 namespace {
 
+using plytest::CloseAndThrow;
 using plytest::Messages;
 using plytest::RecordError;
-using plytest::CloseAndThrow;
 using plytest::Thrown;
 
 struct Event
