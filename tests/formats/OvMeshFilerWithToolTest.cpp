@@ -74,17 +74,21 @@ template <typename Fn> Outcome Capture(Fn&& operation)
     return outcome;
 }
 
+// One run of a fake tool: what the filer returns (nothing when it throws), the
+// message it throws, and whether the user cancels the run.
+struct ToolCase
+{
+    std::string tool;
+    std::optional<bool> result;
+    std::string message;
+    bool cancel = false;
+};
+
 TEST_F(OvMeshFilerWithToolTest, ReadingConvertsThroughATemporaryObjThatIsAlwaysRemoved)
 {
     const std::string userFile = folder / "work/part.stp";
     WriteFileBytes(userFile, kTwoGroupsObj);
-    const struct
-    {
-        std::string tool;
-        std::optional<bool> result;
-        std::string message;
-        bool cancel = false;
-    } cases[] = {
+    const ToolCase cases[] = {
         {"FakeCopy", true, ""},
         {"FakeCopyExit1", true, ""}, // the exit code is never judged
         {"FakeNothing", std::nullopt, "Can not open file."},
@@ -134,13 +138,7 @@ TEST_F(OvMeshFilerWithToolTest, WritingReplacesTheTargetOnlyWhenTheRunCounts)
     ASSERT_TRUE(objFiler.WriteGroups(model, expectedGroups));
     ASSERT_TRUE(objFiler.WriteMesh(model.mesh, expectedMesh));
 
-    const struct
-    {
-        std::string tool;
-        std::optional<bool> result;
-        std::string message;
-        bool cancel = false;
-    } cases[] = {
+    const ToolCase cases[] = {
         {"FakeCopy", true, ""},
         {"FakeCopyExit1", true, ""},
         {"FakeNothing", std::nullopt, "Can not write to file."},

@@ -72,32 +72,42 @@ TEST_F(SettingsFileTest, DialogFoldersOutliveTheProgramInTheSettingsFile)
     EXPECT_EQ(dialogs.script.startFolders, (std::vector<std::string> {"/data/in", "/data/out"}));
 }
 
+// One run of the program's document side over the settings file at path.
+struct ProgramRun
+{
+    ProgramRun(const std::string& path, FakeFilerSource& filers, RecordingHost& host)
+        : store(path),
+          profile(&store),
+          dialogs(filers, &profile),
+          prompt(filers, dialogs, &host),
+          doc(filers, &host),
+          controller(doc, prompt, &profile)
+    {}
+
+    OvSettingsStore store;
+    OvSettingsProfileStore profile;
+    ScriptedDialogFactory dialogs;
+    CKestranoDocManager prompt;
+    CVelmoraDoc doc;
+    OvSdiController controller;
+};
+
 TEST_F(SettingsFileTest, RecentFilesOutliveTheProgram)
 {
     const std::string settingsPath = OvSettingsStore::DefaultFilePath();
     std::vector<std::string> opened;
     {
-        OvSettingsStore store(settingsPath);
-        OvSettingsProfileStore profile(&store);
-        ScriptedDialogFactory dialogs(filers, &profile);
-        CKestranoDocManager prompt(filers, dialogs, &host);
-        CVelmoraDoc doc(filers, &host);
-        OvSdiController controller(doc, prompt, &profile);
+        ProgramRun first(settingsPath, filers, host);
         for (const char* name : {"a.stl", "b.stl"}) {
             const std::string path = temp / name;
             WriteFileBytes(path, "x");
-            ASSERT_TRUE(controller.OpenDocumentFile(path));
+            ASSERT_TRUE(first.controller.OpenDocumentFile(path));
         }
-        opened = controller.RecentFiles().Entries();
+        opened = first.controller.RecentFiles().Entries();
     }
-    OvSettingsStore store(settingsPath);
-    OvSettingsProfileStore profile(&store);
-    ScriptedDialogFactory dialogs(filers, &profile);
-    CKestranoDocManager prompt(filers, dialogs, &host);
-    CVelmoraDoc doc(filers, &host);
-    OvSdiController controller(doc, prompt, &profile);
-    EXPECT_EQ(controller.RecentFiles().Entries(), (std::vector<std::string> {temp / "b.stl", temp / "a.stl"}));
-    EXPECT_EQ(controller.RecentFiles().Entries(), opened);
+    ProgramRun second(settingsPath, filers, host);
+    EXPECT_EQ(second.controller.RecentFiles().Entries(), (std::vector<std::string> {temp / "b.stl", temp / "a.stl"}));
+    EXPECT_EQ(second.controller.RecentFiles().Entries(), opened);
 }
 
 } // namespace
