@@ -58,6 +58,7 @@ public:
     void InitialUpdateViews() override;
     void RebuildGroupsPane() override;
     void SetTitle(const std::string& documentTitle) override;
+    using wxFrame::SetTitle; // the window's own SetTitle(wxString) stays visible
     void ShowMessage(const std::string& text, OvMessageIcon icon) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;

@@ -47,7 +47,8 @@ TEST(OvBrenthalCommands, ExtensionsChooseFilersIgnoringCase)
             EXPECT_EQ(filer, nullptr);
         } else {
             ASSERT_NE(filer, nullptr);
-            EXPECT_EQ(typeid(*filer), *c.filer);
+            const OvSolidsFiler& made = *filer;
+            EXPECT_EQ(typeid(made), *c.filer);
         }
     }
 }
@@ -79,7 +80,8 @@ TEST(OvBrenthalCommands, ModeWordsChooseCommands)
             continue;
         }
         ASSERT_NE(command, nullptr);
-        EXPECT_EQ(typeid(*command), *c.command);
+        const auto& made = *command;
+        EXPECT_EQ(typeid(made), *c.command);
         const auto& readWrite = dynamic_cast<const OvReadWriteMeshCommand&>(*command);
         EXPECT_EQ(readWrite.inputPath, c.inputPath);
         EXPECT_EQ(readWrite.outputPath, c.outputPath);

@@ -144,7 +144,8 @@ TEST(OvSubmesh3d, LocalNumberingAndParentView)
     copy.AddParentFacet(0);
     EXPECT_EQ(sub.FacetCount(), 2u);
     EXPECT_EQ(copy.FacetCount(), 3u);
-    copy = copy;
+    const OvSubmesh3d& sameCopy = copy; // assigning a submesh to itself keeps it
+    copy = sameCopy;
     EXPECT_EQ(copy.FacetCount(), 3u);
     OvSubmesh3d shell(&copy);
     shell.AddParentFacet(2);
