@@ -4,18 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-
+#include "OvAsciiText.h"
 #include "OvTerminationCleanup.h"
-
-namespace {
-
-bool IsAscii(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-} // namespace
 
 void OvStagedOutput::RemoveWhenTerminated()
 {

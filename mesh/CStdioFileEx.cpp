@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "OvAsciiText.h"
 #include "OvCodePage.h"
 #include "OvRegularFile.h"
 
@@ -34,14 +35,6 @@ template <typename Text> void StripLineEnd(Text& line)
         line.resize(n - 2);
     else if (n >= 1 && (line[n - 1] == '\r' || line[n - 1] == '\n'))
         line.resize(n - 1);
-}
-
-bool IsAscii(const std::string& text)
-{
-    unsigned char any = 0;
-    for (const char c : text)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
 }
 
 void CountLine(int& counter)

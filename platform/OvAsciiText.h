@@ -7,6 +7,15 @@
 #include <string>
 #include <string_view>
 
+// True when every byte is below 128 (the text needs no decoding).
+inline bool IsAscii(std::string_view text)
+{
+    unsigned char any = 0;
+    for (const char c : text)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
 // ' ', '\t', '\n', '\v', '\f' or '\r': isspace in the "C" locale.
 inline bool IsAsciiSpace(char c)
 {
