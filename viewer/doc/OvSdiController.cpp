@@ -106,11 +106,11 @@ bool OvSdiController::OpenDocumentFile(const std::string& path, bool addToRecent
     return true;
 }
 
-bool OvSdiController::OpenAtStartUp(const std::string& path)
+bool OvSdiController::OpenAtStartUp(const std::string& path, OvReadAhead* readAhead)
 {
     const std::string full = FullPath(path);
     doc.SetModifiedFlag(false);
-    if (!doc.OnOpenDocument(full))
+    if (!doc.OnOpenDocument(full, readAhead))
         return false;
     doc.SetPathName(full);
     AddToRecent(full);
