@@ -97,12 +97,13 @@ bool OvSdiController::OpenDocumentFile(const std::string& path, bool addToRecent
     if (!doc.OnOpenDocument(full))
         return false;
     doc.SetPathName(full);
-    if (addToRecent)
-        AddToRecent(full);
     if (IOvDocumentHost* host = doc.Host()) {
         host->SetTitle(doc.GetTitle());
         host->InitialUpdateViews();
     }
+    // The settings file is written once the model shows.
+    if (addToRecent)
+        AddToRecent(full);
     return true;
 }
 
@@ -113,11 +114,11 @@ bool OvSdiController::OpenAtStartUp(const std::string& path, OvReadAhead* readAh
     if (!doc.OnOpenDocument(full, readAhead))
         return false;
     doc.SetPathName(full);
-    AddToRecent(full);
     if (IOvDocumentHost* host = doc.Host()) {
         host->SetTitle(doc.GetTitle());
         host->InitialUpdateViews();
     }
+    AddToRecent(full);
     return true;
 }
 
