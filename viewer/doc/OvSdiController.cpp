@@ -97,10 +97,7 @@ bool OvSdiController::OpenDocumentFile(const std::string& path, bool addToRecent
     if (!doc.OnOpenDocument(full))
         return false;
     doc.SetPathName(full);
-    if (IOvDocumentHost* host = doc.Host()) {
-        host->SetTitle(doc.GetTitle());
-        host->InitialUpdateViews();
-    }
+    ShowOpenedDocument();
     // The settings file is written once the model shows.
     if (addToRecent)
         AddToRecent(full);
@@ -114,10 +111,7 @@ bool OvSdiController::OpenAtStartUp(const std::string& path, OvReadAhead* readAh
     if (!doc.OnOpenDocument(full, readAhead))
         return false;
     doc.SetPathName(full);
-    if (IOvDocumentHost* host = doc.Host()) {
-        host->SetTitle(doc.GetTitle());
-        host->InitialUpdateViews();
-    }
+    ShowOpenedDocument();
     AddToRecent(full);
     return true;
 }
@@ -141,6 +135,18 @@ bool OvSdiController::SaveCopy()
     if (!prompt.DoPromptFileName(path, false))
         return false;
     return doc.OnSaveDocument(path);
+}
+
+void OvSdiController::ShowOpenedDocument()
+{
+    IOvDocumentHost* host = doc.Host();
+    if (!host)
+        return;
+    host->SetTitle(doc.GetTitle());
+    // The first frame of a large model takes a while: its drawing data are
+    // built then.
+    OvWaitCursor wait(host);
+    host->InitialUpdateViews();
 }
 
 void OvSdiController::AddToRecent(const std::string& path)

@@ -56,6 +56,9 @@ public:
     OvRecentFileList& RecentFiles() { return recentFiles; }
 
 private:
+    // Titles the window after the document opened and gives the views their
+    // initial update, under the wait cursor.
+    void ShowOpenedDocument();
     void AddToRecent(const std::string& path);
 
     CVelmoraDoc& doc;
