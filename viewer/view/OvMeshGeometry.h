@@ -38,8 +38,8 @@ public:
 // Triangles drawn as outlines (polygon mode GL_LINE on both sides) without
 // culling and without line offset are drawn as the lines those outlines are,
 // each facet's three edges in facet order, from the same buffer: the pixels
-// are the same, and Mesa's software renderer draws lines several times faster
-// than it breaks polygons into their outlines.
+// are the same, and Mesa's software renderer draws the lines in about two
+// thirds of the time it takes to break the polygons into their outlines.
 class OvBufferedGeometry : public IOvMeshGeometry
 {
 public:
