@@ -89,8 +89,11 @@ bool OutlinesAreLines()
 {
     GLint modes[2] = {GL_FILL, GL_FILL};
     glGetIntegerv(GL_POLYGON_MODE, modes);
+    GLint twoSided = GL_FALSE;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
     return modes[0] == GL_LINE && modes[1] == GL_LINE && !glIsEnabled(GL_CULL_FACE) &&
-        !glIsEnabled(GL_POLYGON_OFFSET_LINE);
+        !glIsEnabled(GL_POLYGON_OFFSET_LINE) && !glIsEnabled(GL_LINE_STIPPLE) &&
+        !(glIsEnabled(GL_LIGHTING) && twoSided);
 }
 
 void OvImmediateGeometry::DrawTriangles(const IOvMesh3d& mesh)

@@ -97,6 +97,7 @@ private:
 
 // True when the current state draws triangles as outlines that lines drawn
 // along their edges reproduce exactly: polygon mode GL_LINE on both sides, no
-// face culling (a culled facet draws no outline) and no line offset (which
-// moves outlines but not lines).
+// face culling (a culled facet draws no outline), no line offset (which moves
+// outlines but not lines), no line stipple (restarted per outline, not per
+// line) and no two-sided lighting (back faces' outlines take the back colour).
 bool OutlinesAreLines();
