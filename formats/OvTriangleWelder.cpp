@@ -64,7 +64,7 @@ void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
             const size_t a = VertexOf(t.p[0], hashes[k][0], probes[k][0]);
             const size_t b = VertexOf(t.p[1], hashes[k][1], probes[k][1]);
             const size_t c = VertexOf(t.p[2], hashes[k][2], probes[k][2]);
-            mesh.AddFacet({{a, b, c}});
+            mesh.AddFacet(OvFacet::Of(a, b, c));
         }
     }
 }

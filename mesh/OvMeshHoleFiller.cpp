@@ -100,7 +100,7 @@ void CloseTriangularHoles(OvBoundaryVertexSets& sets, const std::vector<size_t>&
                 continue;
             sets.Remove(e);
             sets.Remove(t);
-            facets.push_back({{a, w, b}});
+            facets.push_back(OvFacet::Of(a, w, b));
         }
     }
 }
@@ -209,7 +209,7 @@ template <typename Add> size_t FillShellHoles(const IOvMesh3d& mesh, Add&& add)
                 const bool reversed = graph.SideReversed(f, k);
                 const size_t from = reversed ? graph.EdgeTo(e) : graph.EdgeFrom(e);
                 const size_t to = reversed ? graph.EdgeFrom(e) : graph.EdgeTo(e);
-                edges.push_back({from, to});
+                edges.push_back({ToIndex32(from), ToIndex32(to)});
                 facets.push_back(f);
                 segments.push_back({mesh.Vertex(from), mesh.Vertex(to)});
             }

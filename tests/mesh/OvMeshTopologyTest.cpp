@@ -17,7 +17,7 @@ namespace {
 
 std::vector<size_t> Flips(OvMeshTopology& topology)
 {
-    OvChunkedArray<size_t> flips;
+    OvChunkedArray<OvIndex32> flips;
     topology.CollectFlips(flips);
     std::vector<size_t> out;
     for (size_t i = 0; i < flips.count; ++i)
@@ -133,7 +133,7 @@ TEST(OvMeshShells, StripWithLimits)
     for (int i = 0; i < 7; ++i)
         strip.points.push_back({float(i / 2), float(i % 2), 0});
     for (size_t i = 0; i < 5; ++i)
-        strip.facets.push_back(i % 2 ? OvFacet {{i, i + 2, i + 1}} : OvFacet {{i, i + 1, i + 2}});
+        strip.facets.push_back(i % 2 ? OvFacet::Of(i, i + 2, i + 1) : OvFacet::Of(i, i + 1, i + 2));
     OvMesh3d mesh;
     strip.Build(mesh);
     struct Case
