@@ -100,7 +100,7 @@ OvMeshRenumbering OvMesh3d::RemoveFacets(const std::vector<bool>& doomed)
     // never welded to each other, so each is recorded under its own number.
     box = OvBoundingBox {};
     weldMap.Clear();
-    weldMap.Reserve(keptVertices);
+    weldMap.Reserve(keptVertices, vertices);
     for (size_t v = 0; v < keptVertices; ++v) {
         const OvPoint3d& p = vertices.At(v);
         box.Extend(p);
@@ -118,7 +118,7 @@ void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount, size_t weldedCount
 {
     vertices.Reserve(vertexCount);
     facets.Reserve(facetCount);
-    weldMap.Reserve(weldedCount);
+    weldMap.Reserve(weldedCount, vertices);
 }
 
 void OvMesh3d::Clear()
