@@ -254,7 +254,7 @@ size_t UnifyShells(const Graph& graph, const OvShellLayout<Index>& layout, OvFac
 
 size_t UnifyShellNormals(const IOvMesh3d& mesh, OvFacetFlipCallback flip)
 {
-    return WithEdgeGraph(mesh, [&](const auto& graph) -> size_t {
+    return WithEdgeGraph(mesh, OvEdgeGraphParts::kNeighbours, [&](const auto& graph) -> size_t {
         using Index = typename std::decay_t<decltype(graph)>::Index;
         const OvShellLayout<Index> layout(graph);
         return UnifyShells(graph, layout, flip);
