@@ -3,13 +3,6 @@
 
 #include <algorithm>
 
-OvTriangleWelder::OvTriangleWelder(OvMesh3d& target, size_t expectedTriangles) : mesh(target)
-{
-    // A closed triangle mesh has about half as many vertices as triangles; the
-    // arrays are left as they are (Reserve never shrinks them).
-    mesh.Reserve(mesh.VertexCount(), mesh.FacetCount(), mesh.VertexCount() + expectedTriangles / 2);
-}
-
 void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
 {
     // Random weld index reads dominate; in groups, every corner's slot is

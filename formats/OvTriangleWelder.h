@@ -15,9 +15,10 @@
 class OvTriangleWelder
 {
 public:
-    // `expectedTriangles` sizes the mesh's weld index; 0 when unknown (it grows
-    // as needed).
-    OvTriangleWelder(OvMesh3d& target, size_t expectedTriangles);
+    // The reader reserves the mesh when it knows its counts; otherwise the weld
+    // index grows as vertices come (an estimate that runs high would cost a
+    // table twice the size).
+    explicit OvTriangleWelder(OvMesh3d& target) : mesh(target) {}
 
     // Adds n triangles in order.
     void AddTriangles(const OvTriangle3d* triangles, size_t n);
