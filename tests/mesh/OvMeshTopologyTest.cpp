@@ -390,4 +390,38 @@ TEST(OvEdgeGraph, WideIndicesGiveTheSameAnswers)
     }
 }
 
+// The shell walks' graph (kNeighbours) keeps only the neighbours, the sides'
+// edges and flags, and the facet lists of edges with three or more facets; each
+// must equal the full graph's. Soups have many such edges, tori none.
+TEST(OvEdgeGraph, NeighboursGraphAgreesWithTheFullGraph)
+{
+    std::mt19937 rng(9);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        OvTestMesh scene = round % 3 ? TestSoup(rng, 8 + round, 40) : TestTorus(6, 5);
+        Scramble(rng, scene, 0.2, 0.1);
+        OvMesh3d mesh;
+        scene.Build(mesh);
+        const OvEdgeGraph<uint32_t> full(mesh);
+        const OvEdgeGraph<uint32_t> lean(mesh, OvEdgeGraphParts::kNeighbours);
+        ASSERT_EQ(lean.FacetCount(), full.FacetCount());
+        size_t manySides = 0;
+        for (size_t f = 0; f < mesh.FacetCount(); ++f)
+            for (size_t k = 0; k < 3; ++k) {
+                EXPECT_EQ(lean.SideEdge(f, k), full.SideEdge(f, k));
+                EXPECT_EQ(lean.SideReversed(f, k), full.SideReversed(f, k));
+                EXPECT_EQ(lean.SideOther(f, k), full.SideOther(f, k));
+                if (full.SideOther(f, k) != OvEdgeGraph<uint32_t>::kMany)
+                    continue;
+                ++manySides;
+                const auto e = full.SideEdge(f, k);
+                EXPECT_TRUE(std::equal(lean.EdgeFacets(e).begin(), lean.EdgeFacets(e).end(), full.EdgeFacets(e).begin(),
+                                       full.EdgeFacets(e).end()));
+            }
+        if (round % 3) {
+            EXPECT_GT(manySides, 0u);
+        }
+    }
+}
+
 } // namespace
