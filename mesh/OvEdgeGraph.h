@@ -298,7 +298,7 @@ template <typename IndexT> void OvEdgeGraph<IndexT>::BuildNeighbours(size_t edge
 
     // The neighbour across every side. An edge with two facets remembers the
     // first of them until the second comes; then the sides of both on that
-    // edge learn each other. Every side is written, so nothing is filled first.
+    // edge learn each other.
     sideOther.resize(3 * facetCount);
     std::vector<Index> first(edges, kNone);
     for (size_t f = 0; f < facetCount; ++f) {
