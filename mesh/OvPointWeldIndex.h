@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "OvChunkedArray.h"
+#include "OvHugePageAllocator.h"
 #include "OvMeshTypes.h"
 
 class OvPointWeldIndex
@@ -82,7 +83,7 @@ private:
                                size_t nearMatch) const;
     void Grow(size_t size, const OvChunkedArray<OvPoint3d>& points);
 
-    std::vector<Slot> slots; // open addressing, power-of-two size, at most half full
+    OvHugePageVector<Slot> slots; // open addressing, power-of-two size, at most half full
     unsigned shift = 64; // 64 - log2(slots.size())
     size_t used = 0;
     std::vector<uint32_t> next; // per vertex: the next vertex of its cell, or kFree
