@@ -112,7 +112,7 @@ void AddTorus(OvMesh3d& mesh, int rings, int sides)
         }
     const size_t a = mesh.AddVertex({-1.2f, -1.2f, 0.6f}), b = mesh.AddVertex({0.0f, 0.0f, 0.6f}),
                  c = mesh.AddVertex({1.2f, 1.2f, 0.6f});
-    mesh.AddFacet({{a, b, c}});
+    mesh.AddFacet(OvFacet::Of(a, b, c));
 }
 
 struct PixelDifference
