@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <strings.h>
+#include <vector>
 
 #include "CStdioFileEx.h"
 #include "OvAsciiText.h"
@@ -12,6 +14,7 @@
 #include "OvMeshEdgeCount.h"
 #include "OvNumericLocale.h"
 #include "OvTextScan.h"
+#include "OvWeldPipeline.h"
 
 namespace {
 
@@ -23,9 +26,9 @@ constexpr uintmax_t kMinFaceLineBytes = 8;
 
 // The part of the line that carries data: white space trimmed at both ends,
 // cut at the first "#", trimmed again. Empty for a blank or comment line.
-void DataOfLine(const std::string& line, const char*& begin, const char*& end)
+void DataOfLine(std::string_view line, const char*& begin, const char*& end)
 {
-    begin = line.c_str();
+    begin = line.data();
     end = begin + line.size();
     if (const void* hash = std::memchr(begin, '#', line.size()))
         end = static_cast<const char*>(hash);
@@ -61,6 +64,58 @@ uintmax_t FileSize(const std::string& path)
     return error ? 0 : size;
 }
 
+// The vertex section's points, welded in file order on a second thread while
+// the reader parses on (see OvWeldPipeline), in groups: the weld cells of a
+// whole group are requested from memory before the first point needs its own.
+class OvVertexWelder
+{
+public:
+    OvVertexWelder(OvMesh3d& target, OvChunkedArray<size_t>& fileToMesh)
+        : mesh(target), meshVertexOf(fileToMesh), pipeline([this](const OvPoint3d* p, size_t n) { Weld(p, n); })
+    {
+        batch.reserve(kBatch);
+    }
+
+    void Add(const OvPoint3d& p)
+    {
+        batch.push_back(p);
+        ++count;
+        if (batch.size() == kBatch)
+            pipeline.Hand(batch);
+    }
+
+    // Waits until every point is welded and in meshVertexOf.
+    void Finish()
+    {
+        pipeline.Hand(batch);
+        pipeline.Finish();
+    }
+
+    // File vertices read so far, welded or not yet.
+    size_t Count() const { return count; }
+
+private:
+    void Weld(const OvPoint3d* points, size_t n)
+    {
+        constexpr size_t kGroup = 16;
+        OvMesh3d::WeldProbe probes[kGroup];
+        for (size_t first = 0; first < n; first += kGroup) {
+            const size_t group = std::min(kGroup, n - first);
+            for (size_t k = 0; k < group; ++k)
+                probes[k] = mesh.ProbeVertex(points[first + k]);
+            for (size_t k = 0; k < group; ++k)
+                meshVertexOf.PushBack(mesh.AddVertex(points[first + k], probes[k]));
+        }
+    }
+
+    static constexpr size_t kBatch = 4096;
+    OvMesh3d& mesh;
+    OvChunkedArray<size_t>& meshVertexOf;
+    std::vector<OvPoint3d> batch;
+    size_t count = 0;
+    OvWeldPipeline<OvPoint3d> pipeline; // last: its thread ends before the rest goes
+};
+
 } // namespace
 
 OvMeshOffFiler::OvMeshOffFiler()
@@ -76,8 +131,8 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 {
     OvNumericLocaleGuard cNumbers;
     CStdioFileEx file(path, CStdioFileEx::kReadText);
-    std::string line;
-    if (!file.ReadString(line) || line.size() != 3 || strcasecmp(line.c_str(), "OFF") != 0)
+    std::string_view line;
+    if (!file.ReadLine(line) || line.size() != 3 || strncasecmp(line.data(), "OFF", 3) != 0)
         Throw("OFF file header is missing.", -1);
 
     enum class Section
@@ -91,10 +146,13 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     size_t facesRead = 0;
     // File vertex number to mesh vertex (several file vertices may weld to one).
     OvChunkedArray<size_t> meshVertexOf;
+    OvVertexWelder pending(mesh, meshVertexOf);
 
     for (;;) {
-        if (!file.ReadString(line))
+        if (!file.ReadLine(line)) {
+            pending.Finish();
             Throw("Unexpected end of file reached.", -1);
+        }
         const char* cursor;
         const char* end;
         DataOfLine(line, cursor, end);
@@ -113,8 +171,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             const size_t vertexRoom = static_cast<size_t>(std::min<uintmax_t>(vertexTotal, size / kMinVertexLineBytes));
             const size_t faceRoom = static_cast<size_t>(std::min<uintmax_t>(faceTotal, size / kMinFaceLineBytes));
             meshVertexOf.Reserve(vertexRoom);
-            mesh.vertices.Reserve(mesh.vertices.count + vertexRoom);
-            mesh.facets.Reserve(mesh.facets.count + faceRoom);
+            mesh.Reserve(mesh.vertices.count + vertexRoom, mesh.facets.count + faceRoom);
             // Empty sections are complete at once: an empty or point-only
             // file reads back.
             section = vertexTotal > 0 ? Section::Vertices : Section::Faces;
@@ -125,10 +182,13 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 
         if (section == Section::Vertices) {
             OvPoint3d p;
-            if (!ScanFloat(cursor, end, p.x) || !ScanFloat(cursor, end, p.y) || !ScanFloat(cursor, end, p.z))
+            if (!ScanFloat(cursor, end, p.x) || !ScanFloat(cursor, end, p.y) || !ScanFloat(cursor, end, p.z)) {
+                pending.Finish();
                 Throw("Invalid file format.", lineNumber);
-            meshVertexOf.PushBack(mesh.AddVertex(p));
-            if (meshVertexOf.count == vertexTotal) {
+            }
+            pending.Add(p);
+            if (pending.Count() == vertexTotal) {
+                pending.Finish();
                 section = Section::Faces;
                 if (faceTotal == 0)
                     break;

@@ -266,7 +266,8 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
     std::vector<OvTriangle3d> batch;
     batch.reserve(kAsciiBatch);
     {
-        OvWeldPipeline pipeline(welder);
+        OvWeldPipeline<OvTriangle3d> pipeline(
+            [&welder](const OvTriangle3d* triangles, size_t n) { welder.AddTriangles(triangles, n); });
         try {
             if (ReadDataLine(file, line)) { // the first facet's normal line
                 for (;;) {
