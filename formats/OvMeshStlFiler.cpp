@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "CStdioFileEx.h"
+#include "OvAsciiText.h"
 #include "OvAtomicFile.h"
 #include "OvFileException.h"
 #include "OvNumericLocale.h"
@@ -167,19 +169,19 @@ bool ScanCoordinate(const char*& cursor, const char* end, float& value)
 }
 
 // A vertex line: any first word, then three coordinates.
-bool ScanVertexLine(const std::string& line, OvPoint3d& p)
+bool ScanVertexLine(std::string_view line, OvPoint3d& p)
 {
-    const char* cursor = line.c_str();
+    const char* cursor = line.data();
     const char* end = cursor + line.size();
     return ScanWord(cursor, end) && ScanCoordinate(cursor, end, p.x) && ScanCoordinate(cursor, end, p.y) &&
         ScanCoordinate(cursor, end, p.z);
 }
 
 // The next line that holds anything but white space; blank lines carry nothing.
-bool ReadDataLine(CStdioFileEx& file, std::string& line)
+bool ReadDataLine(CStdioFileEx& file, std::string_view& line)
 {
-    while (file.ReadString(line))
-        if (line.find_first_not_of(" \t\r\n\v\f") != std::string::npos)
+    while (file.ReadLine(line))
+        if (!TrimAsciiSpace(line).empty())
             return true;
     return false;
 }
@@ -251,9 +253,10 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
 {
     OvNumericLocaleGuard cNumbers;
     CStdioFileEx file(path, CStdioFileEx::kReadText);
-    std::string line;
-    if (!file.ReadString(line) || !BeginsWithSolid(line))
+    std::string first;
+    if (!file.ReadString(first) || !BeginsWithSolid(first))
         ThrowInvalidFormat();
+    std::string_view line;
 
     // Positional: only the three vertex lines of a facet are looked at, and
     // blank lines are skipped. The first missing line or unreadable vertex line

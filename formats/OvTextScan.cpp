@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "OvTextScan.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,47 @@ const char* NumberBody(const char* p, const char* end, bool real)
     return nullptr;
 }
 
+// Whether the 8 bytes of `word` (in memory order) are all decimal digits.
+bool AreEightDigits(uint64_t word)
+{
+    return ((word & 0xF0F0F0F0F0F0F0F0ULL) | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) ==
+        0x3333333333333333ULL;
+}
+
+// The value of eight decimal digits loaded little-endian (first digit lowest).
+uint64_t EightDigitsValue(uint64_t word)
+{
+    word -= 0x3030303030303030ULL;
+    word = word * 10 + (word >> 8); // pairs
+    word = (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+        32;
+    return word;
+}
+
+// Appends the decimal digits from p on to mantissa (modulo 2^64, as digit by
+// digit would) and counts them; returns the end of the digits. Eight digits at
+// a time where the text holds them.
+const char* AccumulateDigits(const char* p, const char* end, uint64_t& mantissa, int& digits)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (!AreEightDigits(word))
+                break;
+            mantissa = mantissa * 100000000ULL + EightDigitsValue(word);
+            digits += 8;
+            p += 8;
+        }
+    }
+    while (p < end && IsDigit(*p)) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+        ++digits;
+    }
+    return p;
+}
+
 // The common case, decided without from_chars: at most 19 significant digits
 // and a power of ten that a double holds exactly. With at most 2^24 as digits
 // and a power of ten up to 1e10, one float operation on exact operands rounds
@@ -54,17 +96,11 @@ bool FastFloat(const char* body, const char* end, bool negative, float& value, c
     uint64_t mantissa = 0;
     int digits = 0;
     int exponent = 0;
-    while (p < end && IsDigit(*p)) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-        ++digits;
-    }
+    p = AccumulateDigits(p, end, mantissa, digits);
     if (p < end && *p == '.') {
-        ++p;
-        while (p < end && IsDigit(*p)) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-            ++digits;
-            --exponent;
-        }
+        const char* fraction = p + 1;
+        p = AccumulateDigits(fraction, end, mantissa, digits);
+        exponent -= static_cast<int>(p - fraction);
     }
     if (digits > 19)
         return false;

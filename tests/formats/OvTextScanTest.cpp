@@ -25,19 +25,30 @@ TEST(OvTextScan, Floats)
         size_t consumed; // characters the scan moves past
     };
     const Case cases[] = {
-        {"1.5", true, 1.5f, 3},    {"  \t-2.25e+01 rest", true, -22.5f, 12},
-        {"+3", true, 3.0f, 2},     {".5", true, 0.5f, 2},
-        {"5.", true, 5.0f, 2},     {"1.500000e+001", true, 15.0f, 13}, // three exponent digits, as some runtimes write
+        {"1.5", true, 1.5f, 3},
+        {"  \t-2.25e+01 rest", true, -22.5f, 12},
+        {"+3", true, 3.0f, 2},
+        {".5", true, 0.5f, 2},
+        {"5.", true, 5.0f, 2},
+        {"1.500000e+001", true, 15.0f, 13}, // three exponent digits, as some runtimes write
         {"1e", true, 1.0f, 1}, // no exponent digits: the number ends before "e"
         {"1.0abc", true, 1.0f, 3}, // the rest is left for the next scan
         {"1e-50", true, 0.0f, 5}, // too small for a float: 0
-        {"0.1", true, 0.1f, 3},    {"3.4028235e38", true, FLT_MAX, 12},
+        {"0.1", true, 0.1f, 3},
+        {"3.4028235e38", true, FLT_MAX, 12},
         {"1e39", false, 0, 0}, // overflows a float
-        {"-1e400", false, 0, 0},   {"nan", false, 0, 0},
-        {"-inf", false, 0, 0},     {"infinity", false, 0, 0},
-        {"0x1p3", false, 0, 0},    {"", false, 0, 0},
-        {"   ", false, 0, 0},      {"+-1", false, 0, 0},
-        {".", false, 0, 0},        {"vertex", false, 0, 0},
+        {"-1e400", false, 0, 0},
+        {"nan", false, 0, 0},
+        {"-inf", false, 0, 0},
+        {"infinity", false, 0, 0},
+        {"0x1p3", false, 0, 0},
+        {"", false, 0, 0},
+        {"   ", false, 0, 0},
+        {"+-1", false, 0, 0},
+        {".", false, 0, 0},
+        {"vertex", false, 0, 0},
+        {"12345678.50000000x", true, 12345678.5f, 17}, // eight digits, then a stop
+        {"1234567:", true, 1234567.0f, 7}, // ':' follows '9' in ASCII
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -67,6 +78,10 @@ TEST(OvTextScan, FloatsAreCorrectlyRounded)
         "1234567890123456789",
         "12345678901234567890",
         "0.000000000000000000000000000000000000001",
+        "12345678.87654321", // eight digits at a time on both sides of the point
+        "00000000000000000000000000001.5", // more than 19 digits, leading zeros
+        "123456789012345678901234567890", // more than 19 digits
+        "0.12345678901234567890123",
     };
     std::mt19937_64 random(12345);
     char buffer[64];
