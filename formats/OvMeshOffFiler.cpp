@@ -71,7 +71,9 @@ class OvVertexWelder
 {
 public:
     OvVertexWelder(OvMesh3d& target, OvChunkedArray<size_t>& fileToMesh)
-        : mesh(target), meshVertexOf(fileToMesh), pipeline([this](const OvPoint3d* p, size_t n) { Weld(p, n); })
+        : mesh(target),
+          meshVertexOf(fileToMesh),
+          pipeline([this](std::vector<OvPoint3d>& points) { Weld(points.data(), points.size()); })
     {
         batch.reserve(kBatch);
     }
@@ -113,7 +115,7 @@ private:
     OvChunkedArray<size_t>& meshVertexOf;
     std::vector<OvPoint3d> batch;
     size_t count = 0;
-    OvWeldPipeline<OvPoint3d> pipeline; // last: its thread ends before the rest goes
+    OvWeldPipeline<std::vector<OvPoint3d>> pipeline; // last: its thread ends before the rest goes
 };
 
 } // namespace

@@ -219,17 +219,24 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
     const size_t total = mesh.facets.count + static_cast<size_t>(count);
     mesh.Reserve(total, total, mesh.vertices.count + static_cast<size_t>(count) / 2);
 
+    // Records are decoded and their corners numbered here while the previous
+    // block is welded on a second thread.
     OvTriangleWelder welder(mesh, static_cast<size_t>(count));
     const size_t blockRecords = static_cast<size_t>(std::min<uint64_t>(count, kRecordsPerBlock));
     std::vector<unsigned char> block(blockRecords * kRecordSize);
     std::vector<OvTriangle3d> triangles(blockRecords);
+    OvTriangleWelder::Batch batch;
+    OvWeldPipeline<OvTriangleWelder::Batch> pipeline([&welder](OvTriangleWelder::Batch& b) { welder.Apply(b); });
     uint64_t left = count;
     while (left > 0) {
         const size_t records = static_cast<size_t>(std::min<uint64_t>(left, blockRecords));
         const size_t bytes = records * kRecordSize;
-        // The file may have shrunk since its length was checked.
-        if (file.Read(block.data(), bytes) != bytes)
+        // The file may have shrunk since its length was checked: what was read
+        // before stays, as it would block by block.
+        if (file.Read(block.data(), bytes) != bytes) {
+            pipeline.Finish();
             ThrowInvalidFormat();
+        }
         for (size_t r = 0; r < records; ++r) {
             const unsigned char* record = block.data() + r * kRecordSize;
             for (int corner = 0; corner < 3; ++corner) {
@@ -237,9 +244,11 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
                 triangles[r].p[corner] = {LoadFloat(p), LoadFloat(p + 4), LoadFloat(p + 8)};
             }
         }
-        welder.AddTriangles(triangles.data(), records);
+        welder.Identify(triangles.data(), records, batch);
+        pipeline.Hand(batch);
         left -= records;
     }
+    pipeline.Finish();
 }
 
 // How the ASCII road ended.
@@ -269,8 +278,9 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
     std::vector<OvTriangle3d> batch;
     batch.reserve(kAsciiBatch);
     {
-        OvWeldPipeline<OvTriangle3d> pipeline(
-            [&welder](const OvTriangle3d* triangles, size_t n) { welder.AddTriangles(triangles, n); });
+        OvWeldPipeline<std::vector<OvTriangle3d>> pipeline([&welder](std::vector<OvTriangle3d>& triangles) {
+            welder.AddTriangles(triangles.data(), triangles.size());
+        });
         try {
             if (ReadDataLine(file, line)) { // the first facet's normal line
                 for (;;) {

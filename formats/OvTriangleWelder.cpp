@@ -13,6 +13,13 @@ uint64_t HashBits(const uint32_t bits[3])
     return h ^ (h >> 29);
 }
 
+constexpr size_t kRecentSize = 16384;
+
+size_t RecentSlot(uint64_t hash)
+{
+    return static_cast<size_t>(hash >> 40) & (kRecentSize - 1);
+}
+
 size_t TableSizeFor(size_t entries)
 {
     size_t size = 1024;
@@ -27,6 +34,8 @@ OvTriangleWelder::OvTriangleWelder(OvMesh3d& target, size_t expectedTriangles) :
 {
     // A closed triangle mesh has about half as many vertices as triangles.
     slots.assign(TableSizeFor(expectedTriangles / 2), Slot {{0, 0, 0}, kEmpty});
+    recent.assign(kRecentSize, Slot {{0, 0, 0}, kEmpty});
+    vertexOfPattern.reserve(expectedTriangles / 2);
 }
 
 uint64_t OvTriangleWelder::HashOf(const OvPoint3d& p)
@@ -38,49 +47,76 @@ uint64_t OvTriangleWelder::HashOf(const OvPoint3d& p)
 
 void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
 {
-    // Random table reads dominate; in groups, every corner's slot is requested
-    // from memory before the first one is needed.
+    single.clear();
+    Identify(triangles, n, single);
+    Apply(single);
+}
+
+void OvTriangleWelder::Identify(const OvTriangle3d* triangles, size_t n, Batch& batch)
+{
+    // Random table reads dominate; in groups, the table slot of every corner
+    // not among the recent patterns is requested from memory before the first
+    // one is needed.
     constexpr size_t kGroup = 16;
+    constexpr size_t kNotRecent = SIZE_MAX;
     uint64_t hashes[kGroup][3];
-    OvMesh3d::WeldProbe probes[kGroup][3] = {};
+    size_t known[kGroup][3];
+    batch.corners.reserve(batch.corners.size() + 3 * n);
     for (size_t first = 0; first < n; first += kGroup) {
         const size_t count = std::min(kGroup, n - first);
         const size_t mask = slots.size() - 1;
         for (size_t k = 0; k < count; ++k)
             for (int c = 0; c < 3; ++c) {
-                hashes[k][c] = HashOf(triangles[first + k].p[c]);
-                __builtin_prefetch(&slots[hashes[k][c] & mask]);
+                const OvPoint3d& p = triangles[first + k].p[c];
+                const uint64_t hash = HashOf(p);
+                const Slot& seen = recent[RecentSlot(hash)];
+                hashes[k][c] = hash;
+                known[k][c] =
+                    seen.number != kEmpty && std::memcmp(seen.bits, &p, sizeof seen.bits) == 0 ? seen.number : kRefused;
+                if (known[k][c] == kRefused)
+                    __builtin_prefetch(&slots[hash & mask]);
             }
-        // Corners not in the table go to the mesh's weld index: probing them
-        // starts loading their cells too.
-        for (size_t k = 0; k < count; ++k)
-            for (int c = 0; c < 3; ++c)
-                if (!Contains(triangles[first + k].p[c], hashes[k][c]))
-                    probes[k][c] = mesh.ProbeVertex(triangles[first + k].p[c]);
         for (size_t k = 0; k < count; ++k) {
             const OvTriangle3d& t = triangles[first + k];
-            if (!IsAdmissible(t))
+            if (!IsAdmissible(t)) {
+                batch.corners.insert(batch.corners.end(), 3, kRefused);
                 continue;
-            const size_t a = VertexOf(t.p[0], hashes[k][0], probes[k][0]);
-            const size_t b = VertexOf(t.p[1], hashes[k][1], probes[k][1]);
-            const size_t c = VertexOf(t.p[2], hashes[k][2], probes[k][2]);
-            mesh.AddFacet({{a, b, c}});
+            }
+            for (int c = 0; c < 3; ++c)
+                batch.corners.push_back(known[k][c] != kNotRecent ? known[k][c]
+                                                                  : NumberOf(t.p[c], hashes[k][c], batch.newPoints));
         }
     }
 }
 
-bool OvTriangleWelder::Contains(const OvPoint3d& p, uint64_t hash) const
+void OvTriangleWelder::Apply(const Batch& batch)
 {
-    uint32_t bits[3];
-    std::memcpy(bits, &p, sizeof bits);
-    const size_t mask = slots.size() - 1;
-    for (size_t s = hash & mask; slots[s].vertex != kEmpty; s = (s + 1) & mask)
-        if (std::memcmp(slots[s].bits, bits, sizeof bits) == 0)
-            return true;
-    return false;
+    // The new points in order of their numbers, as they first appeared, so that
+    // the mesh numbers its vertices as it would triangle by triangle; probed in
+    // groups so that their weld cells load in parallel.
+    constexpr size_t kGroup = 16;
+    OvMesh3d::WeldProbe probes[kGroup];
+    const std::vector<OvPoint3d>& points = batch.newPoints;
+    for (size_t first = 0; first < points.size(); first += kGroup) {
+        const size_t count = std::min(kGroup, points.size() - first);
+        for (size_t k = 0; k < count; ++k)
+            probes[k] = mesh.ProbeVertex(points[first + k]);
+        for (size_t k = 0; k < count; ++k) {
+            const size_t vertex = mesh.AddVertex(points[first + k], probes[k]);
+            vertexOfPattern.push_back(vertex == OvNoIndex ? UINT32_MAX : static_cast<uint32_t>(vertex));
+        }
+    }
+    const auto vertexOf = [this](size_t pattern) {
+        const uint32_t vertex = vertexOfPattern[pattern];
+        return vertex == UINT32_MAX ? OvNoIndex : size_t(vertex);
+    };
+    const std::vector<size_t>& corners = batch.corners;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        if (corners[i] != kRefused)
+            mesh.AddFacet({{vertexOf(corners[i]), vertexOf(corners[i + 1]), vertexOf(corners[i + 2])}});
 }
 
-size_t OvTriangleWelder::VertexOf(const OvPoint3d& p, uint64_t hash, const OvMesh3d::WeldProbe& probe)
+size_t OvTriangleWelder::NumberOf(const OvPoint3d& p, uint64_t hash, std::vector<OvPoint3d>& newPoints)
 {
     uint32_t bits[3];
     std::memcpy(bits, &p, sizeof bits);
@@ -88,21 +124,26 @@ size_t OvTriangleWelder::VertexOf(const OvPoint3d& p, uint64_t hash, const OvMes
     size_t s = hash & mask;
     for (;; s = (s + 1) & mask) {
         const Slot& slot = slots[s];
-        if (slot.vertex == kEmpty)
+        if (slot.number == kEmpty)
             break;
-        if (std::memcmp(slot.bits, bits, sizeof bits) == 0)
-            return slot.vertex;
+        if (std::memcmp(slot.bits, bits, sizeof bits) == 0) {
+            recent[RecentSlot(hash)] = slot;
+            return slot.number;
+        }
     }
-    // Not in the table: p was not there when its probe was taken either.
-    const size_t vertex = mesh.AddVertex(p, probe);
-    if (vertex == OvNoIndex || vertex >= kEmpty)
-        return vertex;
+    const size_t number = patterns++;
+    newPoints.push_back(p);
+    // Numbers that do not fit a slot are not recorded: the pattern then comes
+    // back as a new one, and the mesh welds it where it welded the first.
+    if (number >= kEmpty)
+        return number;
     Slot& slot = slots[s];
     std::memcpy(slot.bits, bits, sizeof bits);
-    slot.vertex = static_cast<uint32_t>(vertex);
+    slot.number = static_cast<uint32_t>(number);
+    recent[RecentSlot(hash)] = slot;
     if (++used * 2 > slots.size())
         Grow();
-    return vertex;
+    return number;
 }
 
 void OvTriangleWelder::Grow()
@@ -111,10 +152,10 @@ void OvTriangleWelder::Grow()
     old.swap(slots);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.vertex == kEmpty)
+        if (slot.number == kEmpty)
             continue;
         size_t s = HashBits(slot.bits) & mask;
-        while (slots[s].vertex != kEmpty)
+        while (slots[s].number != kEmpty)
             s = (s + 1) & mask;
         slots[s] = slot;
     }

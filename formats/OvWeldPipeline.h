@@ -9,17 +9,16 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
-// Welds batches of items (triangles, points) on a second thread while the reader
-// parses the next batch. Batches reach `weld` whole and in the order they were
+// Welds batches (of triangles, of points: any type with clear() that swaps) on a
+// second thread while the reader parses the next batch. Batches reach `weld` whole and in the order they were
 // handed over; until Finish returns, only the welding thread touches what `weld`
 // changes. When no thread can be started, each batch is welded at once on the
 // caller's thread.
-template <typename Item> class OvWeldPipeline
+template <typename Batch> class OvWeldPipeline
 {
 public:
-    using Weld = std::function<void(const Item* items, size_t n)>;
+    using Weld = std::function<void(Batch& batch)>;
 
     explicit OvWeldPipeline(Weld weldBatch) : weld(std::move(weldBatch))
     {
@@ -34,12 +33,12 @@ public:
     OvWeldPipeline(const OvWeldPipeline&) = delete;
     OvWeldPipeline& operator=(const OvWeldPipeline&) = delete;
 
-    // Takes the items of `batch` (which comes back empty, its storage kept for
-    // the next batch). Rethrows a failure of the welding thread.
-    void Hand(std::vector<Item>& batch)
+    // Takes the content of `batch` (which comes back empty, its storage kept
+    // for the next batch). Rethrows a failure of the welding thread.
+    void Hand(Batch& batch)
     {
         if (!worker.joinable()) {
-            weld(batch.data(), batch.size());
+            weld(batch);
             batch.clear();
             return;
         }
@@ -48,7 +47,8 @@ public:
             changed.wait(lock, [this] { return !hasPending || failure; });
             if (failure)
                 std::rethrow_exception(failure);
-            pending.swap(batch);
+            using std::swap;
+            swap(pending, batch);
             hasPending = true;
         }
         changed.notify_all();
@@ -67,19 +67,20 @@ public:
 private:
     void Run()
     {
-        std::vector<Item> batch;
+        Batch batch;
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait(lock, [this] { return hasPending || closing; });
                 if (!hasPending)
                     return;
-                batch.swap(pending);
+                using std::swap;
+                swap(batch, pending);
                 hasPending = false;
             }
             changed.notify_all();
             try {
-                weld(batch.data(), batch.size());
+                weld(batch);
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(mutex);
                 failure = std::current_exception();
@@ -105,7 +106,7 @@ private:
     Weld weld;
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<Item> pending;
+    Batch pending;
     bool hasPending = false;
     bool closing = false;
     std::exception_ptr failure;
