@@ -64,29 +64,39 @@ uintmax_t FileSize(const std::string& path)
     return error ? 0 : size;
 }
 
-// The vertex section's points, welded in file order on a second thread while
-// the reader parses on (see OvWeldPipeline), in groups: the weld cells of a
-// whole group are requested from memory before the first point needs its own.
-class OvVertexWelder
+// Builds the mesh on a second thread (see OvWeldPipeline) while the reader
+// parses on: the vertex section's points are welded in file order, in groups
+// whose weld cells are requested from memory before the first point needs its
+// own; the faces' triangles, in file vertex numbers already checked against the
+// vertex count, are then added through the numbers the points welded to.
+class OvOffMeshBuilder
 {
 public:
-    OvVertexWelder(OvMesh3d& target, OvChunkedArray<size_t>& fileToMesh)
-        : mesh(target),
-          meshVertexOf(fileToMesh),
-          pipeline([this](std::vector<OvPoint3d>& points) { Weld(points.data(), points.size()); })
+    explicit OvOffMeshBuilder(OvMesh3d& target) : mesh(target), pipeline([this](Batch& b) { Build(b); })
     {
-        batch.reserve(kBatch);
+        batch.points.reserve(kBatch);
+        batch.corners.reserve(3 * kBatch);
     }
 
-    void Add(const OvPoint3d& p)
+    void ReserveVertices(size_t n) { meshVertexOf.Reserve(n); }
+
+    void AddPoint(const OvPoint3d& p)
     {
-        batch.push_back(p);
-        ++count;
-        if (batch.size() == kBatch)
+        batch.points.push_back(p);
+        ++pointCount;
+        if (batch.points.size() == kBatch)
             pipeline.Hand(batch);
     }
 
-    // Waits until every point is welded and in meshVertexOf.
+    // A triangle of file vertex numbers below PointCount().
+    void AddTriangle(uint32_t a, uint32_t b, uint32_t c)
+    {
+        batch.corners.insert(batch.corners.end(), {a, b, c});
+        if (batch.corners.size() >= 3 * kBatch)
+            pipeline.Hand(batch);
+    }
+
+    // Waits until everything added is in the mesh.
     void Finish()
     {
         pipeline.Hand(batch);
@@ -94,28 +104,44 @@ public:
     }
 
     // File vertices read so far, welded or not yet.
-    size_t Count() const { return count; }
+    size_t PointCount() const { return pointCount; }
 
 private:
-    void Weld(const OvPoint3d* points, size_t n)
+    struct Batch
+    {
+        std::vector<OvPoint3d> points;
+        std::vector<uint32_t> corners;
+        void clear()
+        {
+            points.clear();
+            corners.clear();
+        }
+    };
+
+    void Build(const Batch& b)
     {
         constexpr size_t kGroup = 16;
         OvMesh3d::WeldProbe probes[kGroup];
+        const size_t n = b.points.size();
         for (size_t first = 0; first < n; first += kGroup) {
             const size_t group = std::min(kGroup, n - first);
             for (size_t k = 0; k < group; ++k)
-                probes[k] = mesh.ProbeVertex(points[first + k]);
+                probes[k] = mesh.ProbeVertex(b.points[first + k]);
             for (size_t k = 0; k < group; ++k)
-                meshVertexOf.PushBack(mesh.AddVertex(points[first + k], probes[k]));
+                meshVertexOf.PushBack(mesh.AddVertex(b.points[first + k], probes[k]));
         }
+        for (size_t i = 0; i + 2 < b.corners.size(); i += 3)
+            mesh.AddFacet(
+                {{meshVertexOf[b.corners[i]], meshVertexOf[b.corners[i + 1]], meshVertexOf[b.corners[i + 2]]}});
     }
 
     static constexpr size_t kBatch = 4096;
     OvMesh3d& mesh;
-    OvChunkedArray<size_t>& meshVertexOf;
-    std::vector<OvPoint3d> batch;
-    size_t count = 0;
-    OvWeldPipeline<std::vector<OvPoint3d>> pipeline; // last: its thread ends before the rest goes
+    // File vertex number to mesh vertex (several file vertices may weld to one).
+    OvChunkedArray<size_t> meshVertexOf;
+    Batch batch;
+    size_t pointCount = 0;
+    OvWeldPipeline<Batch> pipeline; // last: its thread ends before the rest goes
 };
 
 } // namespace
@@ -146,15 +172,16 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     size_t vertexTotal = 0;
     size_t faceTotal = 0;
     size_t facesRead = 0;
-    // File vertex number to mesh vertex (several file vertices may weld to one).
-    OvChunkedArray<size_t> meshVertexOf;
-    OvVertexWelder pending(mesh, meshVertexOf);
+    OvOffMeshBuilder builder(mesh);
+    // What was read before a failure stays in the mesh, as it would line by line.
+    const auto fail = [&](const char* message, int line) {
+        builder.Finish();
+        Throw(message, line);
+    };
 
     for (;;) {
-        if (!file.ReadLine(line)) {
-            pending.Finish();
-            Throw("Unexpected end of file reached.", -1);
-        }
+        if (!file.ReadLine(line))
+            fail("Unexpected end of file reached.", -1);
         const char* cursor;
         const char* end;
         DataOfLine(line, cursor, end);
@@ -166,13 +193,13 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             int vertices, faces, edges;
             if (!ScanInt(cursor, end, vertices) || !ScanInt(cursor, end, faces) || !ScanInt(cursor, end, edges) ||
                 vertices < 0 || faces < 0)
-                Throw("Invalid file format.", lineNumber);
+                fail("Invalid file format.", lineNumber);
             vertexTotal = static_cast<size_t>(vertices);
             faceTotal = static_cast<size_t>(faces);
             const uintmax_t size = FileSize(path);
             const size_t vertexRoom = static_cast<size_t>(std::min<uintmax_t>(vertexTotal, size / kMinVertexLineBytes));
             const size_t faceRoom = static_cast<size_t>(std::min<uintmax_t>(faceTotal, size / kMinFaceLineBytes));
-            meshVertexOf.Reserve(vertexRoom);
+            builder.ReserveVertices(vertexRoom);
             mesh.Reserve(mesh.vertices.count + vertexRoom, mesh.facets.count + faceRoom);
             // Empty sections are complete at once: an empty or point-only
             // file reads back.
@@ -184,13 +211,10 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 
         if (section == Section::Vertices) {
             OvPoint3d p;
-            if (!ScanFloat(cursor, end, p.x) || !ScanFloat(cursor, end, p.y) || !ScanFloat(cursor, end, p.z)) {
-                pending.Finish();
-                Throw("Invalid file format.", lineNumber);
-            }
-            pending.Add(p);
-            if (pending.Count() == vertexTotal) {
-                pending.Finish();
+            if (!ScanFloat(cursor, end, p.x) || !ScanFloat(cursor, end, p.y) || !ScanFloat(cursor, end, p.z))
+                fail("Invalid file format.", lineNumber);
+            builder.AddPoint(p);
+            if (builder.PointCount() == vertexTotal) {
                 section = Section::Faces;
                 if (faceTotal == 0)
                     break;
@@ -204,15 +228,18 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         // A negative corner count is out of range like any count that the line
         // cannot hold.
         if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount) || cornerCount < 0)
-            Throw("Invalid file format.", lineNumber);
-        size_t a = 0, b = 0, c = 0;
+            fail("Invalid file format.", lineNumber);
+        uint32_t a = 0, b = 0, c = 0;
         for (int k = 0; k < cornerCount; ++k) {
+            // The number that begins the next token; the rest of the token is passed over.
             int number;
-            if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, number))
-                Throw("Invalid file format.", lineNumber);
-            if (number < 0 || static_cast<size_t>(number) >= meshVertexOf.count)
-                Throw("Vertex index is out of range.", lineNumber);
-            const size_t vertex = meshVertexOf[static_cast<size_t>(number)];
+            if (!ScanInt(cursor, end, number))
+                fail("Invalid file format.", lineNumber);
+            while (cursor < end && !IsAsciiSpace(*cursor))
+                ++cursor;
+            if (number < 0 || static_cast<size_t>(number) >= vertexTotal)
+                fail("Vertex index is out of range.", lineNumber);
+            const auto vertex = static_cast<uint32_t>(number);
             // A fan around the first corner: (i0, i1, i2), (i0, i2, i3), ...
             if (k == 0)
                 a = vertex;
@@ -225,11 +252,12 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
                 c = vertex;
             }
             if (k >= 2)
-                mesh.AddFacet({{a, b, c}});
+                builder.AddTriangle(a, b, c);
         }
         if (++facesRead == faceTotal)
             break;
     }
+    builder.Finish();
     file.Close();
     return true;
 }

@@ -210,6 +210,16 @@ bool ScanInt(const char*& cursor, const char* end, int& value)
     const char* body = NumberBody(start, end, false);
     if (body == nullptr)
         return false;
+    // Up to nine digits always fit an int: the common case needs no from_chars.
+    const char* digit = body;
+    int small = 0;
+    while (digit < end && digit - body < 9 && IsDigit(*digit))
+        small = small * 10 + (*digit++ - '0');
+    if (digit == end || !IsDigit(*digit)) {
+        value = *start == '-' ? -small : small;
+        cursor = digit;
+        return true;
+    }
     const char* text = *start == '+' ? body : start;
     int parsed = 0;
     const auto [stop, error] = std::from_chars(text, end, parsed);
