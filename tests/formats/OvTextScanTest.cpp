@@ -124,19 +124,24 @@ TEST(OvTextScan, IntsAndWords)
         const char* text;
         bool ok;
         int value;
+        size_t consumed; // characters the scan moves past
     };
     const Case cases[] = {
-        {"42", true, 42},
-        {" -7 8", true, -7},
-        {"+5", true, 5},
-        {"3.9", true, 3},
-        {"2147483647", true, 2147483647},
-        {"2147483648", false, 0},
-        {"353535235358", false, 0},
-        {"-2147483649", false, 0},
-        {"x1", false, 0},
-        {"", false, 0},
-        {"-", false, 0},
+        {"42", true, 42, 2},
+        {" -7 8", true, -7, 3},
+        {"+5", true, 5, 2},
+        {"3.9", true, 3, 1},
+        {"2147483647", true, 2147483647, 10},
+        {"2147483648", false, 0, 0},
+        {"353535235358", false, 0, 0},
+        {"-2147483649", false, 0, 0},
+        {"x1", false, 0, 0},
+        {"", false, 0, 0},
+        {"-", false, 0, 0},
+        {"999999999 1", true, 999999999, 9}, // nine digits: read without from_chars
+        {"-000000000012", true, -12, 13}, // more than nine digits, leading zeros
+        {"-2147483648", true, -2147483647 - 1, 11},
+        {"00000000009x", true, 9, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -144,10 +149,8 @@ TEST(OvTextScan, IntsAndWords)
         const char* cursor = text.c_str();
         int value = -1;
         EXPECT_EQ(ScanInt(cursor, text.c_str() + text.size(), value), c.ok);
-        if (c.ok)
-            EXPECT_EQ(value, c.value);
-        else
-            EXPECT_EQ(cursor, text.c_str());
+        EXPECT_EQ(value, c.ok ? c.value : -1);
+        EXPECT_EQ(static_cast<size_t>(cursor - text.c_str()), c.consumed);
     }
 
     const std::string line = "   vertex1.0\t2 3";
