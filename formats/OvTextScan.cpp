@@ -61,7 +61,7 @@ uint64_t EightDigitsValue(uint64_t word)
 // Appends the decimal digits from p on to mantissa (modulo 2^64, as digit by
 // digit would) and counts them; returns the end of the digits. Eight digits at
 // a time where the text holds them.
-const char* AccumulateDigits(const char* p, const char* end, uint64_t& mantissa, int& digits)
+inline const char* AccumulateDigits(const char* p, const char* end, uint64_t& mantissa, int& digits)
 {
     if constexpr (std::endian::native == std::endian::little) {
         while (end - p >= 8) {
@@ -118,6 +118,29 @@ bool FastFloat(const char* body, const char* end, bool negative, float& value, c
             }
             exponent += negativeExponent ? -written : written;
             p = q;
+        }
+    }
+    if (exponent < 0 && exponent >= -22 && mantissa != 0 && mantissa <= (uint64_t(1) << 53)) {
+        // A multiplication by the nearest double to 10^exponent lands within a
+        // few units in the last place of the double quotient. Away from the
+        // points halfway between two floats (the only places where float
+        // rounding turns) the float is the same as the correctly rounded
+        // quotient's, whichever way is taken below; near them, the exact roads
+        // decide.
+        static constexpr double kInversePowers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                                    1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                                    1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+        const double approximate = static_cast<double>(mantissa) * kInversePowers[-exponent];
+        uint64_t bits;
+        std::memcpy(&bits, &approximate, sizeof bits);
+        const uint64_t belowFloat = bits & ((uint64_t(1) << 29) - 1);
+        constexpr uint64_t kHalfway = uint64_t(1) << 28;
+        constexpr uint64_t kMargin = 64;
+        if (belowFloat + kMargin < kHalfway || belowFloat > kHalfway + kMargin) {
+            const float single = static_cast<float>(approximate);
+            value = negative ? -single : single;
+            stop = p;
+            return true;
         }
     }
     if (mantissa <= (uint64_t(1) << 24) && exponent >= -10 && exponent <= 10) {

@@ -94,10 +94,11 @@ TEST(OvTextScan, FloatsAreCorrectlyRounded)
         const char* formats[] = {"%.9g", "%g", "%#e", "%.3f", "%.12e"};
         std::snprintf(buffer, sizeof buffer, formats[i % 5], double(f));
         texts.push_back(buffer);
-        // Short decimals next to the point halfway between two floats: their
-        // nearest double can be that halfway point itself.
+        // Decimals at or next to the point halfway between two floats: their
+        // nearest double can be that halfway point itself, and a product
+        // close to it must not decide the rounding.
         const double halfway = (double(f) + double(std::nextafter(f, INFINITY))) / 2;
-        std::snprintf(buffer, sizeof buffer, i % 2 ? "%.16g" : "%.15g", halfway);
+        std::snprintf(buffer, sizeof buffer, i % 3 == 0 ? "%.17g" : i % 3 == 1 ? "%.16g" : "%.15g", halfway);
         texts.push_back(buffer);
         // Random digit strings around float precision.
         std::snprintf(buffer, sizeof buffer, "%llu.%llue%d", static_cast<unsigned long long>(random() % 100000000),
