@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 #include <strings.h>
 #include <vector>
@@ -33,10 +32,6 @@ constexpr uint64_t kRecordSize = 50;
 constexpr size_t kRecordsPerBlock = 20000;
 // Facets of an ASCII file handed to the mesh at once.
 constexpr size_t kAsciiBatch = 4096;
-// An ASCII facet written by common programs takes about 250 bytes; the guess
-// only sizes the corner table at the start (it grows when the guess is low).
-constexpr uintmax_t kTypicalAsciiFacetBytes = 250;
-constexpr uintmax_t kMostExpectedAsciiFacets = uintmax_t(1) << 22;
 
 [[noreturn]] void ThrowInvalidFormat()
 {
@@ -154,13 +149,6 @@ bool BeginsWithSolid(const std::string& line)
     return cursor - word == 5 && strncasecmp(word, "solid", 5) == 0;
 }
 
-size_t ExpectedAsciiFacets(const std::string& path)
-{
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<size_t>(std::min(size / kTypicalAsciiFacetBytes, kMostExpectedAsciiFacets));
-}
-
 // A coordinate of a vertex line. "nan", "inf" and numbers beyond a float are
 // read too (as what they say): the triangle is then refused, not the file.
 bool ScanCoordinate(const char*& cursor, const char* end, float& value)
@@ -221,7 +209,7 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
 
     // Records are decoded and their corners numbered here while the previous
     // block is welded on a second thread.
-    OvTriangleWelder welder(mesh, static_cast<size_t>(count));
+    OvTriangleWelder welder(mesh);
     const size_t blockRecords = static_cast<size_t>(std::min<uint64_t>(count, kRecordsPerBlock));
     std::vector<unsigned char> block(blockRecords * kRecordSize);
     std::vector<OvTriangle3d> triangles(blockRecords);
@@ -274,7 +262,7 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
     // welder, like a degenerate one. Facets reach the mesh in batches, in file
     // order, welded while the next batch is parsed.
     OvStlAsciiOutcome outcome;
-    OvTriangleWelder welder(mesh, ExpectedAsciiFacets(path));
+    OvTriangleWelder welder(mesh);
     std::vector<OvTriangle3d> batch;
     batch.reserve(kAsciiBatch);
     {

@@ -8,28 +8,28 @@
 #include "OvMesh3d.h"
 
 // Adds triangles to an OvMesh3d exactly as OvMesh3d::AddTriangle does (only
-// IsAdmissible triangles, corners welded), for formats that repeat every corner
-// once per facet, such as STL. A corner seen before bit for bit takes the vertex
-// it got then from an exact-match table instead of the mesh's tolerance search;
-// only new bit patterns reach OvMesh3d::AddVertex. Identical points therefore
-// still weld, and a point within tolerance of an earlier one gets a vertex
-// within tolerance of it.
+// IsAdmissible triangles, corners welded, vertices numbered in the order their
+// points first appear), for formats that repeat every corner once per facet,
+// such as STL. The mesh's weld index is the only table of points: in front of
+// it, a small fixed cache of the bit patterns met last answers the corners that
+// neighbouring facets share without a search. A pattern not in the cache is
+// welded by the mesh, which gives a repeated point the vertex it gave the
+// point before, so the cache changes nothing but the speed.
 //
 // The work comes in two stages that may run on two threads, one after the other
 // for each batch: Identify numbers the corners by their bit patterns (it uses
-// the exact-match table only), Apply welds the new patterns and adds the facets
-// (it uses the mesh only).
+// the cache only), Apply welds the new patterns and adds the facets (it uses the
+// mesh only).
 class OvTriangleWelder
 {
 public:
     // A batch of triangles as Identify leaves it for Apply.
     struct Batch
     {
-        // Three per triangle: the number of the corner's bit pattern (patterns
-        // are numbered in order of first appearance), or kRefused three times
-        // for a triangle that is not IsAdmissible.
+        // Three per triangle: the number of the corner's pattern, or kRefused
+        // three times for a triangle that is not IsAdmissible.
         std::vector<size_t> corners;
-        // The patterns first seen in this batch, in the order of their numbers.
+        // The points numbered in this batch, in the order of their numbers.
         std::vector<OvPoint3d> newPoints;
         void clear()
         {
@@ -39,12 +39,11 @@ public:
     };
     static constexpr size_t kRefused = SIZE_MAX;
 
-    // `expectedTriangles` sizes the table; 0 when unknown (it grows as needed).
-    OvTriangleWelder(OvMesh3d& target, size_t expectedTriangles);
+    explicit OvTriangleWelder(OvMesh3d& target);
 
     // Adds n triangles in order: Identify, then Apply, on the caller's thread.
     void AddTriangles(const OvTriangle3d* triangles, size_t n);
-    // Appends n triangles to `batch` (table entries are fetched ahead of use).
+    // Appends n triangles to `batch`.
     void Identify(const OvTriangle3d* triangles, size_t n, Batch& batch);
     // Welds the batch's new points, then adds its facets. Batches must come in
     // the order Identify made them.
@@ -58,22 +57,12 @@ private:
     };
     static constexpr uint32_t kEmpty = UINT32_MAX;
 
-    static uint64_t HashOf(const OvPoint3d& p);
-    // The number of p's bit pattern, a new one (p goes to newPoints) when unseen.
-    size_t NumberOf(const OvPoint3d& p, uint64_t hash, std::vector<OvPoint3d>& newPoints);
-    void Grow();
-
     OvMesh3d& mesh;
-    // Identify's: the exact-match table (open addressing, power-of-two size, at
-    // most half full) with its count of used slots, the number the next new
-    // pattern gets, and the patterns met last, by hash (direct-mapped): a corner
-    // that repeats one of them, as neighbouring facets do, is answered without
-    // the table.
-    std::vector<Slot> slots;
-    size_t used = 0;
-    size_t patterns = 0;
+    // Identify's: the cache (direct-mapped by hash; a newer pattern replaces
+    // an older one) and the number the next pattern gets.
     std::vector<Slot> recent;
-    // Apply's: the mesh vertex of every pattern (OvNoIndex as UINT32_MAX).
+    size_t patterns = 0;
+    // Apply's: the mesh vertex of every number (OvNoIndex as UINT32_MAX).
     std::vector<uint32_t> vertexOfPattern;
     Batch single; // AddTriangles's batch
 };
