@@ -10,11 +10,10 @@
 
 #include "CStdioFileEx.h"
 #include "OvAsciiText.h"
-#include "OvChunkedArray.h"
+#include "OvIndexedMeshBuilder.h"
 #include "OvMeshEdgeCount.h"
 #include "OvNumericLocale.h"
 #include "OvTextScan.h"
-#include "OvWeldPipeline.h"
 
 namespace {
 
@@ -64,86 +63,6 @@ uintmax_t FileSize(const std::string& path)
     return error ? 0 : size;
 }
 
-// Builds the mesh on a second thread (see OvWeldPipeline) while the reader
-// parses on: the vertex section's points are welded in file order, in groups
-// whose weld cells are requested from memory before the first point needs its
-// own; the faces' triangles, in file vertex numbers already checked against the
-// vertex count, are then added through the numbers the points welded to.
-class OvOffMeshBuilder
-{
-public:
-    explicit OvOffMeshBuilder(OvMesh3d& target) : mesh(target), pipeline([this](Batch& b) { Build(b); })
-    {
-        batch.points.reserve(kBatch);
-        batch.corners.reserve(3 * kBatch);
-    }
-
-    void ReserveVertices(size_t n) { meshVertexOf.Reserve(n); }
-
-    void AddPoint(const OvPoint3d& p)
-    {
-        batch.points.push_back(p);
-        ++pointCount;
-        if (batch.points.size() == kBatch)
-            pipeline.Hand(batch);
-    }
-
-    // A triangle of file vertex numbers below PointCount().
-    void AddTriangle(uint32_t a, uint32_t b, uint32_t c)
-    {
-        batch.corners.insert(batch.corners.end(), {a, b, c});
-        if (batch.corners.size() >= 3 * kBatch)
-            pipeline.Hand(batch);
-    }
-
-    // Waits until everything added is in the mesh.
-    void Finish()
-    {
-        pipeline.Hand(batch);
-        pipeline.Finish();
-    }
-
-    // File vertices read so far, welded or not yet.
-    size_t PointCount() const { return pointCount; }
-
-private:
-    struct Batch
-    {
-        std::vector<OvPoint3d> points;
-        std::vector<uint32_t> corners;
-        void clear()
-        {
-            points.clear();
-            corners.clear();
-        }
-    };
-
-    void Build(const Batch& b)
-    {
-        constexpr size_t kGroup = 16;
-        OvMesh3d::WeldProbe probes[kGroup];
-        const size_t n = b.points.size();
-        for (size_t first = 0; first < n; first += kGroup) {
-            const size_t group = std::min(kGroup, n - first);
-            for (size_t k = 0; k < group; ++k)
-                probes[k] = mesh.ProbeVertex(b.points[first + k]);
-            for (size_t k = 0; k < group; ++k)
-                meshVertexOf.PushBack(mesh.AddVertex(b.points[first + k], probes[k]));
-        }
-        for (size_t i = 0; i + 2 < b.corners.size(); i += 3)
-            mesh.AddFacet(
-                {{meshVertexOf[b.corners[i]], meshVertexOf[b.corners[i + 1]], meshVertexOf[b.corners[i + 2]]}});
-    }
-
-    static constexpr size_t kBatch = 4096;
-    OvMesh3d& mesh;
-    // File vertex number to mesh vertex (several file vertices may weld to one).
-    OvChunkedArray<size_t> meshVertexOf;
-    Batch batch;
-    size_t pointCount = 0;
-    OvWeldPipeline<Batch> pipeline; // last: its thread ends before the rest goes
-};
-
 } // namespace
 
 OvMeshOffFiler::OvMeshOffFiler()
@@ -172,7 +91,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     size_t vertexTotal = 0;
     size_t faceTotal = 0;
     size_t facesRead = 0;
-    OvOffMeshBuilder builder(mesh);
+    OvIndexedMeshBuilder builder(mesh);
     // What was read before a failure stays in the mesh, as it would line by line.
     const auto fail = [&](const char* message, int line) {
         builder.Finish();
@@ -199,7 +118,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             const uintmax_t size = FileSize(path);
             const size_t vertexRoom = static_cast<size_t>(std::min<uintmax_t>(vertexTotal, size / kMinVertexLineBytes));
             const size_t faceRoom = static_cast<size_t>(std::min<uintmax_t>(faceTotal, size / kMinFaceLineBytes));
-            builder.ReserveVertices(vertexRoom);
+            builder.ReservePoints(vertexRoom);
             mesh.Reserve(mesh.vertices.count + vertexRoom, mesh.facets.count + faceRoom);
             // Empty sections are complete at once: an empty or point-only
             // file reads back.
@@ -229,7 +148,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         // cannot hold.
         if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount) || cornerCount < 0)
             fail("Invalid file format.", lineNumber);
-        uint32_t a = 0, b = 0, c = 0;
+        size_t a = 0, b = 0, c = 0;
         for (int k = 0; k < cornerCount; ++k) {
             // The number that begins the next token; the rest of the token is passed over.
             int number;
@@ -239,7 +158,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
                 ++cursor;
             if (number < 0 || static_cast<size_t>(number) >= vertexTotal)
                 fail("Vertex index is out of range.", lineNumber);
-            const auto vertex = static_cast<uint32_t>(number);
+            const auto vertex = static_cast<size_t>(number);
             // A fan around the first corner: (i0, i1, i2), (i0, i2, i3), ...
             if (k == 0)
                 a = vertex;
