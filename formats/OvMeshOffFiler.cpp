@@ -56,6 +56,13 @@ bool NextToken(const char*& cursor, const char* end, const char*& token, const c
     throw OvMeshFilerException(message, line);
 }
 
+// What was read before a failure stays in the mesh, as it would line by line.
+[[noreturn]] void Fail(OvIndexedMeshBuilder& builder, const char* message, int line)
+{
+    builder.Finish();
+    Throw(message, line);
+}
+
 uintmax_t FileSize(const std::string& path)
 {
     std::error_code error;
@@ -92,15 +99,10 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     size_t faceTotal = 0;
     size_t facesRead = 0;
     OvIndexedMeshBuilder builder(mesh);
-    // What was read before a failure stays in the mesh, as it would line by line.
-    const auto fail = [&](const char* message, int line) {
-        builder.Finish();
-        Throw(message, line);
-    };
 
     for (;;) {
         if (!file.ReadLine(line))
-            fail("Unexpected end of file reached.", -1);
+            Fail(builder, "Unexpected end of file reached.", -1);
         const char* cursor;
         const char* end;
         DataOfLine(line, cursor, end);
@@ -112,7 +114,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             int vertices, faces, edges;
             if (!ScanInt(cursor, end, vertices) || !ScanInt(cursor, end, faces) || !ScanInt(cursor, end, edges) ||
                 vertices < 0 || faces < 0)
-                fail("Invalid file format.", lineNumber);
+                Fail(builder, "Invalid file format.", lineNumber);
             vertexTotal = static_cast<size_t>(vertices);
             faceTotal = static_cast<size_t>(faces);
             const uintmax_t size = FileSize(path);
@@ -131,7 +133,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         if (section == Section::Vertices) {
             OvPoint3d p;
             if (!ScanFloat(cursor, end, p.x) || !ScanFloat(cursor, end, p.y) || !ScanFloat(cursor, end, p.z))
-                fail("Invalid file format.", lineNumber);
+                Fail(builder, "Invalid file format.", lineNumber);
             builder.AddPoint(p);
             if (builder.PointCount() == vertexTotal) {
                 section = Section::Faces;
@@ -147,17 +149,17 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         // A negative corner count is out of range like any count that the line
         // cannot hold.
         if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount) || cornerCount < 0)
-            fail("Invalid file format.", lineNumber);
+            Fail(builder, "Invalid file format.", lineNumber);
         size_t a = 0, b = 0, c = 0;
         for (int k = 0; k < cornerCount; ++k) {
             // The number that begins the next token; the rest of the token is passed over.
             int number;
             if (!ScanInt(cursor, end, number))
-                fail("Invalid file format.", lineNumber);
+                Fail(builder, "Invalid file format.", lineNumber);
             while (cursor < end && !IsAsciiSpace(*cursor))
                 ++cursor;
             if (number < 0 || static_cast<size_t>(number) >= vertexTotal)
-                fail("Vertex index is out of range.", lineNumber);
+                Fail(builder, "Vertex index is out of range.", lineNumber);
             const auto vertex = static_cast<size_t>(number);
             // A fan around the first corner: (i0, i1, i2), (i0, i2, i3), ...
             if (k == 0)
