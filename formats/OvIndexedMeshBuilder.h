@@ -9,7 +9,7 @@
 #include "OvWeldPipeline.h"
 
 // Builds a mesh from a format that lists points and then facets by point number
-// (OFF, PLY), on a second thread (see OvWeldPipeline) while the reader parses
+// (OFF), on a second thread (see OvWeldPipeline) while the reader parses
 // on. Points are welded in file order, in groups whose weld cells are requested
 // from memory before the first point needs its own; triangles, in file point
 // numbers the reader has checked against PointCount(), are added through the

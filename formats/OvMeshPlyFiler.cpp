@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "OvCodePage.h"
-#include "OvIndexedMeshBuilder.h"
 #include "OvNumericLocale.h"
 #include "OvAtomicFile.h"
 #include "OvRegularFile.h"
@@ -24,20 +23,53 @@ namespace {
 // them and a vertex never inherits coordinates from an earlier one.
 struct PlyReadState
 {
-    explicit PlyReadState(OvMesh3d& mesh) : builder(mesh) {}
-
-    // Welds the points and adds the facets on a second thread; face indices
-    // are checked here against the points read so far.
-    OvIndexedMeshBuilder builder;
+    OvMesh3d* target = nullptr;
+    // Entry i: the mesh vertex of the file's vertex i. One flat array, looked up
+    // once per face index, reserved from the header's count as far as the file
+    // can hold it.
+    std::vector<size_t> vertexMap;
     OvPoint3d point;
     // The coordinate (0 x, 1 y, 2 z) whose value completes a vertex: the one the
     // vertex element declares last, so any property order gives the right point.
     long completingCoordinate = 2;
-    // The face being read, in file vertex numbers.
-    size_t facet[3] = {0, 0, 0};
+    OvFacet facet;
     // Set when a face names a vertex the file does not have: the read then stops
     // with the format error.
     bool indexOutOfRange = false;
+    // Completed points not yet welded, oldest first. Welding is a random access
+    // into the mesh's weld index; prefetching a few points ahead of welding them
+    // lets those accesses overlap. Every point is welded, in file order, before
+    // the first face index is looked at and before the read ends.
+    static constexpr size_t kPipelineDepth = 32;
+    struct PendingPoint
+    {
+        OvPoint3d point;
+        OvMesh3d::WeldProbe probe;
+    };
+    PendingPoint pending[kPipelineDepth];
+    size_t pendingFirst = 0;
+    size_t pendingCount = 0;
+
+    void WeldOldestPending()
+    {
+        const PendingPoint& oldest = pending[pendingFirst];
+        vertexMap.push_back(target->AddVertex(oldest.point, oldest.probe));
+        pendingFirst = (pendingFirst + 1) % kPipelineDepth;
+        --pendingCount;
+    }
+    void AddPoint(const OvPoint3d& p)
+    {
+        if (pendingCount == kPipelineDepth)
+            WeldOldestPending();
+        // Taking the probe starts loading the point's cell of the weld index.
+        pending[(pendingFirst + pendingCount) % kPipelineDepth] = {p, target->ProbeVertex(p)};
+        ++pendingCount;
+    }
+    void WeldAllPending()
+    {
+        while (pendingCount > 0)
+            WeldOldestPending();
+    }
 };
 
 float& PlyPointCoordinate(OvPoint3d& point, long i)
@@ -69,7 +101,7 @@ int PlyVertexCallback(p_ply_argument argument)
     PlyReadState& state = *static_cast<PlyReadState*>(pdata);
     PlyPointCoordinate(state.point, coordinate) = static_cast<float>(ply_get_argument_value(argument));
     if (coordinate == state.completingCoordinate) {
-        state.builder.AddPoint(state.point);
+        state.AddPoint(state.point);
         state.point = OvPoint3d {};
     }
     return 1;
@@ -88,21 +120,22 @@ int PlyFaceCallback(p_ply_argument argument)
     ply_get_argument_property(argument, nullptr, nullptr, &valueIndex);
     if (valueIndex < 0)
         return 1;
+    state.WeldAllPending();
     const double value = ply_get_argument_value(argument);
     // The double is range-checked before it becomes an index (NaN fails too).
-    if (!(value >= 0.0) || !(value < static_cast<double>(state.builder.PointCount()))) {
+    if (!(value >= 0.0) || !(value < static_cast<double>(state.vertexMap.size()))) {
         state.indexOutOfRange = true;
         return 0;
     }
-    const auto m = static_cast<size_t>(value);
+    const size_t m = state.vertexMap[static_cast<size_t>(value)];
     if (valueIndex <= 2) {
-        state.facet[valueIndex] = m;
+        state.facet.v[valueIndex] = m;
     } else {
-        state.facet[1] = state.facet[2];
-        state.facet[2] = m;
+        state.facet.v[1] = state.facet.v[2];
+        state.facet.v[2] = m;
     }
     if (valueIndex >= 2)
-        state.builder.AddTriangle(state.facet[0], state.facet[1], state.facet[2]);
+        state.target->AddFacet(state.facet);
     return 1;
 }
 
@@ -161,7 +194,8 @@ bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     p_ply ply = ply_open_from_file(stream.get(), PlyErrorCallback, 0, nullptr);
     ply_read_header(ply);
 
-    PlyReadState state(mesh);
+    PlyReadState state;
+    state.target = &mesh;
     const long xAt = PropertyPosition(ply, "vertex", "x");
     const long yAt = PropertyPosition(ply, "vertex", "y");
     const long zAt = PropertyPosition(ply, "vertex", "z");
@@ -182,22 +216,22 @@ bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     const size_t bytes = error ? 0 : static_cast<size_t>(fileBytes);
     const size_t vertexReserve = CapByFileSize(vertexCount, bytes, 3);
     mesh.Reserve(mesh.vertices.count + vertexReserve, mesh.facets.count + CapByFileSize(faceCount, bytes, 4));
-    state.builder.ReservePoints(vertexReserve);
+    state.vertexMap.reserve(vertexReserve);
 
     try {
         ply_read(ply);
     } catch (const OvMeshFilerException&) {
-        state.builder.Finish();
+        state.WeldAllPending();
         // The library reports the callback's refusal as "Aborted by user"; the
         // file is what is wrong.
         if (state.indexOutOfRange)
             throw OvMeshFilerException("Invalid file format.");
         throw;
     } catch (...) {
-        state.builder.Finish();
+        state.WeldAllPending();
         throw;
     }
-    state.builder.Finish();
+    state.WeldAllPending();
     ply_close(ply);
     return true;
 }
