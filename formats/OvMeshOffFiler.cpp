@@ -121,7 +121,10 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             const size_t vertexRoom = static_cast<size_t>(std::min<uintmax_t>(vertexTotal, size / kMinVertexLineBytes));
             const size_t faceRoom = static_cast<size_t>(std::min<uintmax_t>(faceTotal, size / kMinFaceLineBytes));
             builder.ReservePoints(vertexRoom);
-            mesh.Reserve(mesh.vertices.count + vertexRoom, mesh.facets.count + faceRoom);
+            // The weld index is left to grow with the points that come: sized
+            // from the count, a file of junk could make it several times its size.
+            mesh.vertices.Reserve(mesh.vertices.count + vertexRoom);
+            mesh.facets.Reserve(mesh.facets.count + faceRoom);
             // Empty sections are complete at once: an empty or point-only
             // file reads back.
             section = vertexTotal > 0 ? Section::Vertices : Section::Faces;
