@@ -13,6 +13,7 @@
 #include "OvIndexedMeshBuilder.h"
 #include "OvMeshEdgeCount.h"
 #include "OvNumericLocale.h"
+#include "OvTextBlockWriter.h"
 #include "OvTextScan.h"
 
 namespace {
@@ -188,20 +189,39 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 
 bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
 {
-    OvNumericLocaleGuard cNumbers;
     CStdioFileEx file(path, CStdioFileEx::kWriteText);
-    file.WriteString("OFF\r\n");
+    // The text printf would give for "%zu %zu %zu", "%.9g %.9g %.9g" and
+    // "3 %u %u %u" lines in the C locale, formatted in place.
+    OvTextBlockWriter out(file);
     const size_t vertexCount = mesh.VertexCount();
     const size_t facetCount = mesh.FacetCount();
-    file.WriteFormat("%zu %zu %zu\r\n", vertexCount, facetCount, CountMeshEdges(mesh));
+    out.Put("OFF\r\n");
+    out.PutUnsigned(vertexCount);
+    out.Put(' ');
+    out.PutUnsigned(facetCount);
+    out.Put(' ');
+    out.PutUnsigned(CountMeshEdges(mesh));
+    out.Put("\r\n");
     for (size_t i = 0; i < vertexCount; ++i) {
         const OvPoint3d& p = mesh.Vertex(i);
-        file.WriteFormat("%.9g %.9g %.9g\r\n", double(p.x), double(p.y), double(p.z));
+        out.PutGeneralFloat(double(p.x));
+        out.Put(' ');
+        out.PutGeneralFloat(double(p.y));
+        out.Put(' ');
+        out.PutGeneralFloat(double(p.z));
+        out.Put("\r\n");
     }
     for (size_t i = 0; i < facetCount; ++i) {
         const OvFacet& f = mesh.Facet(i);
-        file.WriteFormat("3 %u %u %u\r\n", f.v[0], f.v[1], f.v[2]);
+        out.Put("3 ");
+        out.PutUnsigned(f.v[0]);
+        out.Put(' ');
+        out.PutUnsigned(f.v[1]);
+        out.Put(' ');
+        out.PutUnsigned(f.v[2]);
+        out.Put("\r\n");
     }
+    out.Flush();
     file.Close();
     return true;
 }

@@ -17,6 +17,15 @@ char* AppendFixedFloat(char* out, char* end, float value)
     return std::to_chars(out, end, value, std::chars_format::fixed).ptr;
 }
 
+char* AppendGeneralFloat(char* out, char* end, double value)
+{
+    // std::to_chars with a precision is defined as printf's "%.*g" in the C
+    // locale; infinities and NaNs keep printf's own spelling.
+    if (!std::isfinite(value))
+        return out + std::snprintf(out, static_cast<size_t>(end - out), "%.9g", value);
+    return std::to_chars(out, end, value, std::chars_format::general, 9).ptr;
+}
+
 std::string FixedFloatText(float value)
 {
     char text[kFixedFloatTextBytes];

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
+#include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "OvFileException.h"
 #include "OvIndependentReaders.h"
+#include "OvMeshEdgeCount.h"
 #include "OvMeshOffFiler.h"
 
 namespace {
@@ -208,6 +212,92 @@ TEST_F(OvMeshOffFilerTest, WritingAndReadingBack)
     const OvAssimpReport assimp = RunAssimpInfo(path);
     ASSERT_TRUE(assimp.ran);
     EXPECT_EQ(assimp.faces, 8);
+}
+
+// The writer formats numbers itself; every line must still be what printf's
+// "%.9g %.9g %.9g" and "3 %u %u %u" give in the C locale, for any float.
+TEST_F(OvMeshOffFilerTest, WrittenNumbersMatchPrintf)
+{
+    const float kTable[] = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            -1.0f,
+                            0.1f,
+                            -0.1f,
+                            0.5f,
+                            1.5f,
+                            2.0f / 3.0f,
+                            123456789.0f,
+                            -123456789.0f,
+                            16777216.0f,
+                            16777217.0f,
+                            999999999.0f,
+                            1e9f,
+                            1e10f,
+                            123456.789f,
+                            0.123456789f,
+                            1.17549435e-38f, // the smallest normal float
+                            1e-38f, // below it: a denormal
+                            1.4e-45f, // the smallest denormal
+                            -1.4e-45f,
+                            5.87747175e-39f,
+                            3.4e38f,
+                            3.40282347e38f, // the largest float
+                            -3.40282347e38f,
+                            1e-4f,
+                            9.99999975e-5f,
+                            0.0001f,
+                            0.00012345678f,
+                            1e-5f,
+                            1e-7f,
+                            1e15f,
+                            100000.0f,
+                            1000000.0f,
+                            99999.9922f,
+                            8.99999905f,
+                            7.0f,
+                            1234567.88f,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> values(std::begin(kTable), std::end(kTable));
+    std::mt19937 random(20261213);
+    for (int i = 0; i < 60000; ++i) // any bit pattern: every exponent, denormals, NaNs
+        values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
+    while (values.size() % 3 != 0)
+        values.push_back(0.25f);
+
+    OvMesh3d mesh;
+    const size_t vertexCount = values.size() / 3;
+    for (size_t i = 0; i < vertexCount; ++i) {
+        ASSERT_EQ(mesh.AddVertex({float(i), 0, 0}), i);
+        mesh.Vertex(i) = {values[3 * i], values[3 * i + 1], values[3 * i + 2]};
+    }
+    const size_t last = vertexCount - 1;
+    const OvFacet facets[] = {OvFacet::Of(0, 9, 10), OvFacet::Of(99, 100, 999), OvFacet::Of(1000, 9999, 10000),
+                              OvFacet::Of(last, 1, 2)};
+    for (const OvFacet& f : facets)
+        ASSERT_NE(mesh.AddFacet(f), OvNoIndex);
+
+    const std::string path = folder / "numbers.off";
+    ASSERT_TRUE(OvMeshOffFiler().WriteMesh(mesh, path));
+    const std::string text = ReadFileBytes(path);
+    ASSERT_TRUE(text.ends_with("\r\n"));
+    const std::vector<std::string> lines = SplitLines(text);
+    ASSERT_EQ(lines.size(), 2 + vertexCount + std::size(facets));
+    EXPECT_EQ(lines[0], "OFF");
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%zu %zu %zu", vertexCount, std::size(facets), CountMeshEdges(mesh));
+    EXPECT_EQ(lines[1], expected);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        std::snprintf(expected, sizeof expected, "%.9g %.9g %.9g", double(values[3 * i]), double(values[3 * i + 1]),
+                      double(values[3 * i + 2]));
+        ASSERT_EQ(lines[2 + i], expected) << "vertex " << i;
+    }
+    for (size_t i = 0; i < std::size(facets); ++i) {
+        std::snprintf(expected, sizeof expected, "3 %u %u %u", facets[i].v[0], facets[i].v[1], facets[i].v[2]);
+        EXPECT_EQ(lines[2 + vertexCount + i], expected);
+    }
 }
 
 TEST_F(OvMeshOffFilerTest, FileFailures)
