@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <strings.h>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "OvNumericLocale.h"
 #include "OvTextBlockWriter.h"
 #include "OvTextScan.h"
+#include "OvWeldPipeline.h"
 
 namespace {
 
@@ -191,8 +193,11 @@ bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
 {
     CStdioFileEx file(path, CStdioFileEx::kWriteText);
     // The text printf would give for "%zu %zu %zu", "%.9g %.9g %.9g" and
-    // "3 %u %u %u" lines in the C locale, formatted in place.
-    OvTextBlockWriter out(file);
+    // "3 %u %u %u" lines in the C locale, formatted in place; full blocks are
+    // written on a second thread while the next one is formatted, and only that
+    // thread touches the file until Finish.
+    OvWeldPipeline<std::string> writing([&file](std::string& block) { file.WriteString(block); });
+    OvTextBlockWriter out([&writing](std::string& block) { writing.Hand(block); });
     const size_t vertexCount = mesh.VertexCount();
     const size_t facetCount = mesh.FacetCount();
     out.Put("OFF\r\n");
@@ -222,6 +227,7 @@ bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
         out.Put("\r\n");
     }
     out.Flush();
+    writing.Finish();
     file.Close();
     return true;
 }

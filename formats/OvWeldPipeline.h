@@ -11,7 +11,8 @@
 #include <utility>
 
 // Welds batches (of triangles, of points: any type with clear() that swaps) on a
-// second thread while the reader parses the next batch. Batches reach `weld` whole and in the order they were
+// second thread while the reader parses the next batch; the OFF writer hands it
+// blocks of text the same way, to be written while it formats the next. Batches reach `weld` whole and in the order they were
 // handed over; until Finish returns, only the welding thread touches what `weld`
 // changes. When no thread can be started, each batch is welded at once on the
 // caller's thread.

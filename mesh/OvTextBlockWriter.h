@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Gathers the short ASCII lines of a text writer into a block and hands the
-// block to a CStdioFileEx in one WriteString when it is full, so a writer of
-// millions of lines formats numbers in place, without a string or a write call
-// per line. Every hand-over goes through WriteString and is checked there.
-// Call Flush before the file's Close; bytes still in the block when it is
-// destroyed are dropped (the file is then abandoned anyway).
+// Gathers the short ASCII lines of a text writer into blocks and hands each full
+// block over in one piece, so a writer of millions of lines formats its numbers
+// in place, without a string or a write call per line. The hand-over writes the
+// block to a CStdioFileEx (WriteString, which checks every write), or passes it
+// to another thread that does. Call Flush before the file's Close; bytes still in
+// the block when the writer is destroyed are dropped (the file is then abandoned
+// anyway).
 #pragma once
 
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "CStdioFileEx.h"
 #include "OvFloatText.h"
@@ -17,35 +21,45 @@
 class OvTextBlockWriter
 {
 public:
-    explicit OvTextBlockWriter(CStdioFileEx& file) : file(file) {}
+    // Takes the block's bytes (the whole string). The string may come back with
+    // other content or none: the writer only keeps its storage.
+    using HandOver = std::function<void(std::string& block)>;
+
+    // As large as the text file's own buffer, so that a full block goes to the
+    // disk without being copied again.
+    static constexpr size_t kBlockBytes = 256 * 1024;
+
+    explicit OvTextBlockWriter(HandOver handOver) : handOver(std::move(handOver)) { block.resize(kBlockBytes); }
+    explicit OvTextBlockWriter(CStdioFileEx& file)
+        : OvTextBlockWriter([&file](std::string& full) { file.WriteString(full); })
+    {}
     OvTextBlockWriter(const OvTextBlockWriter&) = delete;
     OvTextBlockWriter& operator=(const OvTextBlockWriter&) = delete;
 
     void Put(std::string_view text)
     {
-        if (text.size() > kBlockBytes - used) {
+        while (text.size() > block.size() - used) {
+            const size_t part = block.size() - used;
+            std::memcpy(block.data() + used, text.data(), part);
+            used += part;
+            text.remove_prefix(part);
             Flush();
-            if (text.size() > kBlockBytes) {
-                file.WriteString(text);
-                return;
-            }
         }
-        std::memcpy(block + used, text.data(), text.size());
+        std::memcpy(block.data() + used, text.data(), text.size());
         used += text.size();
     }
 
     void Put(char c)
     {
-        if (used == kBlockBytes)
-            Flush();
-        block[used++] = c;
+        *Room(1) = c;
+        ++used;
     }
 
     // The number as "%.9g" writes it (AppendGeneralFloat).
     void PutGeneralFloat(double value)
     {
         char* const at = Room(kGeneralFloatTextBytes);
-        used = static_cast<size_t>(AppendGeneralFloat(at, at + kGeneralFloatTextBytes, value) - block);
+        used = static_cast<size_t>(AppendGeneralFloat(at, at + kGeneralFloatTextBytes, value) - block.data());
     }
 
     // Decimal digits, as "%u" or "%zu" writes them.
@@ -53,31 +67,30 @@ public:
     {
         constexpr size_t kDigits = 20; // 18446744073709551615
         char* const at = Room(kDigits);
-        used = static_cast<size_t>(std::to_chars(at, at + kDigits, value).ptr - block);
+        used = static_cast<size_t>(std::to_chars(at, at + kDigits, value).ptr - block.data());
     }
 
-    // Hands what the block holds to the file; throws OvFileException on failure.
+    // Hands over what the block holds; throws what the hand-over throws.
     void Flush()
     {
-        if (used == 0)
-            return;
-        const size_t size = used;
-        used = 0;
-        file.WriteString(std::string_view(block, size));
+        if (used != 0) {
+            block.resize(used);
+            used = 0;
+            handOver(block);
+        }
+        block.resize(kBlockBytes);
     }
 
 private:
-    static constexpr size_t kBlockBytes = 64 * 1024;
-
-    // Where at least `bytes` more characters fit.
+    // Where at least `bytes` (at most kBlockBytes) more characters fit.
     char* Room(size_t bytes)
     {
-        if (kBlockBytes - used < bytes)
+        if (block.size() - used < bytes)
             Flush();
-        return block + used;
+        return block.data() + used;
     }
 
-    CStdioFileEx& file;
+    HandOver handOver;
+    std::string block; // kBlockBytes long between hand-overs; the text is its first `used` bytes
     size_t used = 0;
-    char block[kBlockBytes];
 };

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <bit>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdint>
 #include <limits>
@@ -306,6 +310,61 @@ TEST_F(OvMeshOffFilerTest, FileFailures)
     EXPECT_THROW(OvMeshOffFiler().ReadMesh(folder / "missing.off", mesh), OvFileException);
     EXPECT_THROW(OvMeshOffFiler().WriteMesh(mesh, folder / "no/such/folder.off"), OvFileException);
     EXPECT_THROW(OvMeshOffFiler().ReadGroups(folder / "x.off", *std::make_unique<OvMeshModel>()), OvMeshFilerException);
+}
+
+// A failure in the middle of the file, after many blocks have gone to the disk:
+// reported as the write failure it is, and the earlier file stays as it was.
+TEST_F(OvMeshOffFilerTest, WriteFailingMidFile)
+{
+    OvMesh3d grid; // about 800 KB of text
+    constexpr size_t kSide = 120;
+    for (size_t row = 0; row < kSide; ++row)
+        for (size_t column = 0; column < kSide; ++column)
+            grid.AddVertex({float(column) * 0.1f, float(row) * 0.1f, float(row * column) * 1e-3f});
+    for (size_t row = 0; row + 1 < kSide; ++row)
+        for (size_t column = 0; column + 1 < kSide; ++column) {
+            const size_t corner = row * kSide + column;
+            grid.AddFacet(OvFacet::Of(corner, corner + 1, corner + kSide));
+            grid.AddFacet(OvFacet::Of(corner + 1, corner + kSide + 1, corner + kSide));
+        }
+
+    // /dev/full takes no byte: written in place, every write fails.
+    try {
+        OvMeshOffFiler().WriteMesh(grid, "/dev/full");
+        FAIL() << "wrote to a full device";
+    } catch (const OvFileException& e) {
+        EXPECT_EQ(e.cause, OvFileException::Cause::Write);
+        EXPECT_EQ(e.errorNumber, ENOSPC);
+    }
+
+    // A file size limit met after the first blocks.
+    const std::string path = folder / "grid.off";
+    WriteFileBytes(path, "earlier");
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 600 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int error = 0;
+    try {
+        OvMeshOffFiler().WriteMesh(grid, path);
+    } catch (const OvFileException& e) {
+        error = e.cause == OvFileException::Cause::Write ? e.errorNumber : -1;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(ReadFileBytes(path), "earlier");
+    EXPECT_EQ(folder.Entries().size(), 1u);
+
+    // Without the limit the same mesh is written whole.
+    ASSERT_TRUE(OvMeshOffFiler().WriteMesh(grid, path));
+    OvMesh3d back;
+    ASSERT_TRUE(OvMeshOffFiler().ReadMesh(path, back));
+    EXPECT_EQ(back.VertexCount(), grid.VertexCount());
+    EXPECT_EQ(back.FacetCount(), grid.FacetCount());
+    EXPECT_GT(ReadFileBytes(path).size(), 600u * 1024);
 }
 
 TEST_F(OvMeshOffFilerTest, RealFiles)
