@@ -445,7 +445,8 @@ TEST_F(OvRealSolidsTest, IgesSurfaceModelIsOnePart)
     Bnd_Box box;
     BRepBndLib::Add(whole, box);
     const gp_XYZ size = box.CornerMax().XYZ() - box.CornerMin().XYZ();
-    BRepMesh_IncrementalMesh(whole, 0.001 * std::max({size.X(), size.Y(), size.Z()}), Standard_False, 0.5);
+    const BRepMesh_IncrementalMesh meshing(whole, 0.001 * std::max({size.X(), size.Y(), size.Z()}), Standard_False,
+                                           0.5);
     size_t triangles = 0;
     for (TopExp_Explorer face(whole, TopAbs_FACE); face.More(); face.Next()) {
         TopLoc_Location location;
