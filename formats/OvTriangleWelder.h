@@ -8,37 +8,61 @@
 #include "OvMesh3d.h"
 
 // Adds triangles to an OvMesh3d exactly as OvMesh3d::AddTriangle does (only
-// IsAdmissible triangles, corners welded), for formats that repeat every corner
-// once per facet, such as STL. A corner seen before bit for bit takes the vertex
-// it got then from an exact-match table instead of the mesh's tolerance search;
-// only new bit patterns reach OvMesh3d::AddVertex. Identical points therefore
-// still weld, and a point within tolerance of an earlier one gets a vertex
-// within tolerance of it.
+// IsAdmissible triangles, corners welded, vertices numbered in the order their
+// points first appear), for formats that repeat every corner once per facet,
+// such as STL. The mesh's weld index is the only table of points: in front of
+// it, a small fixed cache of the bit patterns met last answers the corners that
+// neighbouring facets share without a search. A pattern not in the cache is
+// welded by the mesh, which gives a repeated point the vertex it gave the
+// point before, so the cache changes nothing but the speed.
+//
+// The work comes in two stages that may run on two threads, one after the other
+// for each batch: Identify numbers the corners by their bit patterns (it uses
+// the cache only), Apply welds the new patterns and adds the facets (it uses the
+// mesh only).
 class OvTriangleWelder
 {
 public:
-    // `expectedTriangles` sizes the table; 0 when unknown (it grows as needed).
-    OvTriangleWelder(OvMesh3d& target, size_t expectedTriangles);
+    // A batch of triangles as Identify leaves it for Apply.
+    struct Batch
+    {
+        // Three per triangle: the number of the corner's pattern, or kRefused
+        // three times for a triangle that is not IsAdmissible.
+        std::vector<size_t> corners;
+        // The points numbered in this batch, in the order of their numbers.
+        std::vector<OvPoint3d> newPoints;
+        void clear()
+        {
+            corners.clear();
+            newPoints.clear();
+        }
+    };
+    static constexpr size_t kRefused = SIZE_MAX;
 
-    // Adds n triangles in order. Table entries and the mesh's weld cells are
-    // fetched ahead of their use.
+    explicit OvTriangleWelder(OvMesh3d& target);
+
+    // Adds n triangles in order: Identify, then Apply, on the caller's thread.
     void AddTriangles(const OvTriangle3d* triangles, size_t n);
+    // Appends n triangles to `batch`.
+    void Identify(const OvTriangle3d* triangles, size_t n, Batch& batch);
+    // Welds the batch's new points, then adds its facets. Batches must come in
+    // the order Identify made them.
+    void Apply(const Batch& batch);
 
 private:
     struct Slot
     {
         uint32_t bits[3];
-        uint32_t vertex; // kEmpty: free slot
+        uint32_t number; // kEmpty: free slot
     };
     static constexpr uint32_t kEmpty = UINT32_MAX;
 
-    static uint64_t HashOf(const OvPoint3d& p);
-    bool Contains(const OvPoint3d& p, uint64_t hash) const;
-    // The vertex of p: from the table, else from the mesh with p's weld probe.
-    size_t VertexOf(const OvPoint3d& p, uint64_t hash, const OvMesh3d::WeldProbe& probe);
-    void Grow();
-
     OvMesh3d& mesh;
-    std::vector<Slot> slots; // open addressing, power-of-two size, at most half full
-    size_t used = 0;
+    // Identify's: the cache (direct-mapped by hash; a newer pattern replaces
+    // an older one) and the number the next pattern gets.
+    std::vector<Slot> recent;
+    size_t patterns = 0;
+    // Apply's: the mesh vertex of every number (OvNoIndex as UINT32_MAX).
+    std::vector<uint32_t> vertexOfPattern;
+    Batch single; // AddTriangles's batch
 };

@@ -22,8 +22,14 @@ public:
 
     void PushBack(const T& value)
     {
-        if (chunks.empty() || chunks.back().size() == chunkCapacity)
+        if (chunks.empty() || chunks.back().size() == chunkCapacity) {
             chunks.emplace_back();
+            // Past the first chunk the array is large: a chunk takes its full
+            // storage at once instead of doubling its way up to it (which leaves
+            // up to a third of a full chunk unused, and copies it on the way).
+            if (chunks.size() > 1)
+                chunks.back().reserve(chunkCapacity);
+        }
         chunks[count / chunkCapacity].push_back(value);
         ++count;
     }

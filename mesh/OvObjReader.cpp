@@ -141,8 +141,9 @@ bool OvObjReader::NextStatement()
     keyword.clear();
     rest.clear();
     pending.clear();
-    while (ReadString(lineText)) {
-        std::string_view text = TrimAsciiSpace(lineText);
+    std::string_view line;
+    while (ReadLine(line)) {
+        std::string_view text = TrimAsciiSpace(line);
         const size_t hash = text.find('#');
         if (hash != std::string_view::npos)
             text = TrimAsciiSpace(text.substr(0, hash));
@@ -210,7 +211,7 @@ void OvObjReader::ParseVertex()
             Fail("Invalid file format.");
     }
     // A point that is not finite enters no mesh (OvNoIndex); faces that use it are dropped.
-    vertexIndex.PushBack(builder->AddVertex({xyz[0], xyz[1], xyz[2]}));
+    vertexIndex.PushBack(ToIndex32(builder->AddVertex({xyz[0], xyz[1], xyz[2]})));
 }
 
 void OvObjReader::ParseFace()
@@ -232,7 +233,7 @@ void OvObjReader::ParseFace()
     });
     for (size_t j = 1; j + 1 < faceVertices.size(); ++j) {
         const OvFacet facet {{faceVertices[0], faceVertices[j], faceVertices[j + 1]}};
-        if (facet.v[0] == OvNoIndex || facet.v[1] == OvNoIndex || facet.v[2] == OvNoIndex)
+        if (facet.v[0] == OvNoIndex32 || facet.v[1] == OvNoIndex32 || facet.v[2] == OvNoIndex32)
             continue;
         // A refused triangle (two corners on one vertex) is silently left out.
         if (currentGroups.empty())

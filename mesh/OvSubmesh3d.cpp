@@ -38,7 +38,7 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
         if (l == OvIndexMap::kNone) {
             box.Extend(parent->Vertex(p));
             l = localToParentVertex.count;
-            localToParentVertex.PushBack(p);
+            localToParentVertex.PushBack(static_cast<OvIndex32>(p));
             if (l == kFewVertices) {
                 // Past the few: from now on the table answers.
                 for (size_t earlier = 0; earlier < l; ++earlier)
@@ -47,10 +47,10 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
             if (l >= kFewVertices)
                 parentToLocalVertex.Insert(p, l);
         }
-        local.v[k] = l;
+        local.v[k] = static_cast<OvIndex32>(l);
     }
     localFacets.PushBack(local);
-    parentFacets.PushBack(parentFacet);
+    parentFacets.PushBack(ToIndex32(parentFacet));
     return localFacets.count - 1;
 }
 
@@ -67,14 +67,14 @@ void OvSubmesh3d::Renumber(const OvMeshRenumbering& renumbering)
     const bool keepTable = localToParentVertex.count > kFewVertices;
     OvIndexMap renumbered;
     for (size_t local = 0; local < localToParentVertex.count; ++local) {
-        size_t& vertex = localToParentVertex.At(local);
-        vertex = renumbering.vertices[vertex];
+        OvIndex32& vertex = localToParentVertex.At(local);
+        vertex = ToIndex32(renumbering.vertices[vertex]);
         if (keepTable)
             renumbered.Insert(vertex, local);
     }
     parentToLocalVertex = std::move(renumbered);
     for (size_t j = 0; j < parentFacets.count; ++j) {
-        size_t& facet = parentFacets.At(j);
-        facet = renumbering.facets[facet];
+        OvIndex32& facet = parentFacets.At(j);
+        facet = ToIndex32(renumbering.facets[facet]);
     }
 }

@@ -16,12 +16,12 @@ class OvSubmesh3d : public IOvMesh3d
 public:
     IOvMesh3d* parent;
     OvChunkedArray<OvFacet> localFacets;
-    OvChunkedArray<size_t> localToParentVertex;
+    OvChunkedArray<OvIndex32> localToParentVertex;
     // The inverse of localToParentVertex, kept only once the submesh has more than
     // kFewVertices vertices: a small group (most groups of many files) looks
     // through its few vertices instead and costs no table. Ask LocalVertexOf.
     OvIndexMap parentToLocalVertex;
-    OvChunkedArray<size_t> parentFacets;
+    OvChunkedArray<OvIndex32> parentFacets;
     OvBoundingBox box;
 
     explicit OvSubmesh3d(IOvMesh3d* parentMesh) : parent(parentMesh) {}
