@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <bit>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdint>
 #include <limits>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "OvFileException.h"
+#include "OvInChild.h"
 #include "OvIndependentReaders.h"
 #include "OvMeshEdgeCount.h"
 #include "OvMeshOffFiler.h"
@@ -337,24 +335,19 @@ TEST_F(OvMeshOffFilerTest, WriteFailingMidFile)
         EXPECT_EQ(e.errorNumber, ENOSPC);
     }
 
-    // A file size limit met after the first blocks.
+    // A file size limit met after the first blocks (in a child process: the
+    // limit holds for the whole process).
     const std::string path = folder / "grid.off";
     WriteFileBytes(path, "earlier");
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 600 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int error = 0;
-    try {
-        OvMeshOffFiler().WriteMesh(grid, path);
-    } catch (const OvFileException& e) {
-        error = e.cause == OvFileException::Cause::Write ? e.errorNumber : -1;
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(error, EFBIG);
+    const std::string outcome = RunInChild({.fileSizeLimit = 600 * 1024}, [&] {
+        try {
+            OvMeshOffFiler().WriteMesh(grid, path);
+            return std::string("written");
+        } catch (const OvFileException& e) {
+            return e.cause == OvFileException::Cause::Write ? std::to_string(e.errorNumber) : "not a write failure";
+        }
+    });
+    EXPECT_EQ(outcome, std::to_string(EFBIG));
     EXPECT_EQ(ReadFileBytes(path), "earlier");
     EXPECT_EQ(folder.Entries().size(), 1u);
 
