@@ -5,6 +5,15 @@
 
 #include "OvMesh3d.h"
 
+OvSubmesh3d::OvSubmesh3d(const OvSubmesh3d& other)
+    : parent(other.parent),
+      localFacets(other.localFacets),
+      localToParentVertex(other.localToParentVertex),
+      parentToLocalVertex(other.parentToLocalVertex),
+      parentFacets(other.parentFacets),
+      knownBox(other.knownBox ? std::make_unique<OvBoundingBox>(*other.knownBox) : nullptr)
+{}
+
 OvSubmesh3d& OvSubmesh3d::operator=(const OvSubmesh3d& other)
 {
     if (this != &other) {
@@ -13,9 +22,20 @@ OvSubmesh3d& OvSubmesh3d::operator=(const OvSubmesh3d& other)
         localToParentVertex = other.localToParentVertex;
         parentToLocalVertex = other.parentToLocalVertex;
         parentFacets = other.parentFacets;
-        box = other.box;
+        knownBox = other.knownBox ? std::make_unique<OvBoundingBox>(*other.knownBox) : nullptr;
     }
     return *this;
+}
+
+const OvBoundingBox& OvSubmesh3d::BoundingBox() const
+{
+    if (!knownBox) {
+        auto box = std::make_unique<OvBoundingBox>();
+        localToParentVertex.ForEach(0, localToParentVertex.count,
+                                    [&](size_t vertex) { box->Extend(parent->Vertex(vertex)); });
+        knownBox = std::move(box);
+    }
+    return *knownBox;
 }
 
 size_t OvSubmesh3d::LocalVertexOf(size_t parentVertex) const
@@ -36,7 +56,8 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
         const size_t p = f.v[k];
         size_t l = LocalVertexOf(p);
         if (l == OvIndexMap::kNone) {
-            box.Extend(parent->Vertex(p));
+            if (knownBox)
+                knownBox->Extend(parent->Vertex(p));
             l = localToParentVertex.count;
             localToParentVertex.PushBack(p);
             if (l == kFewVertices) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+
 #include "IOvMesh3d.h"
 #include "OvChunkedArray.h"
 #include "OvIndexMap.h"
@@ -22,10 +24,12 @@ public:
     // through its few vertices instead and costs no table. Ask LocalVertexOf.
     OvIndexMap parentToLocalVertex;
     OvChunkedArray<size_t> parentFacets;
-    OvBoundingBox box;
+    // The box of the parent points of the local vertices, made when first asked
+    // for and kept up to date from then on (most groups are never asked). Ask BoundingBox.
+    mutable std::unique_ptr<OvBoundingBox> knownBox;
 
     explicit OvSubmesh3d(IOvMesh3d* parentMesh) : parent(parentMesh) {}
-    OvSubmesh3d(const OvSubmesh3d&) = default;
+    OvSubmesh3d(const OvSubmesh3d& other);
     OvSubmesh3d& operator=(const OvSubmesh3d& other);
 
     size_t FacetCount() const override { return localFacets.count; }
@@ -34,7 +38,7 @@ public:
     size_t VertexCount() const override { return localToParentVertex.count; }
     const OvPoint3d& Vertex(size_t i) const override { return parent->Vertex(localToParentVertex.At(i)); }
     OvPoint3d& Vertex(size_t i) override { return parent->Vertex(localToParentVertex.At(i)); }
-    const OvBoundingBox& BoundingBox() const override { return box; }
+    const OvBoundingBox& BoundingBox() const override;
 
     // The local number of a parent vertex, or OvIndexMap::kNone when the submesh does not use it.
     size_t LocalVertexOf(size_t parentVertex) const;
