@@ -9,9 +9,8 @@ OvSubmesh3d::OvSubmesh3d(const OvSubmesh3d& other)
     : parent(other.parent),
       localFacets(other.localFacets),
       localToParentVertex(other.localToParentVertex),
-      parentToLocalVertex(other.parentToLocalVertex),
       parentFacets(other.parentFacets),
-      knownBox(other.knownBox ? std::make_unique<OvBoundingBox>(*other.knownBox) : nullptr)
+      lookups(other.lookups ? std::make_unique<Lookups>(*other.lookups) : nullptr)
 {}
 
 OvSubmesh3d& OvSubmesh3d::operator=(const OvSubmesh3d& other)
@@ -20,28 +19,35 @@ OvSubmesh3d& OvSubmesh3d::operator=(const OvSubmesh3d& other)
         parent = other.parent;
         localFacets = other.localFacets;
         localToParentVertex = other.localToParentVertex;
-        parentToLocalVertex = other.parentToLocalVertex;
         parentFacets = other.parentFacets;
-        knownBox = other.knownBox ? std::make_unique<OvBoundingBox>(*other.knownBox) : nullptr;
+        lookups = other.lookups ? std::make_unique<Lookups>(*other.lookups) : nullptr;
     }
     return *this;
 }
 
+OvSubmesh3d::Lookups& OvSubmesh3d::MadeLookups() const
+{
+    if (!lookups)
+        lookups = std::make_unique<Lookups>();
+    return *lookups;
+}
+
 const OvBoundingBox& OvSubmesh3d::BoundingBox() const
 {
-    if (!knownBox) {
-        auto box = std::make_unique<OvBoundingBox>();
+    std::optional<OvBoundingBox>& box = MadeLookups().box;
+    if (!box) {
+        OvBoundingBox made;
         localToParentVertex.ForEach(0, localToParentVertex.count,
-                                    [&](size_t vertex) { box->Extend(parent->Vertex(vertex)); });
-        knownBox = std::move(box);
+                                    [&](size_t vertex) { made.Extend(parent->Vertex(vertex)); });
+        box = made;
     }
-    return *knownBox;
+    return *box;
 }
 
 size_t OvSubmesh3d::LocalVertexOf(size_t parentVertex) const
 {
     if (localToParentVertex.count > kFewVertices)
-        return parentToLocalVertex.Find(parentVertex);
+        return lookups->parentToLocalVertex.Find(parentVertex);
     for (size_t l = 0; l < localToParentVertex.count; ++l)
         if (localToParentVertex.At(l) == parentVertex)
             return l;
@@ -56,17 +62,18 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
         const size_t p = f.v[k];
         size_t l = LocalVertexOf(p);
         if (l == OvIndexMap::kNone) {
-            if (knownBox)
-                knownBox->Extend(parent->Vertex(p));
+            if (lookups && lookups->box)
+                lookups->box->Extend(parent->Vertex(p));
             l = localToParentVertex.count;
             localToParentVertex.PushBack(p);
             if (l == kFewVertices) {
                 // Past the few: from now on the table answers.
+                OvIndexMap& table = MadeLookups().parentToLocalVertex;
                 for (size_t earlier = 0; earlier < l; ++earlier)
-                    parentToLocalVertex.Insert(localToParentVertex.At(earlier), earlier);
+                    table.Insert(localToParentVertex.At(earlier), earlier);
             }
             if (l >= kFewVertices)
-                parentToLocalVertex.Insert(p, l);
+                lookups->parentToLocalVertex.Insert(p, l);
         }
         local.v[k] = l;
     }
@@ -93,7 +100,8 @@ void OvSubmesh3d::Renumber(const OvMeshRenumbering& renumbering)
         if (keepTable)
             renumbered.Insert(vertex, local);
     }
-    parentToLocalVertex = std::move(renumbered);
+    if (lookups)
+        lookups->parentToLocalVertex = std::move(renumbered);
     for (size_t j = 0; j < parentFacets.count; ++j) {
         size_t& facet = parentFacets.At(j);
         facet = renumbering.facets[facet];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "IOvMesh3d.h"
 #include "OvChunkedArray.h"
@@ -19,14 +20,7 @@ public:
     IOvMesh3d* parent;
     OvChunkedArray<OvFacet> localFacets;
     OvChunkedArray<size_t> localToParentVertex;
-    // The inverse of localToParentVertex, kept only once the submesh has more than
-    // kFewVertices vertices: a small group (most groups of many files) looks
-    // through its few vertices instead and costs no table. Ask LocalVertexOf.
-    OvIndexMap parentToLocalVertex;
     OvChunkedArray<size_t> parentFacets;
-    // The box of the parent points of the local vertices, made when first asked
-    // for and kept up to date from then on (most groups are never asked). Ask BoundingBox.
-    mutable std::unique_ptr<OvBoundingBox> knownBox;
 
     explicit OvSubmesh3d(IOvMesh3d* parentMesh) : parent(parentMesh) {}
     OvSubmesh3d(const OvSubmesh3d& other);
@@ -53,4 +47,19 @@ public:
     void Renumber(const OvMeshRenumbering& renumbering);
 
     static constexpr size_t kFewVertices = 8;
+
+private:
+    // What only some submeshes need, made on first need (a small group of a file
+    // with many groups needs neither): the inverse of localToParentVertex, kept
+    // once the submesh has more than kFewVertices vertices (up to then
+    // LocalVertexOf looks through them), and the box of the parent points of the
+    // local vertices, made when first asked for and kept up to date from then on.
+    struct Lookups
+    {
+        OvIndexMap parentToLocalVertex;
+        std::optional<OvBoundingBox> box;
+    };
+    mutable std::unique_ptr<Lookups> lookups;
+
+    Lookups& MadeLookups() const;
 };
