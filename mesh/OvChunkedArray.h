@@ -35,10 +35,12 @@ public:
 
     // Number of elements held; read directly by the owners.
     size_t count = 0;
-    // Elements per chunk, fixed by the element size (a constant, so indexing
-    // divides by a constant). T may be a pointer (the shell list holds pointers).
+    // Bytes per element. T may be a pointer (the shell list holds pointers).
     // NOLINTNEXTLINE(bugprone-sizeof-expression)
-    static constexpr size_t chunkCapacity = kChunkBytes / sizeof(T) > 0 ? kChunkBytes / sizeof(T) : 1;
+    static constexpr size_t kElementBytes = sizeof(T);
+    // Elements per chunk, fixed by the element size (a constant, so indexing
+    // divides by a constant).
+    static constexpr size_t chunkCapacity = kChunkBytes / kElementBytes > 0 ? kChunkBytes / kElementBytes : 1;
 
     OvChunkedArray() = default;
     // A copy holds the same chunks, each with storage for just its elements.
@@ -195,7 +197,7 @@ private:
         List
     };
     static constexpr size_t kLocalBytes = 12;
-    static constexpr size_t kLocalCapacity = kLocalBytes / sizeof(T);
+    static constexpr size_t kLocalCapacity = kLocalBytes / kElementBytes;
     // The smallest block malloc hands out holds 24 bytes; a first heap chunk uses them.
     static constexpr size_t kSmallestBlockBytes = 24;
 
@@ -268,15 +270,15 @@ private:
             return;
         if (form == Form::List) {
             Chunk& chunk = ListOf()[c];
-            chunk.data = static_cast<T*>(Reallocate(chunk.data, capacity * sizeof(T)));
+            chunk.data = static_cast<T*>(Reallocate(chunk.data, capacity * kElementBytes));
             chunk.capacity = capacity;
         } else if (form == Form::Heap) {
-            SetBlock(Reallocate(Block(), capacity * sizeof(T)), capacity);
+            SetBlock(Reallocate(Block(), capacity * kElementBytes), capacity);
         } else {
             // One chunk, held in the array so far (or none): to the heap.
-            void* block = Reallocate(nullptr, capacity * sizeof(T));
+            void* block = Reallocate(nullptr, capacity * kElementBytes);
             if (form == Form::Local)
-                std::memcpy(block, storage, std::min(count, kLocalCapacity) * sizeof(T));
+                std::memcpy(block, storage, std::min(count, kLocalCapacity) * kElementBytes);
             SetBlock(block, capacity);
             form = Form::Heap;
         }
@@ -289,7 +291,7 @@ private:
     void Grow(size_t c, size_t needed)
     {
         const size_t had = Capacity(c);
-        const size_t doubled = std::max({2 * had, kSmallestBlockBytes / sizeof(T), size_t {1}});
+        const size_t doubled = std::max({2 * had, kSmallestBlockBytes / kElementBytes, size_t {1}});
         const size_t capacity = c == 0 ? std::min(chunkCapacity, doubled) : chunkCapacity;
         GrowExactly(c, std::max(capacity, needed));
     }
@@ -313,8 +315,8 @@ private:
             Chunk first {nullptr, 0};
             if (form == Form::Local) {
                 first.capacity = kLocalCapacity;
-                first.data = static_cast<T*>(Reallocate(nullptr, kLocalCapacity * sizeof(T)));
-                std::memcpy(static_cast<void*>(first.data), storage, std::min(count, kLocalCapacity) * sizeof(T));
+                first.data = static_cast<T*>(Reallocate(nullptr, kLocalCapacity * kElementBytes));
+                std::memcpy(static_cast<void*>(first.data), storage, std::min(count, kLocalCapacity) * kElementBytes);
             } else if (form == Form::Heap) {
                 first = {static_cast<T*>(Block()), Number()};
             }
@@ -354,7 +356,7 @@ private:
                 if (size == 0)
                     continue;
                 GrowExactly(c, size);
-                std::memcpy(static_cast<void*>(Data(c)), other.ChunkData(c), size * sizeof(T));
+                std::memcpy(static_cast<void*>(Data(c)), other.ChunkData(c), size * kElementBytes);
             }
         } catch (...) {
             Release();

@@ -83,7 +83,9 @@ TEST(OvIndexMap, CopiesAreIndependentAndMovesLeaveAnEmptyMap)
     EXPECT_EQ(unused.Size(), 0u);
     EXPECT_EQ(unused.Find(0), OvIndexMap::kNone);
     OvIndexMap copyOfUnused = unused;
-    EXPECT_EQ(copyOfUnused.Find(0), OvIndexMap::kNone);
+    copyOfUnused.Insert(0, 4);
+    EXPECT_EQ(copyOfUnused.Find(0), 4u);
+    EXPECT_EQ(unused.Find(0), OvIndexMap::kNone);
 
     OvIndexMap map;
     for (size_t k = 0; k < 2000; ++k)
