@@ -3,11 +3,12 @@
 // floor(500000 / sizeof(T)) elements, so a full chunk takes at most 500000 bytes.
 // Growing the array appends chunks; full chunks never move.
 //
-// The many small arrays of small groups and shells cost little: an array of one
-// chunk keeps no chunk list. Up to 12 bytes of elements sit in the array itself
-// (so a group of one triangle allocates nothing for them once its numbers are
-// 32 bits wide); a larger first chunk is a single heap block that doubles as it
-// fills, up to chunkCapacity. A second chunk brings the list of chunks. Since
+// The many small arrays of small groups and shells cost little: the array takes
+// 24 bytes, and an array of one chunk keeps no chunk list. Up to 12 bytes of
+// elements sit in the array itself (a facet of 32-bit corners, three 32-bit
+// numbers, one point); a larger first chunk is a single heap block that doubles
+// as it fills, up to chunkCapacity. A second chunk brings the list of chunks,
+// and each chunk past the first takes a full chunk's storage at once. Since
 // every chunk before chunk count / chunkCapacity is full and every chunk after
 // it empty, a chunk's element count follows from count and is not stored.
 // Moving an array moves the elements kept in it; nothing keeps their addresses.
