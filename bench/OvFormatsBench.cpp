@@ -135,7 +135,7 @@ void WriteText(const std::string& path, const std::vector<OvTriangle3d>& triangl
         }
         for (size_t i = 0; i < mesh.FacetCount(); ++i) {
             const OvFacet& f = mesh.Facet(i);
-            std::fprintf(file, "3 %zu %zu %zu\r\n", f.v[0], f.v[1], f.v[2]);
+            std::fprintf(file, "3 %u %u %u\r\n", f.v[0], f.v[1], f.v[2]);
         }
     } else {
         std::fputs("solid torus\r\n", file);

@@ -210,7 +210,7 @@ bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
             const Lib3dsWord* corner = mesh->faceL[j].points;
             if (corner[0] >= mesh->points || corner[1] >= mesh->points || corner[2] >= mesh->points)
                 continue;
-            builder.AddTriangle(groupName, OvFacet {{indexMap[corner[0]], indexMap[corner[1]], indexMap[corner[2]]}});
+            builder.AddTriangle(groupName, OvFacet::Of(indexMap[corner[0]], indexMap[corner[1]], indexMap[corner[2]]));
         }
     }
     return true;

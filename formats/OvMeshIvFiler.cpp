@@ -39,7 +39,7 @@ bool OvIvWriter::WriteMesh(const IOvMesh3d& mesh)
     const size_t facetCount = mesh.FacetCount();
     for (size_t i = 0; i < facetCount; ++i) {
         const OvFacet& f = mesh.Facet(i);
-        WriteFormat("      %zu, %zu, %zu, -1, \r\n", f.v[0], f.v[1], f.v[2]);
+        WriteFormat("      %u, %u, %u, -1, \r\n", f.v[0], f.v[1], f.v[2]);
     }
     WriteString("    ] \r\n"
                 "  } \r\n"

@@ -163,7 +163,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
                 c = vertex;
             }
             if (k >= 2)
-                mesh.AddFacet({{a, b, c}});
+                mesh.AddFacet(OvFacet::Of(a, b, c));
         }
         if (++facesRead == faceTotal)
             break;
@@ -186,7 +186,7 @@ bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     }
     for (size_t i = 0; i < facetCount; ++i) {
         const OvFacet& f = mesh.Facet(i);
-        file.WriteFormat("3 %zu %zu %zu\r\n", f.v[0], f.v[1], f.v[2]);
+        file.WriteFormat("3 %u %u %u\r\n", f.v[0], f.v[1], f.v[2]);
     }
     file.Close();
     return true;

@@ -127,7 +127,7 @@ int PlyFaceCallback(p_ply_argument argument)
         state.indexOutOfRange = true;
         return 0;
     }
-    const size_t m = state.vertexMap[static_cast<size_t>(value)];
+    const OvIndex32 m = ToIndex32(state.vertexMap[static_cast<size_t>(value)]);
     if (valueIndex <= 2) {
         state.facet.v[valueIndex] = m;
     } else {

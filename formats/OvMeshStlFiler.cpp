@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <strings.h>
 #include <vector>
 
@@ -31,10 +30,6 @@ constexpr uint64_t kRecordSize = 50;
 constexpr size_t kRecordsPerBlock = 20000;
 // Facets of an ASCII file handed to the mesh at once.
 constexpr size_t kAsciiBatch = 4096;
-// An ASCII facet written by common programs takes about 250 bytes; the guess
-// only sizes the corner table at the start (it grows when the guess is low).
-constexpr uintmax_t kTypicalAsciiFacetBytes = 250;
-constexpr uintmax_t kMostExpectedAsciiFacets = uintmax_t(1) << 22;
 
 [[noreturn]] void ThrowInvalidFormat()
 {
@@ -152,13 +147,6 @@ bool BeginsWithSolid(const std::string& line)
     return cursor - word == 5 && strncasecmp(word, "solid", 5) == 0;
 }
 
-size_t ExpectedAsciiFacets(const std::string& path)
-{
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<size_t>(std::min(size / kTypicalAsciiFacetBytes, kMostExpectedAsciiFacets));
-}
-
 // A coordinate of a vertex line. "nan", "inf" and numbers beyond a float are
 // read too (as what they say): the triangle is then refused, not the file.
 bool ScanCoordinate(const char*& cursor, const char* end, float& value)
@@ -217,7 +205,7 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
     const size_t total = mesh.facets.count + static_cast<size_t>(count);
     mesh.Reserve(total, total, mesh.vertices.count + static_cast<size_t>(count) / 2);
 
-    OvTriangleWelder welder(mesh, static_cast<size_t>(count));
+    OvTriangleWelder welder(mesh);
     const size_t blockRecords = static_cast<size_t>(std::min<uint64_t>(count, kRecordsPerBlock));
     std::vector<unsigned char> block(blockRecords * kRecordSize);
     std::vector<OvTriangle3d> triangles(blockRecords);
@@ -262,7 +250,7 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
     // welder, like a degenerate one. Facets reach the mesh in batches, in file
     // order, welded while the next batch is parsed.
     OvStlAsciiOutcome outcome;
-    OvTriangleWelder welder(mesh, ExpectedAsciiFacets(path));
+    OvTriangleWelder welder(mesh);
     std::vector<OvTriangle3d> batch;
     batch.reserve(kAsciiBatch);
     {

@@ -47,7 +47,7 @@ bool OvVrmlWriter::WriteShape(const IOvMesh3d& mesh)
         if (i % 6 == 0)
             WriteString("\r\n          ");
         const OvFacet& f = mesh.Facet(i);
-        WriteFormat("%zu, %zu, %zu, -1", f.v[0], f.v[1], f.v[2]);
+        WriteFormat("%u, %u, %u, -1", f.v[0], f.v[1], f.v[2]);
     }
     WriteString("\r\n        ]\r\n      }\r\n"
                 "      appearance Appearance\r\n"

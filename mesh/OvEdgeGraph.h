@@ -22,11 +22,14 @@
 #include "IOvMesh3d.h"
 
 // What to build: the facet lists of the edges are needed by everything except
-// the plain topology.
+// the plain topology; the walks over shells (orientation, shell division) need
+// only the neighbour across every side and the facets of the edges with three
+// or more facets, which kNeighbours keeps (without the ends of the edges).
 enum class OvEdgeGraphParts
 {
     kAll,
     kEdgesOnly,
+    kNeighbours,
 };
 
 template <typename IndexT> class OvEdgeGraph
@@ -51,14 +54,28 @@ public:
     // EdgeFacets). Not with kEdgesOnly.
     static constexpr Index kMany = kNone - 1;
     Index SideOther(size_t f, size_t k) const { return sideOther[3 * f + k]; }
-    // The facets using edge e, ascending, without repeats (not with kEdgesOnly).
+    // The facets using edge e, ascending, without repeats (not with kEdgesOnly;
+    // with kNeighbours only for an edge with three or more facets).
     std::span<const Index> EdgeFacets(size_t e) const
     {
+        if (neighboursOnly) {
+            const auto at = std::lower_bound(manyEdges.begin(), manyEdges.end(), static_cast<Index>(e));
+            const size_t r = static_cast<size_t>(at - manyEdges.begin());
+            if (at == manyEdges.end() || *at != e)
+                return {};
+            return {edgeFacets.data() + edgeFacetStart[r], edgeFacets.data() + edgeFacetStart[r + 1]};
+        }
         return {edgeFacets.data() + edgeFacetStart[e], edgeFacets.data() + edgeFacetStart[e + 1]};
     }
 
 private:
+    // kNeighbours: sideOther from the facet counts of the edges, edge lists only
+    // for the edges in manyEdges.
+    void BuildNeighbours(size_t edges);
+
     size_t facetCount = 0;
+    bool neighboursOnly = false;
+    std::vector<Index> manyEdges; // kNeighbours: the edges with three or more facets, ascending
     std::vector<Index> sideEdge;
     std::vector<uint8_t> sideReversed;
     std::vector<Index> edgeFrom;
@@ -158,9 +175,15 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
 
     // Number the edges in the order of their leaders; a leader is smaller than
     // every other side of its edge, so its number is known when they come.
+    // Every leader is its own leader: counting them sizes the edge arrays once.
+    size_t edgeCount = 0;
+    for (size_t s = 0; s < sides; ++s)
+        edgeCount += sideEdge[s] == s ? 1 : 0;
+    const bool keepEnds = parts != OvEdgeGraphParts::kNeighbours;
     sideReversed.assign(sides, 0);
-    edgeFrom.reserve(vertexCount / 2 * 3);
-    edgeTo.reserve(vertexCount / 2 * 3);
+    edgeFrom.reserve(edgeCount);
+    if (keepEnds)
+        edgeTo.reserve(edgeCount);
     for (size_t f = 0; f < facetCount; ++f) {
         const OvFacet& facet = mesh.Facet(f);
         for (size_t k = 0; k < 3; ++k) {
@@ -169,7 +192,8 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
             if (leader == s) {
                 sideEdge[s] = static_cast<Index>(edgeFrom.size());
                 edgeFrom.push_back(static_cast<Index>(facet.v[k]));
-                edgeTo.push_back(static_cast<Index>(facet.v[(k + 1) % 3]));
+                if (keepEnds)
+                    edgeTo.push_back(static_cast<Index>(facet.v[(k + 1) % 3]));
             } else {
                 const Index e = sideEdge[leader];
                 sideEdge[s] = e;
@@ -180,6 +204,12 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
 
     if (parts == OvEdgeGraphParts::kEdgesOnly)
         return;
+    if (parts == OvEdgeGraphParts::kNeighbours) {
+        std::vector<Index>().swap(edgeFrom);
+        neighboursOnly = true;
+        BuildNeighbours(edgeCount);
+        return;
+    }
 
     // The facets of every edge: a counting sort of the sides by edge, facets
     // taken in order so that every list is ascending.
@@ -213,5 +243,82 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
             for (size_t k = 0; k < 3; ++k)
                 if (sideEdge[3 * size_t(f) + k] == e)
                     sideOther[3 * size_t(f) + k] = list.size() > 2 ? kMany : (list[0] == f ? list[1] : list[0]);
+    }
+}
+
+template <typename IndexT> void OvEdgeGraph<IndexT>::BuildNeighbours(size_t edges)
+{
+    // The distinct facets of every edge, counted up to three.
+    std::vector<uint8_t> uses(edges, 0);
+    const auto distinctEdges = [&](size_t f, Index(&out)[3]) {
+        const Index* e = sideEdge.data() + 3 * f;
+        size_t n = 0;
+        out[n++] = e[0];
+        if (e[1] != e[0])
+            out[n++] = e[1];
+        if (e[2] != e[0] && e[2] != e[1])
+            out[n++] = e[2];
+        return n;
+    };
+    for (size_t f = 0; f < facetCount; ++f) {
+        Index list[3];
+        const size_t n = distinctEdges(f, list);
+        for (size_t j = 0; j < n; ++j)
+            uses[list[j]] += uses[list[j]] < 3 ? 1 : 0;
+    }
+
+    // The facet lists of the edges with three or more facets, facets ascending.
+    for (size_t e = 0; e < edges; ++e)
+        if (uses[e] == 3)
+            manyEdges.push_back(static_cast<Index>(e));
+    const auto rankOf = [&](Index e) {
+        return static_cast<size_t>(std::lower_bound(manyEdges.begin(), manyEdges.end(), e) - manyEdges.begin());
+    };
+    edgeFacetStart.assign(manyEdges.size() + 1, 0);
+    if (!manyEdges.empty()) {
+        for (size_t f = 0; f < facetCount; ++f) {
+            Index list[3];
+            const size_t n = distinctEdges(f, list);
+            for (size_t j = 0; j < n; ++j)
+                if (uses[list[j]] == 3)
+                    ++edgeFacetStart[rankOf(list[j]) + 1];
+        }
+        for (size_t r = 0; r < manyEdges.size(); ++r)
+            edgeFacetStart[r + 1] += edgeFacetStart[r];
+        edgeFacets.resize(edgeFacetStart.back());
+        std::vector<Index> fill(edgeFacetStart.begin(), edgeFacetStart.end() - 1);
+        for (size_t f = 0; f < facetCount; ++f) {
+            Index list[3];
+            const size_t n = distinctEdges(f, list);
+            for (size_t j = 0; j < n; ++j)
+                if (uses[list[j]] == 3)
+                    edgeFacets[fill[rankOf(list[j])]++] = static_cast<Index>(f);
+        }
+    }
+
+    // The neighbour across every side. An edge with two facets remembers the
+    // first of them until the second comes; then the sides of both on that
+    // edge learn each other.
+    sideOther.resize(3 * facetCount);
+    std::vector<Index> first(edges, kNone);
+    for (size_t f = 0; f < facetCount; ++f) {
+        for (size_t k = 0; k < 3; ++k) {
+            const Index e = sideEdge[3 * f + k];
+            if (uses[e] != 2) {
+                sideOther[3 * f + k] = uses[e] == 1 ? kNone : kMany;
+                continue;
+            }
+            const Index other = first[e];
+            if (other == kNone || other == f) {
+                first[e] = static_cast<Index>(f);
+                continue;
+            }
+            for (size_t j = 0; j < 3; ++j) {
+                if (sideEdge[3 * size_t(f) + j] == e)
+                    sideOther[3 * size_t(f) + j] = other;
+                if (sideEdge[3 * size_t(other) + j] == e)
+                    sideOther[3 * size_t(other) + j] = static_cast<Index>(f);
+            }
+        }
     }
 }

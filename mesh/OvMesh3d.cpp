@@ -34,7 +34,7 @@ size_t OvMesh3d::AddVertex(const OvPoint3d& p, const WeldProbe& probe)
 size_t OvMesh3d::AddFacet(const OvFacet& f)
 {
     const size_t n = vertices.count;
-    if (f.v[0] >= n || f.v[1] >= n || f.v[2] >= n)
+    if (f.v[0] >= n || f.v[1] >= n || f.v[2] >= n || facets.count >= kMaxFacets)
         return OvNoIndex;
     if (f.v[0] == f.v[1] || f.v[0] == f.v[2] || f.v[1] == f.v[2])
         return OvNoIndex;
@@ -51,7 +51,7 @@ size_t OvMesh3d::AddTriangle(const OvTriangle3d& t)
     const size_t a = AddVertex(t.p[0], probes[0]);
     const size_t b = AddVertex(t.p[1], probes[1]);
     const size_t c = AddVertex(t.p[2], probes[2]);
-    return AddFacet({{a, b, c}});
+    return AddFacet(OvFacet::Of(a, b, c));
 }
 
 OvMeshRenumbering OvMesh3d::RemoveFacets(const std::vector<bool>& doomed)
@@ -93,14 +93,14 @@ OvMeshRenumbering OvMesh3d::RemoveFacets(const std::vector<bool>& doomed)
     }
     vertices.Resize(keptVertices, OvPoint3d {});
     for (size_t i = 0; i < keptFacets; ++i)
-        for (size_t& v : facets.At(i).v)
-            v = renumbering.vertices[v];
+        for (OvIndex32& v : facets.At(i).v)
+            v = ToIndex32(renumbering.vertices[v]);
 
     // The weld index is rebuilt over the new numbers: the remaining vertices
     // never welded to each other, so each is recorded under its own number.
     box = OvBoundingBox {};
     weldMap.Clear();
-    weldMap.Reserve(keptVertices);
+    weldMap.Reserve(keptVertices, vertices);
     for (size_t v = 0; v < keptVertices; ++v) {
         const OvPoint3d& p = vertices.At(v);
         box.Extend(p);
@@ -118,7 +118,7 @@ void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount, size_t weldedCount
 {
     vertices.Reserve(vertexCount);
     facets.Reserve(facetCount);
-    weldMap.Reserve(weldedCount);
+    weldMap.Reserve(weldedCount, vertices);
 }
 
 void OvMesh3d::Clear()

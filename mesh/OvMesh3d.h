@@ -27,6 +27,10 @@ public:
     OvChunkedArray<OvPoint3d> vertices;
     OvChunkedArray<OvFacet> facets;
 
+    // Facet numbers are stored in 32 bits like vertex numbers: AddFacet refuses
+    // a facet beyond this many.
+    static constexpr size_t kMaxFacets = OvPointWeldIndex::kMaxVertices;
+
     // Where the weld search for a point starts (see ProbeVertex).
     using WeldProbe = OvPointWeldIndex::Probe;
 
@@ -52,7 +56,8 @@ public:
     // p's weld probe. Taking it also starts loading the part of the weld index
     // where p is looked up; nothing changes in the mesh.
     WeldProbe ProbeVertex(const OvPoint3d& p) const { return weldMap.Prepare(p); }
-    // Appends f; OvNoIndex when a corner is out of range or two corners are equal.
+    // Appends f; OvNoIndex when a corner is out of range, two corners are equal
+    // or the mesh already holds kMaxFacets facets.
     size_t AddFacet(const OvFacet& f);
     // Welds the corners and appends the facet; OvNoIndex for a triangle that is
     // not IsAdmissible (mesh unchanged) or when two corners weld together

@@ -212,13 +212,13 @@ std::vector<uint8_t> MarkOverlappingSegments(const std::vector<OvSegment3d>& seg
 
 OvMeshBoundary::OvMeshBoundary(const IOvMesh3d& sourceMesh) : OvMeshTopology(sourceMesh)
 {
-    std::vector<size_t> candidates, facets;
+    std::vector<OvIndex32> candidates, facets;
     std::vector<OvSegment3d> segments;
     {
         const OvEdgeFacetIndex index(*this);
         for (size_t e = 0; e < edges.count; ++e)
             if (index.facetsOfEdge.Size(e) == 1) {
-                candidates.push_back(e);
+                candidates.push_back(static_cast<OvIndex32>(e));
                 facets.push_back(index.facetsOfEdge[e][0]);
                 segments.push_back({sourceMesh.Vertex(edges[e].from), sourceMesh.Vertex(edges[e].to)});
             }

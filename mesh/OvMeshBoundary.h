@@ -40,9 +40,9 @@ std::vector<uint8_t> MarkOverlappingSegments(const std::vector<OvSegment3d>& seg
 class OvMeshBoundary : public OvMeshTopology
 {
 public:
-    OvChunkedArray<size_t> boundary;
+    OvChunkedArray<OvIndex32> boundary;
     // The one facet of every boundary edge, by ordinal.
-    OvChunkedArray<size_t> boundaryFacet;
+    OvChunkedArray<OvIndex32> boundaryFacet;
 
     explicit OvMeshBoundary(const IOvMesh3d& mesh);
 };

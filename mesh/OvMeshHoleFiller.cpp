@@ -100,7 +100,7 @@ void CloseTriangularHoles(OvBoundaryVertexSets& sets, const std::vector<size_t>&
                 continue;
             sets.Remove(e);
             sets.Remove(t);
-            facets.push_back({{a, w, b}});
+            facets.push_back(OvFacet::Of(a, w, b));
         }
     }
 }
@@ -141,11 +141,12 @@ namespace {
 // each runs in the direction of its one facet. add(triangle) -> accepted.
 template <typename Add> size_t FillShellHoles(const IOvMesh3d& mesh, Add&& add)
 {
-    return WithEdgeGraph(mesh, [&](const auto& graph) -> size_t {
-        using Index = typename std::decay_t<decltype(graph)>::Index;
+    return WithEdgeGraph(mesh, OvEdgeGraphParts::kNeighbours, [&](const auto& graph) -> size_t {
+        using Graph = std::decay_t<decltype(graph)>;
+        using Index = typename Graph::Index;
         const OvShellLayout<Index> layout(graph);
 
-        // Every (shell, edge) pair with one facet, found edge by edge (a pass in
+        // Every (shell, edge) pair with one facet, found side by side (a pass in
         // memory order), then sorted into each shell's edge order.
         struct Candidate
         {
@@ -157,31 +158,22 @@ template <typename Add> size_t FillShellHoles(const IOvMesh3d& mesh, Add&& add)
             }
         };
         std::vector<Candidate> candidates;
-        const auto addCandidate = [&](Index f, size_t e) {
-            uint8_t k = 0;
-            while (k < 2 && graph.SideEdge(f, k) != e)
-                ++k;
-            candidates.push_back({layout.shellOf[f], layout.localIndex[f], f, k});
-        };
-        std::vector<std::pair<Index, Index>> byShell;
-        for (size_t e = 0; e < graph.EdgeCount(); ++e) {
-            const auto list = graph.EdgeFacets(e);
-            if (list.size() == 1) {
-                addCandidate(list[0], e);
-            } else if (list.size() == 2) {
-                if (layout.shellOf[list[0]] != layout.shellOf[list[1]]) {
-                    addCandidate(list[0], e);
-                    addCandidate(list[1], e);
+        for (size_t f = 0; f < graph.FacetCount(); ++f) {
+            const Index shell = layout.shellOf[f];
+            for (uint8_t k = 0; k < 3; ++k) {
+                const Index other = graph.SideOther(f, k);
+                bool alone = other == Graph::kNone || (other != Graph::kMany && layout.shellOf[other] != shell);
+                if (other == Graph::kMany) {
+                    // Alone when no other facet of the edge is in f's shell.
+                    alone = true;
+                    for (const Index g : graph.EdgeFacets(graph.SideEdge(f, k)))
+                        if (g != f && layout.shellOf[g] == shell) {
+                            alone = false;
+                            break;
+                        }
                 }
-            } else {
-                byShell.clear();
-                for (const Index f : list)
-                    byShell.emplace_back(layout.shellOf[f], f);
-                std::sort(byShell.begin(), byShell.end());
-                for (size_t a = 0; a < byShell.size(); ++a)
-                    if ((a == 0 || byShell[a - 1].first != byShell[a].first) &&
-                        (a + 1 == byShell.size() || byShell[a + 1].first != byShell[a].first))
-                        addCandidate(byShell[a].second, e);
+                if (alone)
+                    candidates.push_back({shell, layout.localIndex[f], static_cast<Index>(f), k});
             }
         }
         std::sort(candidates.begin(), candidates.end());
@@ -204,11 +196,10 @@ template <typename Add> size_t FillShellHoles(const IOvMesh3d& mesh, Add&& add)
             facets.clear();
             segments.clear();
             for (size_t c = first; c < last; ++c) {
+                // The edge runs the way its one facet of the shell runs it.
                 const size_t f = candidates[c].facet, k = candidates[c].side;
-                const size_t e = graph.SideEdge(f, k);
-                const bool reversed = graph.SideReversed(f, k);
-                const size_t from = reversed ? graph.EdgeTo(e) : graph.EdgeFrom(e);
-                const size_t to = reversed ? graph.EdgeFrom(e) : graph.EdgeTo(e);
+                const OvFacet& facet = mesh.Facet(f);
+                const OvIndex32 from = facet.v[k], to = facet.v[(k + 1) % 3];
                 edges.push_back({from, to});
                 facets.push_back(f);
                 segments.push_back({mesh.Vertex(from), mesh.Vertex(to)});

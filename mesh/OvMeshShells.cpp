@@ -16,7 +16,7 @@ struct TopologyGraph
 
     size_t FacetCount() const { return topology.facetEdges.count; }
     size_t SideEdge(size_t f, size_t k) const { return topology.facetEdges[f][k].edge; }
-    std::span<const size_t> EdgeFacets(size_t e) const { return index.facetsOfEdge[e]; }
+    std::span<const OvIndex32> EdgeFacets(size_t e) const { return index.facetsOfEdge[e]; }
 };
 
 struct SubmeshSink
@@ -51,10 +51,10 @@ OvMeshShells::OvMeshShells(const OvEdgeFacetIndex& index, size_t facetLimit, siz
     try {
         const TopologyGraph graph {*index.topology, index};
         SubmeshSink sink {*this};
-        std::vector<size_t> shellOf;
-        OvShellDivider<size_t, TopologyGraph, SubmeshSink>(graph, sink).Run(shellOf);
+        std::vector<OvIndex32> shellOf;
+        OvShellDivider<OvIndex32, TopologyGraph, SubmeshSink>(graph, sink).Run(shellOf);
         shellOfFacet.Reserve(shellOf.size());
-        for (const size_t s : shellOf)
+        for (const OvIndex32 s : shellOf)
             shellOfFacet.PushBack(s);
     } catch (...) {
         DeleteShells();

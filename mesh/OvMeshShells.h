@@ -23,7 +23,7 @@ public:
     // Owned; every shell is a submesh of mesh.
     OvChunkedArray<OvSubmesh3d*> shells;
     // The shell of every facet of the mesh.
-    OvChunkedArray<size_t> shellOfFacet;
+    OvChunkedArray<OvIndex32> shellOfFacet;
     // A shell accepts a further facet only while its facet count is below
     // maxFacets and its vertex count below maxVertices (OvNoIndex: no limit).
     size_t maxFacets;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <utility>
 
 #include "OvEdgeGraph.h"
@@ -23,7 +24,7 @@ template <typename ForEachPair> void FillIndexLists(OvIndexLists& lists, size_t 
         lists.offsets[i + 1] += lists.offsets[i];
     lists.values.resize(lists.offsets[listCount]);
     std::vector<size_t> fill(lists.offsets.begin(), lists.offsets.end() - 1);
-    forEachPair([&](size_t list, size_t value) { lists.values[fill[list]++] = value; });
+    forEachPair([&](size_t list, size_t value) { lists.values[fill[list]++] = static_cast<OvIndex32>(value); });
 }
 
 // Sorts every list ascending and drops repeated values, closing the gaps.
@@ -131,7 +132,7 @@ struct OvTopologyGraph
 
     size_t SideEdge(size_t f, size_t k) const { return topology.facetEdges[f][k].edge; }
     bool SideReversed(size_t f, size_t k) const { return topology.facetEdges[f][k].reversed != 0; }
-    std::span<const size_t> EdgeFacets(size_t e) const { return index.facetsOfEdge[e]; }
+    std::span<const OvIndex32> EdgeFacets(size_t e) const { return index.facetsOfEdge[e]; }
 };
 
 } // namespace
@@ -140,29 +141,31 @@ OvMeshTopology::OvMeshTopology(const IOvMesh3d& sourceMesh) : mesh(&sourceMesh)
 {
     WithEdgeGraph(sourceMesh, OvEdgeGraphParts::kEdgesOnly, [&](const auto& graph) {
         const size_t edgeCount = graph.EdgeCount();
+        if (edgeCount > kMaxEdges)
+            throw std::length_error("too many edges for the topology");
         edges.Reserve(std::max(edgeCount, sourceMesh.VertexCount() / 2 * 3));
         for (size_t e = 0; e < edgeCount; ++e)
-            edges.PushBack({graph.EdgeFrom(e), graph.EdgeTo(e)});
+            edges.PushBack({static_cast<OvIndex32>(graph.EdgeFrom(e)), static_cast<OvIndex32>(graph.EdgeTo(e))});
         facetEdges.Reserve(graph.FacetCount());
         for (size_t f = 0; f < graph.FacetCount(); ++f) {
             OvFacetEdgeRecord record;
             for (size_t k = 0; k < 3; ++k)
-                record[k] = {graph.SideEdge(f, k), graph.SideReversed(f, k) ? 1 : 0};
+                record[k] = {static_cast<OvIndex32>(graph.SideEdge(f, k)), graph.SideReversed(f, k) ? 1 : 0};
             facetEdges.PushBack(record);
         }
     });
 }
 
-void OvMeshTopology::CollectFlips(OvChunkedArray<size_t>& flips)
+void OvMeshTopology::CollectFlips(OvChunkedArray<OvIndex32>& flips)
 {
     const size_t facetCount = facetEdges.count;
     if (facetCount == 0)
         return;
     const OvEdgeFacetIndex index(*this);
-    OvOrientationWalk<size_t> walk(facetCount);
+    OvOrientationWalk<OvIndex32> walk(facetCount);
     walk.Walk(
-        OvTopologyGraph {*this, index}, 0, [](size_t) { return true; }, std::less<size_t> {});
-    for (const size_t f : walk.flips) {
+        OvTopologyGraph {*this, index}, 0, [](size_t) { return true; }, std::less<OvIndex32> {});
+    for (const OvIndex32 f : walk.flips) {
         flips.PushBack(f);
         for (OvFacetEdge& side : facetEdges[f])
             side.reversed = side.reversed ? 0 : 1;
@@ -189,7 +192,7 @@ OvVertexEdgeIndex::OvVertexEdgeIndex(const OvMeshTopology& source) : topology(&s
     const auto& records = source.facetEdges;
     size_t vertexCount = source.mesh->VertexCount();
     for (size_t e = 0; e < source.edges.count; ++e)
-        vertexCount = std::max({vertexCount, source.edges[e].from + 1, source.edges[e].to + 1});
+        vertexCount = std::max({vertexCount, size_t(source.edges[e].from) + 1, size_t(source.edges[e].to) + 1});
     FillIndexLists(edgesOfVertex, vertexCount, [&](auto&& add) {
         for (size_t f = 0; f < records.count; ++f)
             for (const OvFacetEdge& side : records[f]) {
@@ -251,7 +254,7 @@ size_t UnifyShells(const Graph& graph, const OvShellLayout<Index>& layout, OvFac
 
 size_t UnifyShellNormals(const IOvMesh3d& mesh, OvFacetFlipCallback flip)
 {
-    return WithEdgeGraph(mesh, [&](const auto& graph) -> size_t {
+    return WithEdgeGraph(mesh, OvEdgeGraphParts::kNeighbours, [&](const auto& graph) -> size_t {
         using Index = typename std::decay_t<decltype(graph)>::Index;
         const OvShellLayout<Index> layout(graph);
         return UnifyShells(graph, layout, flip);

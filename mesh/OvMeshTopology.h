@@ -22,8 +22,8 @@ class OvSubmesh3d;
 // A distinct edge, in the direction in which the first facet using it runs it.
 struct OvEdge
 {
-    size_t from = 0;
-    size_t to = 0;
+    OvIndex32 from = 0;
+    OvIndex32 to = 0;
 
     friend bool operator==(const OvEdge&, const OvEdge&) = default;
 };
@@ -32,7 +32,7 @@ struct OvEdge
 // `from` (reversed 1) or from `from` to `to` (reversed 0).
 struct OvFacetEdge
 {
-    size_t edge = 0;
+    OvIndex32 edge = 0;
     int32_t reversed = 0;
 
     friend bool operator==(const OvFacetEdge&, const OvFacetEdge&) = default;
@@ -47,11 +47,11 @@ using OvFacetEdgeRecord = std::array<OvFacetEdge, 3>;
 struct OvIndexLists
 {
     std::vector<size_t> offsets {0};
-    std::vector<size_t> values;
+    std::vector<OvIndex32> values;
 
     size_t Count() const { return offsets.size() - 1; }
     size_t Size(size_t i) const { return offsets[i + 1] - offsets[i]; }
-    std::span<const size_t> operator[](size_t i) const
+    std::span<const OvIndex32> operator[](size_t i) const
     {
         return {values.data() + offsets[i], values.data() + offsets[i + 1]};
     }
@@ -61,6 +61,8 @@ struct OvIndexLists
 // numbered in the order of their first use (facets in order, sides in order);
 // an undirected edge is listed once however many facets use it. Two facets
 // sharing an edge are consistently oriented when their reversed flags differ.
+// Edge numbers are stored in 32 bits: a mesh with more than kMaxEdges edges
+// (over 1.4 billion facets) throws std::length_error.
 class OvMeshTopology
 {
 public:
@@ -68,13 +70,15 @@ public:
     OvChunkedArray<OvFacetEdgeRecord> facetEdges;
     const IOvMesh3d* mesh;
 
+    static constexpr size_t kMaxEdges = OvNoIndex32 - 1;
+
     explicit OvMeshTopology(const IOvMesh3d& mesh);
 
     // Appends to flips the facets that must be inverted so that every facet
     // reachable from facet 0 through shared edges is oriented like facet 0
     // (breadth first from facet 0), and toggles their reversed flags here as if
     // they had been inverted. The mesh is not changed; it needs a facet.
-    void CollectFlips(OvChunkedArray<size_t>& flips);
+    void CollectFlips(OvChunkedArray<OvIndex32>& flips);
 };
 
 // The facets of every edge, ascending and without repeats. An edge with one

@@ -27,12 +27,12 @@ bool IsTiny(const OvPoint3d& v)
 
 } // namespace
 
-size_t& OvFacet::Corner(size_t i)
+OvIndex32& OvFacet::Corner(size_t i)
 {
     return CheckedCorner(v, i);
 }
 
-const size_t& OvFacet::Corner(size_t i) const
+const OvIndex32& OvFacet::Corner(size_t i) const
 {
     return CheckedCorner(v, i);
 }

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 // A point or a vector of three single-precision coordinates.
 struct OvPoint3d
@@ -20,15 +21,39 @@ struct OvPoint3d
 // The all-ones index: "no vertex / facet / shell", or "no limit" as a size cap.
 inline constexpr size_t OvNoIndex = static_cast<size_t>(-1);
 
+// A vertex or facet number as the large index arrays of the mesh core store
+// it. A mesh holds fewer than UINT32_MAX vertices and facets, so every number
+// fits; OvNoIndex32 is the stored form of OvNoIndex.
+using OvIndex32 = uint32_t;
+inline constexpr OvIndex32 OvNoIndex32 = UINT32_MAX;
+
+// v as a stored number: a value beyond 32 bits (OvNoIndex among them) becomes
+// OvNoIndex32, which no mesh uses as a vertex or facet number.
+inline constexpr OvIndex32 ToIndex32(size_t v)
+{
+    return v < OvNoIndex32 ? static_cast<OvIndex32>(v) : OvNoIndex32;
+}
+
+// A stored number as callers see it: OvNoIndex32 becomes OvNoIndex.
+inline constexpr size_t FromIndex32(OvIndex32 v)
+{
+    return v == OvNoIndex32 ? OvNoIndex : v;
+}
+
 // One triangle of a mesh as three vertex indices. The corner order is the
 // orientation: inverting a facet swaps corners 1 and 2.
 struct OvFacet
 {
-    size_t v[3] = {0, 0, 0};
+    OvIndex32 v[3] = {0, 0, 0};
+
+    // The facet of three vertex numbers of any width; a number beyond 32 bits
+    // (OvNoIndex among them) becomes OvNoIndex32, which is no vertex of any
+    // mesh, so OvMesh3d::AddFacet refuses the facet.
+    static constexpr OvFacet Of(size_t a, size_t b, size_t c) { return {{ToIndex32(a), ToIndex32(b), ToIndex32(c)}}; }
 
     // Corner 0, 1 or 2; any other number throws std::invalid_argument("idx out of range").
-    size_t& Corner(size_t i);
-    const size_t& Corner(size_t i) const;
+    OvIndex32& Corner(size_t i);
+    const OvIndex32& Corner(size_t i) const;
 
     friend bool operator==(const OvFacet&, const OvFacet&) = default;
 };

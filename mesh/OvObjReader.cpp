@@ -210,7 +210,7 @@ void OvObjReader::ParseVertex()
             Fail("Invalid file format.");
     }
     // A point that is not finite enters no mesh (OvNoIndex); faces that use it are dropped.
-    vertexIndex.PushBack(builder->AddVertex({xyz[0], xyz[1], xyz[2]}));
+    vertexIndex.PushBack(ToIndex32(builder->AddVertex({xyz[0], xyz[1], xyz[2]})));
 }
 
 void OvObjReader::ParseFace()
@@ -232,7 +232,7 @@ void OvObjReader::ParseFace()
     });
     for (size_t j = 1; j + 1 < faceVertices.size(); ++j) {
         const OvFacet facet {{faceVertices[0], faceVertices[j], faceVertices[j + 1]}};
-        if (facet.v[0] == OvNoIndex || facet.v[1] == OvNoIndex || facet.v[2] == OvNoIndex)
+        if (facet.v[0] == OvNoIndex32 || facet.v[1] == OvNoIndex32 || facet.v[2] == OvNoIndex32)
             continue;
         // A refused triangle (two corners on one vertex) is silently left out.
         if (currentGroups.empty())

@@ -30,7 +30,7 @@ public:
     std::string defaultGroup; // group of faces read while currentGroups is empty
     std::string keyword; // keyword of the current statement, lower-case
     std::string rest; // the statement's text after the keyword
-    OvChunkedArray<size_t> vertexIndex; // per "v" statement: its mesh vertex, or OvNoIndex
+    OvChunkedArray<OvIndex32> vertexIndex; // per "v" statement: its mesh vertex, or OvNoIndex32
     OvObjDataBuilder* builder = nullptr;
 
 private:
@@ -43,5 +43,5 @@ private:
     OvNumericLocaleGuard numericLocale;
     std::string lineText;
     std::string pending;
-    std::vector<size_t> faceVertices;
+    std::vector<OvIndex32> faceVertices;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "OvPointWeldIndex.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -69,11 +70,12 @@ inline uint64_t OvPointWeldIndex::Hash(const CellKey& key)
     return h;
 }
 
-size_t OvPointWeldIndex::SlotOf(const CellKey& key, uint64_t hash) const
+size_t OvPointWeldIndex::SlotOf(const CellKey& key, uint64_t hash, const OvChunkedArray<OvPoint3d>& points) const
 {
     const size_t mask = slots.size() - 1;
-    size_t s = static_cast<size_t>(hash) & mask;
-    while (slots[s].head != kFree && !(KeyOf(slots[s].point) == key))
+    const uint32_t tag = TagOf(hash);
+    size_t s = HomeOf(hash);
+    while (slots[s].head != kFree && !(slots[s].tag == tag && KeyOf(points.At(slots[s].head)) == key))
         s = (s + 1) & mask;
     return s;
 }
@@ -83,7 +85,7 @@ OvPointWeldIndex::Probe OvPointWeldIndex::Prepare(const OvPoint3d& p) const
     const CellKey key = KeyOf(p);
     const Probe probe {{key.k[0], key.k[1], key.k[2]}, Hash(key)};
     if (!slots.empty())
-        __builtin_prefetch(&slots[static_cast<size_t>(probe.hash) & (slots.size() - 1)]);
+        __builtin_prefetch(&slots[HomeOf(probe.hash)]);
     return probe;
 }
 
@@ -93,11 +95,9 @@ OvPointWeldIndex::Probe OvPointWeldIndex::Prepare(const OvPoint3d& p) const
 size_t OvPointWeldIndex::NearestInCell(const Slot& cell, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
                                        size_t nearMatch) const
 {
-    for (uint32_t v = cell.head; v != kFree; v = next[v]) {
-        const OvPoint3d& q = v == cell.head ? cell.point : points.At(v);
-        if (v < nearMatch && OvPointsWeld(p, q))
+    for (uint32_t v = cell.head; v != kFree; v = next[v])
+        if (v < nearMatch && OvPointsWeld(p, points.At(v)))
             nearMatch = v;
-    }
     return nearMatch;
 }
 
@@ -126,7 +126,7 @@ size_t OvPointWeldIndex::NearestInNeighbours(const CellKey& key, const OvPoint3d
                 if (dx == 0 && dy == 0 && dz == 0)
                     continue;
                 const CellKey neighbour {{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}};
-                const Slot& cell = slots[SlotOf(neighbour, Hash(neighbour))];
+                const Slot& cell = slots[SlotOf(neighbour, Hash(neighbour), points)];
                 if (cell.head != kFree)
                     nearMatch = NearestInCell(cell, p, points, nearMatch);
             }
@@ -137,18 +137,16 @@ size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t new
                               const OvChunkedArray<OvPoint3d>& points)
 {
     if ((used + 1) * 2 > slots.size())
-        Grow(SizeFor(used + 1, slots.size()));
+        Grow(SizeFor(used + 1, slots.size()), points);
     const CellKey key {{probe.key[0], probe.key[1], probe.key[2]}};
     const uint64_t hash = probe.hash;
-    const Slot& home = slots[static_cast<size_t>(hash) & (slots.size() - 1)];
-    if (home.head != kFree && home.point == p)
+    const Slot& home = slots[HomeOf(hash)];
+    if (home.head != kFree && home.tag == TagOf(hash) && points.At(home.head) == p)
         return home.head; // the common case: a repeated point, first in its cell
-    Slot& cell = slots[SlotOf(key, hash)];
+    Slot& cell = slots[SlotOf(key, hash, points)];
     size_t nearMatch = OvNoIndex;
     if (cell.head != kFree) {
-        if (cell.point == p)
-            return cell.head;
-        for (uint32_t v = next[cell.head]; v != kFree; v = next[v])
+        for (uint32_t v = cell.head; v != kFree; v = next[v])
             if (points.At(v) == p)
                 return v;
         nearMatch = NearestInCell(cell, p, points, OvNoIndex);
@@ -161,43 +159,48 @@ size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t new
     if (next.size() <= newIndex)
         next.resize(newIndex + 1, kFree);
     if (cell.head == kFree) {
-        cell.point = p;
         cell.head = vertex;
+        cell.tag = TagOf(hash);
         ++used;
     } else {
-        // The head stays the cell's first vertex (its point is in the slot).
+        // The head stays the cell's first vertex.
         next[vertex] = next[cell.head];
         next[cell.head] = vertex;
     }
     return newIndex;
 }
 
-void OvPointWeldIndex::Grow(size_t size)
+void OvPointWeldIndex::Grow(size_t size, const OvChunkedArray<OvPoint3d>& points)
 {
     auto old = std::move(slots);
     slots.assign(size, Slot {});
+    shift = 64 - static_cast<unsigned>(std::countr_zero(size));
     const size_t mask = size - 1;
+    // Up to 2^32 slots the tag holds every bit of the position; a larger table
+    // takes the hash again from the head's point.
+    const bool tagPlaces = shift >= 32;
     for (const Slot& c : old) {
         if (c.head == kFree)
             continue;
         // Cells are distinct: only a free slot is needed.
-        size_t s = static_cast<size_t>(Hash(KeyOf(c.point))) & mask;
+        size_t s = tagPlaces ? static_cast<size_t>(c.tag >> (shift - 32)) : HomeOf(Hash(KeyOf(points.At(c.head))));
         while (slots[s].head != kFree)
             s = (s + 1) & mask;
         slots[s] = c;
     }
 }
 
-void OvPointWeldIndex::Reserve(size_t n)
+void OvPointWeldIndex::Reserve(size_t n, const OvChunkedArray<OvPoint3d>& points)
 {
     if (SizeFor(n, slots.size()) > slots.size())
-        Grow(SizeFor(n, slots.size()));
+        Grow(SizeFor(n, slots.size()), points);
     next.reserve(n);
 }
 
 void OvPointWeldIndex::Clear()
 {
     slots.clear();
+    shift = 64;
     used = 0;
     next.clear();
 }

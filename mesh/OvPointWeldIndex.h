@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "OvChunkedArray.h"
+#include "OvHugePageAllocator.h"
 #include "OvMeshTypes.h"
 
 class OvPointWeldIndex
@@ -40,25 +41,29 @@ public:
     // The vertex of `points` that p welds to. When there is none, p is recorded
     // as vertex `newIndex` (the caller appends it to `points`; new indices come in
     // increasing order and stay below kMaxVertices) and newIndex is returned.
+    // `points` are the vertices recorded so far, unchanged since.
     size_t Weld(const OvPoint3d& p, size_t newIndex, const OvChunkedArray<OvPoint3d>& points)
     {
         return Weld(p, Prepare(p), newIndex, points);
     }
     size_t Weld(const OvPoint3d& p, const Probe& probe, size_t newIndex, const OvChunkedArray<OvPoint3d>& points);
-    // Prepares for n vertices.
-    void Reserve(size_t n);
+    // Prepares for n vertices; `points` as for Weld.
+    void Reserve(size_t n, const OvChunkedArray<OvPoint3d>& points);
     void Clear();
 
 private:
     static constexpr uint32_t kFree = UINT32_MAX;
 
-    // One 16-byte slot per occupied cell: the point of the cell's first vertex
-    // `head` (it identifies the cell, and answers a repeated point with one memory
-    // access); further vertices of the cell follow `next`.
+    // One 8-byte slot per occupied cell: the cell's first vertex `head` (further
+    // vertices of the cell follow `next`) and the upper half of the cell's hash.
+    // The cell itself is that of the head's point, read from the mesh's points:
+    // the index keeps no copy of them. The tag passes over other cells without
+    // reading their points, and it places the slot when the table grows: a
+    // slot's position is the top bits of the hash.
     struct Slot
     {
-        OvPoint3d point;
         uint32_t head = kFree;
+        uint32_t tag = 0;
     };
     struct CellKey
     {
@@ -68,15 +73,18 @@ private:
 
     static inline CellKey KeyOf(const OvPoint3d& p);
     static inline uint64_t Hash(const CellKey& key);
+    static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+    size_t HomeOf(uint64_t hash) const { return static_cast<size_t>(hash >> shift); }
     // The slot of the cell, or the free slot where it would go.
-    size_t SlotOf(const CellKey& key, uint64_t hash) const;
+    size_t SlotOf(const CellKey& key, uint64_t hash, const OvChunkedArray<OvPoint3d>& points) const;
     size_t NearestInCell(const Slot& cell, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
                          size_t nearMatch) const;
     size_t NearestInNeighbours(const CellKey& key, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
                                size_t nearMatch) const;
-    void Grow(size_t size);
+    void Grow(size_t size, const OvChunkedArray<OvPoint3d>& points);
 
-    std::vector<Slot> slots; // open addressing, power-of-two size
+    OvHugePageVector<Slot> slots; // open addressing, power-of-two size, at most half full
+    unsigned shift = 64; // 64 - log2(slots.size())
     size_t used = 0;
     std::vector<uint32_t> next; // per vertex: the next vertex of its cell, or kFree
 };

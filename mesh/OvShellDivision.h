@@ -192,14 +192,14 @@ template <typename Fn> decltype(auto) WithShellLayout(const IOvMesh3d& mesh, Fn&
     if (EdgeGraphFits32(mesh)) {
         std::optional<OvShellLayout<uint32_t>> layout;
         {
-            const OvEdgeGraph<uint32_t> graph(mesh);
+            const OvEdgeGraph<uint32_t> graph(mesh, OvEdgeGraphParts::kNeighbours);
             layout.emplace(graph);
         }
         return fn(*layout);
     }
     std::optional<OvShellLayout<uint64_t>> layout;
     {
-        const OvEdgeGraph<uint64_t> graph(mesh);
+        const OvEdgeGraph<uint64_t> graph(mesh, OvEdgeGraphParts::kNeighbours);
         layout.emplace(graph);
     }
     return fn(*layout);

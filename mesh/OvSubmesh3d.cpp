@@ -38,7 +38,7 @@ const OvBoundingBox& OvSubmesh3d::BoundingBox() const
     if (!box) {
         OvBoundingBox made;
         localToParentVertex.ForEach(0, localToParentVertex.count,
-                                    [&](size_t vertex) { made.Extend(parent->Vertex(vertex)); });
+                                    [&](OvIndex32 vertex) { made.Extend(parent->Vertex(vertex)); });
         box = made;
     }
     return *box;
@@ -65,7 +65,7 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
             if (lookups && lookups->box)
                 lookups->box->Extend(parent->Vertex(p));
             l = localToParentVertex.count;
-            localToParentVertex.PushBack(p);
+            localToParentVertex.PushBack(static_cast<OvIndex32>(p));
             if (l == kFewVertices) {
                 // Past the few: from now on the table answers.
                 OvIndexMap& table = MadeLookups().parentToLocalVertex;
@@ -75,10 +75,10 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
             if (l >= kFewVertices)
                 lookups->parentToLocalVertex.Insert(p, l);
         }
-        local.v[k] = l;
+        local.v[k] = static_cast<OvIndex32>(l);
     }
     localFacets.PushBack(local);
-    parentFacets.PushBack(parentFacet);
+    parentFacets.PushBack(ToIndex32(parentFacet));
     return localFacets.count - 1;
 }
 
@@ -95,15 +95,15 @@ void OvSubmesh3d::Renumber(const OvMeshRenumbering& renumbering)
     const bool keepTable = localToParentVertex.count > kFewVertices;
     OvIndexMap renumbered;
     for (size_t local = 0; local < localToParentVertex.count; ++local) {
-        size_t& vertex = localToParentVertex.At(local);
-        vertex = renumbering.vertices[vertex];
+        OvIndex32& vertex = localToParentVertex.At(local);
+        vertex = ToIndex32(renumbering.vertices[vertex]);
         if (keepTable)
             renumbered.Insert(vertex, local);
     }
     if (lookups)
         lookups->parentToLocalVertex = std::move(renumbered);
     for (size_t j = 0; j < parentFacets.count; ++j) {
-        size_t& facet = parentFacets.At(j);
-        facet = renumbering.facets[facet];
+        OvIndex32& facet = parentFacets.At(j);
+        facet = ToIndex32(renumbering.facets[facet]);
     }
 }

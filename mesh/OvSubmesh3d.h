@@ -19,8 +19,8 @@ class OvSubmesh3d : public IOvMesh3d
 public:
     IOvMesh3d* parent;
     OvChunkedArray<OvFacet> localFacets;
-    OvChunkedArray<size_t> localToParentVertex;
-    OvChunkedArray<size_t> parentFacets;
+    OvChunkedArray<OvIndex32> localToParentVertex;
+    OvChunkedArray<OvIndex32> parentFacets;
 
     explicit OvSubmesh3d(IOvMesh3d* parentMesh) : parent(parentMesh) {}
     OvSubmesh3d(const OvSubmesh3d& other);

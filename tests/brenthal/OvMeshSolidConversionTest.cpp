@@ -75,7 +75,7 @@ TEST(OvMeshSolidConversion, FacetsThatMakeNoFaceAreSkipped)
     const size_t c = model.mesh.AddVertex({2, 0, 5}); // collinear with a and b
     model.mesh.vertices.PushBack({NAN, 0, 5});
     const size_t n = model.mesh.vertices.count - 1;
-    for (const OvFacet& f : {OvFacet {{a, b, c}}, OvFacet {{a, b, n}}}) {
+    for (const OvFacet& f : {OvFacet::Of(a, b, c), OvFacet::Of(a, b, n)}) {
         const size_t facet = model.mesh.AddFacet(f);
         ASSERT_NE(facet, OvNoIndex);
         model.Group("part")->AddParentFacet(facet);

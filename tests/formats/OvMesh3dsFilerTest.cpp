@@ -364,7 +364,7 @@ void AddStrip(OvMesh3d& mesh, size_t vertices)
     for (size_t i = 0; i < vertices; ++i)
         mesh.AddVertex({static_cast<float>(i / 2), static_cast<float>(i % 2), 0.0f});
     for (size_t i = 0; i + 2 < vertices; ++i)
-        mesh.AddFacet(i % 2 == 0 ? OvFacet {{i, i + 1, i + 2}} : OvFacet {{i + 1, i, i + 2}});
+        mesh.AddFacet(i % 2 == 0 ? OvFacet::Of(i, i + 1, i + 2) : OvFacet::Of(i + 1, i, i + 2));
 }
 
 TEST_F(OvMesh3dsFilerTest, LargeObjectsAreSplitIntoShells)
@@ -386,7 +386,7 @@ TEST_F(OvMesh3dsFilerTest, LargeObjectsAreSplitIntoShells)
         OvMesh3d mesh;
         AddStrip(mesh, c.vertices);
         for (size_t k = 0; k < c.extraFacets; ++k)
-            mesh.AddFacet({{0, c.vertices - 1 - 2 * k, c.vertices - 3 - 2 * k}});
+            mesh.AddFacet(OvFacet::Of(0, c.vertices - 1 - 2 * k, c.vertices - 3 - 2 * k));
         const std::string path = folder / "Body.3ds";
         ASSERT_TRUE(filer.WriteMesh(mesh, path));
         Loaded3ds file(lib3ds_file_load(path.c_str()));

@@ -240,7 +240,7 @@ TEST_F(OvMeshSatFilerTest, DegenerateFacetAndStructureOfALargerMesh)
     const size_t a = mesh.AddVertex({0, 0, 0});
     const size_t b = mesh.AddVertex({2, 0, 0});
     const size_t c = mesh.AddVertex({1, 1e-13f, 0});
-    ASSERT_NE(mesh.AddFacet({{a, b, c}}), OvNoIndex);
+    ASSERT_NE(mesh.AddFacet(OvFacet::Of(a, b, c)), OvNoIndex);
     SatFile sat = Write(mesh);
     EXPECT_EQ(sat.lines[6], "plane-surface $-1 0 0 0 0 0 0 2 0 0 forward_v I I I I #");
 

@@ -257,7 +257,7 @@ void AddCollinearFacet(OvMesh3d& mesh)
     const size_t a = mesh.AddVertex({0, 0, 0});
     const size_t b = mesh.AddVertex({2, 0, 0});
     const size_t c = mesh.AddVertex({1, 1e-13f, 0});
-    ASSERT_NE(mesh.AddFacet({{a, b, c}}), OvNoIndex);
+    ASSERT_NE(mesh.AddFacet(OvFacet::Of(a, b, c)), OvNoIndex);
 }
 
 TEST_F(OvMeshStlFilerTest, BinaryWriterLayout)

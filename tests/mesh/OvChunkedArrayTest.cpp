@@ -13,7 +13,9 @@ namespace {
 TEST(OvChunkedArray, ChunkCapacityFollowsElementSize)
 {
     EXPECT_EQ(OvChunkedArray<OvPoint3d>().chunkCapacity, 41666u);
-    EXPECT_EQ(OvChunkedArray<OvFacet>().chunkCapacity, 20833u);
+    // A facet holds three 32-bit vertex numbers (12 bytes).
+    EXPECT_EQ(OvChunkedArray<OvFacet>().chunkCapacity, 41666u);
+    EXPECT_EQ(OvChunkedArray<OvIndex32>().chunkCapacity, 125000u);
     EXPECT_EQ(OvChunkedArray<size_t>().chunkCapacity, 62500u);
     EXPECT_EQ(OvChunkedArray<unsigned char>().chunkCapacity, 500000u);
 }

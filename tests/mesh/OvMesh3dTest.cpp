@@ -92,7 +92,10 @@ TEST(OvMesh3d, AddFacetChecksCorners)
 {
     OvMesh3d mesh;
     mesh.AddTriangle(kUnitTriangle);
-    const OvFacet refused[] = {{{0, 1, 3}}, {{0, 0, 1}}, {{0, 1, OvNoIndex}}, {{1, 2, 1}}, {{2, 1, 2}}};
+    // A corner number beyond 32 bits is refused, never cut down to vertex 2.
+    const OvFacet refused[] = {
+        {{0, 1, 3}}, {{0, 0, 1}}, OvFacet::Of(0, 1, OvNoIndex), OvFacet::Of(0, 1, (size_t(1) << 32) + 2),
+        {{1, 2, 1}}, {{2, 1, 2}}};
     for (const OvFacet& f : refused)
         EXPECT_EQ(mesh.AddFacet(f), OvNoIndex);
     EXPECT_EQ(mesh.FacetCount(), 1u);

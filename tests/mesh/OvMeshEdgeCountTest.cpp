@@ -43,7 +43,7 @@ std::vector<EdgeCountCase> EdgeCountCases()
                              for (const OvPoint3d& p : t.p)
                                  soup.points.push_back(p);
                              const size_t n = soup.points.size();
-                             soup.facets.push_back({{n - 3, n - 2, n - 1}});
+                             soup.facets.push_back(OvFacet::Of(n - 3, n - 2, n - 1));
                          }
                          soup.BuildUnwelded(m);
                      }});

@@ -36,7 +36,7 @@ std::vector<OvFacet> ParentFacets(const OvSubmesh3d& group)
 
 OvFacet F(size_t a, size_t b, size_t c)
 {
-    return {{a, b, c}};
+    return OvFacet::Of(a, b, c);
 }
 
 class ObjFilerTest : public testing::Test

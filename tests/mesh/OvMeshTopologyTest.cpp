@@ -17,7 +17,7 @@ namespace {
 
 std::vector<size_t> Flips(OvMeshTopology& topology)
 {
-    OvChunkedArray<size_t> flips;
+    OvChunkedArray<OvIndex32> flips;
     topology.CollectFlips(flips);
     std::vector<size_t> out;
     for (size_t i = 0; i < flips.count; ++i)
@@ -133,7 +133,7 @@ TEST(OvMeshShells, StripWithLimits)
     for (int i = 0; i < 7; ++i)
         strip.points.push_back({float(i / 2), float(i % 2), 0});
     for (size_t i = 0; i < 5; ++i)
-        strip.facets.push_back(i % 2 ? OvFacet {{i, i + 2, i + 1}} : OvFacet {{i, i + 1, i + 2}});
+        strip.facets.push_back(i % 2 ? OvFacet::Of(i, i + 2, i + 1) : OvFacet::Of(i, i + 1, i + 2));
     OvMesh3d mesh;
     strip.Build(mesh);
     struct Case
@@ -387,6 +387,40 @@ TEST(OvEdgeGraph, WideIndicesGiveTheSameAnswers)
                                wideShells.facets.end()));
         EXPECT_TRUE(std::equal(narrowShells.start.begin(), narrowShells.start.end(), wideShells.start.begin(),
                                wideShells.start.end()));
+    }
+}
+
+// The shell walks' graph (kNeighbours) keeps only the neighbours, the sides'
+// edges and flags, and the facet lists of edges with three or more facets; each
+// must equal the full graph's. Soups have many such edges, tori none.
+TEST(OvEdgeGraph, NeighboursGraphAgreesWithTheFullGraph)
+{
+    std::mt19937 rng(9);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        OvTestMesh scene = round % 3 ? TestSoup(rng, 8 + round, 40) : TestTorus(6, 5);
+        Scramble(rng, scene, 0.2, 0.1);
+        OvMesh3d mesh;
+        scene.Build(mesh);
+        const OvEdgeGraph<uint32_t> full(mesh);
+        const OvEdgeGraph<uint32_t> lean(mesh, OvEdgeGraphParts::kNeighbours);
+        ASSERT_EQ(lean.FacetCount(), full.FacetCount());
+        size_t manySides = 0;
+        for (size_t f = 0; f < mesh.FacetCount(); ++f)
+            for (size_t k = 0; k < 3; ++k) {
+                EXPECT_EQ(lean.SideEdge(f, k), full.SideEdge(f, k));
+                EXPECT_EQ(lean.SideReversed(f, k), full.SideReversed(f, k));
+                EXPECT_EQ(lean.SideOther(f, k), full.SideOther(f, k));
+                if (full.SideOther(f, k) != OvEdgeGraph<uint32_t>::kMany)
+                    continue;
+                ++manySides;
+                const auto e = full.SideEdge(f, k);
+                EXPECT_TRUE(std::equal(lean.EdgeFacets(e).begin(), lean.EdgeFacets(e).end(), full.EdgeFacets(e).begin(),
+                                       full.EdgeFacets(e).end()));
+            }
+        if (round % 3) {
+            EXPECT_GT(manySides, 0u);
+        }
     }
 }
 

@@ -123,8 +123,8 @@ void BuildStripModel(OvMeshModel& model, const std::vector<std::pair<std::string
             const size_t b = model.mesh.AddVertex({x + 0.5f, 0, 0});
             const size_t c = model.mesh.AddVertex({x + 0.5f, 1.5f, -1});
             const size_t d = model.mesh.AddVertex({x, 1.5f, 0});
-            model.Group(name)->AddParentFacet(model.mesh.AddFacet({{a, b, c}}));
-            model.Group(name)->AddParentFacet(model.mesh.AddFacet({{a, c, d}}));
+            model.Group(name)->AddParentFacet(model.mesh.AddFacet(OvFacet::Of(a, b, c)));
+            model.Group(name)->AddParentFacet(model.mesh.AddFacet(OvFacet::Of(a, c, d)));
         }
     }
 }

@@ -39,13 +39,13 @@ struct Topology
         for (size_t k = 0; k < 3; ++k) {
             const size_t x = f.v[k], y = f.v[(k + 1) % 3];
             if (auto it = edgeOfPair.find({x, y}); it != edgeOfPair.end())
-                record[k] = {it->second, 0};
+                record[k] = {ToIndex32(it->second), 0};
             else if (auto back = edgeOfPair.find({y, x}); back != edgeOfPair.end())
-                record[k] = {back->second, 1};
+                record[k] = {ToIndex32(back->second), 1};
             else {
                 edgeOfPair[{x, y}] = edges.size();
-                record[k] = {edges.size(), 0};
-                edges.push_back({x, y});
+                record[k] = {ToIndex32(edges.size()), 0};
+                edges.push_back({ToIndex32(x), ToIndex32(y)});
             }
         }
         facetEdges.push_back(record);

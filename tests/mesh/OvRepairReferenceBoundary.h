@@ -97,7 +97,7 @@ struct HoleFiller : Boundary
                 Set(edges[boundary[e]].to).erase(e);
                 Set(x).erase(t);
                 Set(y).erase(t);
-                newFacets.push_back({{a, w, b}});
+                newFacets.push_back(OvFacet::Of(a, w, b));
             }
         }
     }

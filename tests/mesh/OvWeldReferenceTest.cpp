@@ -41,7 +41,11 @@ public:
         const OvPoint3d n = TriangleNormal(t);
         if (n.x == 0 && n.y == 0 && n.z == 0)
             return OvNoIndex;
-        const OvFacet f {{AddVertex(t.p[0]), AddVertex(t.p[1]), AddVertex(t.p[2])}};
+        // Corners weld in order 0, 1, 2 (as in OvMesh3d::AddTriangle).
+        const size_t a = AddVertex(t.p[0]);
+        const size_t b = AddVertex(t.p[1]);
+        const size_t c = AddVertex(t.p[2]);
+        const OvFacet f = OvFacet::Of(a, b, c);
         if (f.v[0] == f.v[1] || f.v[0] == f.v[2] || f.v[1] == f.v[2])
             return OvNoIndex;
         facets.push_back(f);

@@ -26,7 +26,7 @@ void OvTestMesh::Append(const OvTestMesh& other)
     const size_t base = points.size();
     points.insert(points.end(), other.points.begin(), other.points.end());
     for (OvFacet f : other.facets) {
-        for (size_t& v : f.v)
+        for (OvIndex32& v : f.v)
             v += base;
         facets.push_back(f);
     }
@@ -91,8 +91,8 @@ OvTestMesh TestCube(OvPoint3d o, float s)
     // Each side as a quad wound counter-clockwise seen from outside.
     const size_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto& q : quads) {
-        cube.facets.push_back({{q[0], q[1], q[2]}});
-        cube.facets.push_back({{q[0], q[2], q[3]}});
+        cube.facets.push_back(OvFacet::Of(q[0], q[1], q[2]));
+        cube.facets.push_back(OvFacet::Of(q[0], q[2], q[3]));
     }
     return cube;
 }
@@ -114,8 +114,8 @@ OvTestMesh TestTorus(size_t rings, size_t segments, float major, float minor)
     const auto at = [&](size_t i, size_t j) { return (i % rings) * segments + (j % segments); };
     for (size_t i = 0; i < rings; ++i)
         for (size_t j = 0; j < segments; ++j) {
-            mesh.facets.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1)}});
-            mesh.facets.push_back({{at(i, j), at(i + 1, j + 1), at(i, j + 1)}});
+            mesh.facets.push_back(OvFacet::Of(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
+            mesh.facets.push_back(OvFacet::Of(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
         }
     return mesh;
 }
@@ -127,7 +127,7 @@ OvTestMesh TestSeamTorus(size_t rings, size_t segments)
         mesh.points.push_back(mesh.points[j]);
     for (OvFacet& f : mesh.facets) {
         const bool lastRing = f.v[0] / segments == rings - 1;
-        for (size_t& v : f.v)
+        for (OvIndex32& v : f.v)
             if (lastRing && v < segments)
                 v += rings * segments;
     }
@@ -148,8 +148,8 @@ OvTestMesh TestMobius(size_t n)
         const size_t a = 2 * i, b = 2 * i + 1;
         // The last quad joins the strip to its own start with a half twist.
         const size_t c = i + 1 < n ? 2 * i + 2 : 1, d = i + 1 < n ? 2 * i + 3 : 0;
-        mesh.facets.push_back({{a, c, d}});
-        mesh.facets.push_back({{a, d, b}});
+        mesh.facets.push_back(OvFacet::Of(a, c, d));
+        mesh.facets.push_back(OvFacet::Of(a, d, b));
     }
     return mesh;
 }
@@ -167,7 +167,10 @@ OvTestMesh TestSoup(std::mt19937& rng, size_t vertices, size_t facetCount)
     mesh.points.assign(lattice.begin(), lattice.begin() + static_cast<std::ptrdiff_t>(vertices));
     std::uniform_int_distribution<size_t> pick(0, vertices - 1);
     while (mesh.facets.size() < facetCount) {
-        const OvFacet f {{pick(rng), pick(rng), pick(rng)}};
+        const size_t a = pick(rng);
+        const size_t b = pick(rng);
+        const size_t c = pick(rng);
+        const OvFacet f = OvFacet::Of(a, b, c);
         if (f.v[0] != f.v[1] && f.v[1] != f.v[2] && f.v[0] != f.v[2])
             mesh.facets.push_back(f);
     }
