@@ -12,7 +12,11 @@
 // 8M triangles. Prints figures and ratios (ours / fastest peer: below 1 means
 // we are faster) beside the goals; asserts nothing.
 //
-//   ov_peer_bench [--rounds N] [--no-scaling] [--rings R --segments S] [folder]
+//   ov_peer_bench [--rounds N] [--no-scaling] [--rings R --segments S]
+//                 [--compare-reader PROGRAM] [folder]
+//
+// --compare-reader times another build's ov_read_file in the same rounds (for
+// figures before and after a change) and prints ours / that reader too.
 //
 // The files go to the folder (kept) or to a temporary folder (removed).
 #include <malloc.h>
@@ -161,11 +165,14 @@ double BytesPerTriangle(double megabytes, double triangles)
 
 // One format: ours and its peers, the ratio to the fastest peer.
 void CompareFormat(const char* format, const std::string& file, const std::string& reader,
-                   const std::vector<Program>& peers, double triangles, int rounds, const std::string& scratch)
+                   const std::string& otherReader, const std::vector<Program>& peers, double triangles, int rounds,
+                   const std::string& scratch)
 {
     std::vector<std::vector<std::string>> commands {{reader, file}};
     for (const Program& peer : peers)
         commands.push_back(OnPath(peer.executable()) ? WithFile(peer, file, scratch) : std::vector<std::string>());
+    if (!otherReader.empty())
+        commands.push_back({otherReader, file});
     const std::vector<OvBenchRun> runs = BestOf(commands, rounds);
     std::printf("%s (%.1f MB)\n", format, std::filesystem::file_size(file) / 1e6);
     double fastest = -1;
@@ -200,6 +207,17 @@ void CompareFormat(const char* format, const std::string& file, const std::strin
                     ours.seconds / fastest);
     else
         std::printf("  ratio ours / fastest peer: no peer available\n");
+    if (otherReader.empty())
+        return;
+    const OvBenchRun& other = runs.back();
+    if (other.seconds < 0) {
+        std::printf("  %-26s failed\n", "compared reader");
+        return;
+    }
+    std::printf("  %-26s %7.3f s  peak %6.1f MB  %5.1f bytes/triangle; ratio to the fastest peer %.2fx, "
+                "ours / it %.2fx\n",
+                "compared reader", other.seconds, other.peakMegabytes, BytesPerTriangle(other.peakMegabytes, triangles),
+                fastest > 0 ? other.seconds / fastest : 0.0, ours.seconds / other.seconds);
 }
 
 double Spread(const std::vector<double>& values)
@@ -223,10 +241,13 @@ int main(int argc, char** argv)
     bool scaling = true;
     size_t rings = 1000, segments = 1000;
     std::string folder;
+    std::string otherReader;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--compare-reader" && i + 1 < argc)
+            otherReader = argv[++i];
         else if (a == "--no-scaling")
             scaling = false;
         else if (a == "--rings" && i + 1 < argc)
@@ -237,7 +258,8 @@ int main(int argc, char** argv)
             folder = a;
         else {
             std::fprintf(stderr,
-                         "usage: ov_peer_bench [--rounds N] [--no-scaling] [--rings R --segments S] [folder]\n");
+                         "usage: ov_peer_bench [--rounds N] [--no-scaling] [--rings R --segments S] "
+                         "[--compare-reader PROGRAM] [folder]\n");
             return 2;
         }
     }
@@ -268,13 +290,14 @@ int main(int argc, char** argv)
     const Program assimp {"assimp info -r", {"assimp", "info", "{}", "-r"}};
     const Program ctmconv {"ctmconv (to RAW .ctm)", {"ctmconv", "{}", "{out}", "--method", "RAW"}};
     std::printf("\nreaders, whole process:\n");
-    CompareFormat("binary STL", folder + "/torus.stl", reader, {admeshRead, admeshExact, assimp}, triangles, rounds,
+    CompareFormat("binary STL", folder + "/torus.stl", reader, otherReader, {admeshRead, admeshExact, assimp},
+                  triangles, rounds, scratch);
+    CompareFormat("ASCII STL", folder + "/torus-ascii.stl", reader, otherReader, {admeshRead, admeshExact, assimp},
+                  triangles, rounds, scratch);
+    CompareFormat("binary PLY", folder + "/torus.ply", reader, otherReader, {ctmconv, assimp}, triangles, rounds,
                   scratch);
-    CompareFormat("ASCII STL", folder + "/torus-ascii.stl", reader, {admeshRead, admeshExact, assimp}, triangles,
-                  rounds, scratch);
-    CompareFormat("binary PLY", folder + "/torus.ply", reader, {ctmconv, assimp}, triangles, rounds, scratch);
-    CompareFormat("OFF", folder + "/torus.off", reader, {assimp}, triangles, rounds, scratch);
-    CompareFormat("OBJ", folder + "/torus.obj", reader, {assimp}, triangles, rounds, scratch);
+    CompareFormat("OFF", folder + "/torus.off", reader, otherReader, {assimp}, triangles, rounds, scratch);
+    CompareFormat("OBJ", folder + "/torus.obj", reader, otherReader, {assimp}, triangles, rounds, scratch);
     std::filesystem::remove(scratch);
     std::fflush(stdout);
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <strings.h>
+#include <vector>
 
 #include "CStdioFileEx.h"
 #include "OvAsciiText.h"
-#include "OvChunkedArray.h"
+#include "OvIndexedMeshBuilder.h"
 #include "OvMeshEdgeCount.h"
 #include "OvNumericLocale.h"
 #include "OvTextScan.h"
@@ -23,9 +25,9 @@ constexpr uintmax_t kMinFaceLineBytes = 8;
 
 // The part of the line that carries data: white space trimmed at both ends,
 // cut at the first "#", trimmed again. Empty for a blank or comment line.
-void DataOfLine(const std::string& line, const char*& begin, const char*& end)
+void DataOfLine(std::string_view line, const char*& begin, const char*& end)
 {
-    begin = line.c_str();
+    begin = line.data();
     end = begin + line.size();
     if (const void* hash = std::memchr(begin, '#', line.size()))
         end = static_cast<const char*>(hash);
@@ -54,6 +56,13 @@ bool NextToken(const char*& cursor, const char* end, const char*& token, const c
     throw OvMeshFilerException(message, line);
 }
 
+// What was read before a failure stays in the mesh, as it would line by line.
+[[noreturn]] void Fail(OvIndexedMeshBuilder& builder, const char* message, int line)
+{
+    builder.Finish();
+    Throw(message, line);
+}
+
 uintmax_t FileSize(const std::string& path)
 {
     std::error_code error;
@@ -76,8 +85,8 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 {
     OvNumericLocaleGuard cNumbers;
     CStdioFileEx file(path, CStdioFileEx::kReadText);
-    std::string line;
-    if (!file.ReadString(line) || line.size() != 3 || strcasecmp(line.c_str(), "OFF") != 0)
+    std::string_view line;
+    if (!file.ReadLine(line) || line.size() != 3 || strncasecmp(line.data(), "OFF", 3) != 0)
         Throw("OFF file header is missing.", -1);
 
     enum class Section
@@ -89,12 +98,11 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     size_t vertexTotal = 0;
     size_t faceTotal = 0;
     size_t facesRead = 0;
-    // File vertex number to mesh vertex (several file vertices may weld to one).
-    OvChunkedArray<size_t> meshVertexOf;
+    OvIndexedMeshBuilder builder(mesh);
 
     for (;;) {
-        if (!file.ReadString(line))
-            Throw("Unexpected end of file reached.", -1);
+        if (!file.ReadLine(line))
+            Fail(builder, "Unexpected end of file reached.", -1);
         const char* cursor;
         const char* end;
         DataOfLine(line, cursor, end);
@@ -106,13 +114,15 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             int vertices, faces, edges;
             if (!ScanInt(cursor, end, vertices) || !ScanInt(cursor, end, faces) || !ScanInt(cursor, end, edges) ||
                 vertices < 0 || faces < 0)
-                Throw("Invalid file format.", lineNumber);
+                Fail(builder, "Invalid file format.", lineNumber);
             vertexTotal = static_cast<size_t>(vertices);
             faceTotal = static_cast<size_t>(faces);
             const uintmax_t size = FileSize(path);
             const size_t vertexRoom = static_cast<size_t>(std::min<uintmax_t>(vertexTotal, size / kMinVertexLineBytes));
             const size_t faceRoom = static_cast<size_t>(std::min<uintmax_t>(faceTotal, size / kMinFaceLineBytes));
-            meshVertexOf.Reserve(vertexRoom);
+            builder.ReservePoints(vertexRoom);
+            // The weld index is left to grow with the points that come: sized
+            // from the count, a file of junk could make it several times its size.
             mesh.vertices.Reserve(mesh.vertices.count + vertexRoom);
             mesh.facets.Reserve(mesh.facets.count + faceRoom);
             // Empty sections are complete at once: an empty or point-only
@@ -126,9 +136,9 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         if (section == Section::Vertices) {
             OvPoint3d p;
             if (!ScanFloat(cursor, end, p.x) || !ScanFloat(cursor, end, p.y) || !ScanFloat(cursor, end, p.z))
-                Throw("Invalid file format.", lineNumber);
-            meshVertexOf.PushBack(mesh.AddVertex(p));
-            if (meshVertexOf.count == vertexTotal) {
+                Fail(builder, "Invalid file format.", lineNumber);
+            builder.AddPoint(p);
+            if (builder.PointCount() == vertexTotal) {
                 section = Section::Faces;
                 if (faceTotal == 0)
                     break;
@@ -142,15 +152,18 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         // A negative corner count is out of range like any count that the line
         // cannot hold.
         if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount) || cornerCount < 0)
-            Throw("Invalid file format.", lineNumber);
+            Fail(builder, "Invalid file format.", lineNumber);
         size_t a = 0, b = 0, c = 0;
         for (int k = 0; k < cornerCount; ++k) {
+            // The number that begins the next token; the rest of the token is passed over.
             int number;
-            if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, number))
-                Throw("Invalid file format.", lineNumber);
-            if (number < 0 || static_cast<size_t>(number) >= meshVertexOf.count)
-                Throw("Vertex index is out of range.", lineNumber);
-            const size_t vertex = meshVertexOf[static_cast<size_t>(number)];
+            if (!ScanInt(cursor, end, number))
+                Fail(builder, "Invalid file format.", lineNumber);
+            while (cursor < end && !IsAsciiSpace(*cursor))
+                ++cursor;
+            if (number < 0 || static_cast<size_t>(number) >= vertexTotal)
+                Fail(builder, "Vertex index is out of range.", lineNumber);
+            const auto vertex = static_cast<size_t>(number);
             // A fan around the first corner: (i0, i1, i2), (i0, i2, i3), ...
             if (k == 0)
                 a = vertex;
@@ -163,11 +176,12 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
                 c = vertex;
             }
             if (k >= 2)
-                mesh.AddFacet(OvFacet::Of(a, b, c));
+                builder.AddTriangle(a, b, c);
         }
         if (++facesRead == faceTotal)
             break;
     }
+    builder.Finish();
     file.Close();
     return true;
 }

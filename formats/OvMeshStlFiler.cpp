@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "CStdioFileEx.h"
+#include "OvAsciiText.h"
 #include "OvAtomicFile.h"
 #include "OvFileException.h"
 #include "OvNumericLocale.h"
@@ -155,19 +157,19 @@ bool ScanCoordinate(const char*& cursor, const char* end, float& value)
 }
 
 // A vertex line: any first word, then three coordinates.
-bool ScanVertexLine(const std::string& line, OvPoint3d& p)
+bool ScanVertexLine(std::string_view line, OvPoint3d& p)
 {
-    const char* cursor = line.c_str();
+    const char* cursor = line.data();
     const char* end = cursor + line.size();
     return ScanWord(cursor, end) && ScanCoordinate(cursor, end, p.x) && ScanCoordinate(cursor, end, p.y) &&
         ScanCoordinate(cursor, end, p.z);
 }
 
 // The next line that holds anything but white space; blank lines carry nothing.
-bool ReadDataLine(CStdioFileEx& file, std::string& line)
+bool ReadDataLine(CStdioFileEx& file, std::string_view& line)
 {
-    while (file.ReadString(line))
-        if (line.find_first_not_of(" \t\r\n\v\f") != std::string::npos)
+    while (file.ReadLine(line))
+        if (!TrimAsciiSpace(line).empty())
             return true;
     return false;
 }
@@ -205,17 +207,24 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
     const size_t total = mesh.facets.count + static_cast<size_t>(count);
     mesh.Reserve(total, total, mesh.vertices.count + static_cast<size_t>(count) / 2);
 
+    // Records are decoded and their corners numbered here while the previous
+    // block is welded on a second thread.
     OvTriangleWelder welder(mesh);
     const size_t blockRecords = static_cast<size_t>(std::min<uint64_t>(count, kRecordsPerBlock));
     std::vector<unsigned char> block(blockRecords * kRecordSize);
     std::vector<OvTriangle3d> triangles(blockRecords);
+    OvTriangleWelder::Batch batch;
+    OvWeldPipeline<OvTriangleWelder::Batch> pipeline([&welder](OvTriangleWelder::Batch& b) { welder.Apply(b); });
     uint64_t left = count;
     while (left > 0) {
         const size_t records = static_cast<size_t>(std::min<uint64_t>(left, blockRecords));
         const size_t bytes = records * kRecordSize;
-        // The file may have shrunk since its length was checked.
-        if (file.Read(block.data(), bytes) != bytes)
+        // The file may have shrunk since its length was checked: what was read
+        // before stays, as it would block by block.
+        if (file.Read(block.data(), bytes) != bytes) {
+            pipeline.Finish();
             ThrowInvalidFormat();
+        }
         for (size_t r = 0; r < records; ++r) {
             const unsigned char* record = block.data() + r * kRecordSize;
             for (int corner = 0; corner < 3; ++corner) {
@@ -223,9 +232,11 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
                 triangles[r].p[corner] = {LoadFloat(p), LoadFloat(p + 4), LoadFloat(p + 8)};
             }
         }
-        welder.AddTriangles(triangles.data(), records);
+        welder.Identify(triangles.data(), records, batch);
+        pipeline.Hand(batch);
         left -= records;
     }
+    pipeline.Finish();
 }
 
 // How the ASCII road ended.
@@ -239,9 +250,10 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
 {
     OvNumericLocaleGuard cNumbers;
     CStdioFileEx file(path, CStdioFileEx::kReadText);
-    std::string line;
-    if (!file.ReadString(line) || !BeginsWithSolid(line))
+    std::string first;
+    if (!file.ReadString(first) || !BeginsWithSolid(first))
         ThrowInvalidFormat();
+    std::string_view line;
 
     // Positional: only the three vertex lines of a facet are looked at, and
     // blank lines are skipped. The first missing line or unreadable vertex line
@@ -254,7 +266,9 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
     std::vector<OvTriangle3d> batch;
     batch.reserve(kAsciiBatch);
     {
-        OvWeldPipeline pipeline(welder);
+        OvWeldPipeline<std::vector<OvTriangle3d>> pipeline([&welder](std::vector<OvTriangle3d>& triangles) {
+            welder.AddTriangles(triangles.data(), triangles.size());
+        });
         try {
             if (ReadDataLine(file, line)) { // the first facet's normal line
                 for (;;) {

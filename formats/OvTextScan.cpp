@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "OvTextScan.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,47 @@ const char* NumberBody(const char* p, const char* end, bool real)
     return nullptr;
 }
 
+// Whether the 8 bytes of `word` (in memory order) are all decimal digits.
+bool AreEightDigits(uint64_t word)
+{
+    return ((word & 0xF0F0F0F0F0F0F0F0ULL) | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) ==
+        0x3333333333333333ULL;
+}
+
+// The value of eight decimal digits loaded little-endian (first digit lowest).
+uint64_t EightDigitsValue(uint64_t word)
+{
+    word -= 0x3030303030303030ULL;
+    word = word * 10 + (word >> 8); // pairs
+    word = (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+        32;
+    return word;
+}
+
+// Appends the decimal digits from p on to mantissa (modulo 2^64, as digit by
+// digit would) and counts them; returns the end of the digits. Eight digits at
+// a time where the text holds them.
+inline const char* AccumulateDigits(const char* p, const char* end, uint64_t& mantissa, int& digits)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (!AreEightDigits(word))
+                break;
+            mantissa = mantissa * 100000000ULL + EightDigitsValue(word);
+            digits += 8;
+            p += 8;
+        }
+    }
+    while (p < end && IsDigit(*p)) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+        ++digits;
+    }
+    return p;
+}
+
 // The common case, decided without from_chars: at most 19 significant digits
 // and a power of ten that a double holds exactly. With at most 2^24 as digits
 // and a power of ten up to 1e10, one float operation on exact operands rounds
@@ -54,17 +96,11 @@ bool FastFloat(const char* body, const char* end, bool negative, float& value, c
     uint64_t mantissa = 0;
     int digits = 0;
     int exponent = 0;
-    while (p < end && IsDigit(*p)) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-        ++digits;
-    }
+    p = AccumulateDigits(p, end, mantissa, digits);
     if (p < end && *p == '.') {
-        ++p;
-        while (p < end && IsDigit(*p)) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-            ++digits;
-            --exponent;
-        }
+        const char* fraction = p + 1;
+        p = AccumulateDigits(fraction, end, mantissa, digits);
+        exponent -= static_cast<int>(p - fraction);
     }
     if (digits > 19)
         return false;
@@ -82,6 +118,29 @@ bool FastFloat(const char* body, const char* end, bool negative, float& value, c
             }
             exponent += negativeExponent ? -written : written;
             p = q;
+        }
+    }
+    if (exponent < 0 && exponent >= -22 && mantissa != 0 && mantissa <= (uint64_t(1) << 53)) {
+        // A multiplication by the nearest double to 10^exponent lands within a
+        // few units in the last place of the double quotient. Away from the
+        // points halfway between two floats (the only places where float
+        // rounding turns) the float is the same as the correctly rounded
+        // quotient's, whichever way is taken below; near them, the exact roads
+        // decide.
+        static constexpr double kInversePowers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                                    1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                                    1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+        const double approximate = static_cast<double>(mantissa) * kInversePowers[-exponent];
+        uint64_t bits;
+        std::memcpy(&bits, &approximate, sizeof bits);
+        const uint64_t belowFloat = bits & ((uint64_t(1) << 29) - 1);
+        constexpr uint64_t kHalfway = uint64_t(1) << 28;
+        constexpr uint64_t kMargin = 64;
+        if (belowFloat + kMargin < kHalfway || belowFloat > kHalfway + kMargin) {
+            const float single = static_cast<float>(approximate);
+            value = negative ? -single : single;
+            stop = p;
+            return true;
         }
     }
     if (mantissa <= (uint64_t(1) << 24) && exponent >= -10 && exponent <= 10) {
@@ -174,6 +233,16 @@ bool ScanInt(const char*& cursor, const char* end, int& value)
     const char* body = NumberBody(start, end, false);
     if (body == nullptr)
         return false;
+    // Up to nine digits always fit an int: the common case needs no from_chars.
+    const char* digit = body;
+    int small = 0;
+    while (digit < end && digit - body < 9 && IsDigit(*digit))
+        small = small * 10 + (*digit++ - '0');
+    if (digit == end || !IsDigit(*digit)) {
+        value = *start == '-' ? -small : small;
+        cursor = digit;
+        return true;
+    }
     const char* text = *start == '+' ? body : start;
     int parsed = 0;
     const auto [stop, error] = std::from_chars(text, end, parsed);

@@ -2,26 +2,85 @@
 #include "OvTriangleWelder.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// 256 KB: the patterns of a few thousand facets, more than the distance at
+// which neighbouring facets of common files meet again.
+constexpr size_t kRecentSize = 16384;
+
+size_t RecentSlot(const uint32_t bits[3])
+{
+    const uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4FULL) ^
+        (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
+    return static_cast<size_t>(h >> 40) & (kRecentSize - 1);
+}
+
+} // namespace
+
+OvTriangleWelder::OvTriangleWelder(OvMesh3d& target) : mesh(target), recent(kRecentSize, Slot {{0, 0, 0}, kEmpty}) {}
 
 void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
 {
-    // Random weld index reads dominate; in groups, every corner's slot is
-    // requested from memory before the first one is needed.
-    constexpr size_t kGroup = 16;
-    OvMesh3d::WeldProbe probes[kGroup][3];
-    for (size_t first = 0; first < n; first += kGroup) {
-        const size_t count = std::min(kGroup, n - first);
-        for (size_t k = 0; k < count; ++k)
-            for (int c = 0; c < 3; ++c)
-                probes[k][c] = mesh.ProbeVertex(triangles[first + k].p[c]);
-        for (size_t k = 0; k < count; ++k) {
-            const OvTriangle3d& t = triangles[first + k];
-            if (!IsAdmissible(t))
+    single.clear();
+    Identify(triangles, n, single);
+    Apply(single);
+}
+
+void OvTriangleWelder::Identify(const OvTriangle3d* triangles, size_t n, Batch& batch)
+{
+    batch.corners.reserve(batch.corners.size() + 3 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const OvTriangle3d& t = triangles[i];
+        if (!IsAdmissible(t)) {
+            batch.corners.insert(batch.corners.end(), 3, kRefused);
+            continue;
+        }
+        for (const OvPoint3d& p : t.p) {
+            uint32_t bits[3];
+            std::memcpy(bits, &p, sizeof bits);
+            Slot& slot = recent[RecentSlot(bits)];
+            if (slot.number != kEmpty && std::memcmp(slot.bits, bits, sizeof bits) == 0) {
+                batch.corners.push_back(slot.number);
                 continue;
-            const size_t a = mesh.AddVertex(t.p[0], probes[k][0]);
-            const size_t b = mesh.AddVertex(t.p[1], probes[k][1]);
-            const size_t c = mesh.AddVertex(t.p[2], probes[k][2]);
-            mesh.AddFacet(OvFacet::Of(a, b, c));
+            }
+            const size_t number = patterns++;
+            batch.newPoints.push_back(p);
+            batch.corners.push_back(number);
+            // A number that does not fit a slot is not kept: the pattern then
+            // comes again as a new one.
+            if (number < kEmpty) {
+                std::memcpy(slot.bits, bits, sizeof bits);
+                slot.number = static_cast<uint32_t>(number);
+            }
         }
     }
+}
+
+void OvTriangleWelder::Apply(const Batch& batch)
+{
+    // The new points in order of their numbers, as they first appeared, so that
+    // the mesh numbers its vertices as it would triangle by triangle; probed in
+    // groups so that their weld cells load in parallel.
+    constexpr size_t kGroup = 16;
+    OvMesh3d::WeldProbe probes[kGroup];
+    const std::vector<OvPoint3d>& points = batch.newPoints;
+    for (size_t first = 0; first < points.size(); first += kGroup) {
+        const size_t count = std::min(kGroup, points.size() - first);
+        for (size_t k = 0; k < count; ++k)
+            probes[k] = mesh.ProbeVertex(points[first + k]);
+        for (size_t k = 0; k < count; ++k) {
+            const size_t vertex = mesh.AddVertex(points[first + k], probes[k]);
+            vertexOfPattern.push_back(vertex == OvNoIndex ? UINT32_MAX : static_cast<uint32_t>(vertex));
+        }
+    }
+    const auto vertexOf = [this](size_t pattern) {
+        const uint32_t vertex = vertexOfPattern[pattern];
+        return vertex == UINT32_MAX ? OvNoIndex : size_t(vertex);
+    };
+    const std::vector<size_t>& corners = batch.corners;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        if (corners[i] != kRefused)
+            mesh.AddFacet(OvFacet::Of(vertexOf(corners[i]), vertexOf(corners[i + 1]), vertexOf(corners[i + 2])));
 }

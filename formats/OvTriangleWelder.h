@@ -2,27 +2,67 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "OvMesh3d.h"
 
 // Adds triangles to an OvMesh3d exactly as OvMesh3d::AddTriangle does (only
-// IsAdmissible triangles, corners welded), for formats that repeat every corner
-// once per facet, such as STL. The corners of a group of triangles are probed
-// in the mesh's weld index before the first of them is welded, so that their
-// lookups overlap instead of waiting one by one. A repeated corner is answered
-// by the weld index itself (the cell's first vertex, or the vertex of the same
-// point within the cell), so no second table holds the points.
+// IsAdmissible triangles, corners welded, vertices numbered in the order their
+// points first appear), for formats that repeat every corner once per facet,
+// such as STL. The mesh's weld index is the only table of points: in front of
+// it, a small fixed cache of the bit patterns met last answers the corners that
+// neighbouring facets share without a search. A pattern not in the cache is
+// welded by the mesh, which gives a repeated point the vertex it gave the
+// point before, so the cache changes nothing but the speed.
+//
+// The work comes in two stages that may run on two threads, one after the other
+// for each batch: Identify numbers the corners by their bit patterns (it uses
+// the cache only), Apply welds the new patterns and adds the facets (it uses the
+// mesh only).
 class OvTriangleWelder
 {
 public:
-    // The reader reserves the mesh when it knows its counts; otherwise the weld
-    // index grows as vertices come (an estimate that runs high would cost a
-    // table twice the size).
-    explicit OvTriangleWelder(OvMesh3d& target) : mesh(target) {}
+    // A batch of triangles as Identify leaves it for Apply.
+    struct Batch
+    {
+        // Three per triangle: the number of the corner's pattern, or kRefused
+        // three times for a triangle that is not IsAdmissible.
+        std::vector<size_t> corners;
+        // The points numbered in this batch, in the order of their numbers.
+        std::vector<OvPoint3d> newPoints;
+        void clear()
+        {
+            corners.clear();
+            newPoints.clear();
+        }
+    };
+    static constexpr size_t kRefused = SIZE_MAX;
 
-    // Adds n triangles in order.
+    explicit OvTriangleWelder(OvMesh3d& target);
+
+    // Adds n triangles in order: Identify, then Apply, on the caller's thread.
     void AddTriangles(const OvTriangle3d* triangles, size_t n);
+    // Appends n triangles to `batch`.
+    void Identify(const OvTriangle3d* triangles, size_t n, Batch& batch);
+    // Welds the batch's new points, then adds its facets. Batches must come in
+    // the order Identify made them.
+    void Apply(const Batch& batch);
 
 private:
+    struct Slot
+    {
+        uint32_t bits[3];
+        uint32_t number; // kEmpty: free slot
+    };
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+
     OvMesh3d& mesh;
+    // Identify's: the cache (direct-mapped by hash; a newer pattern replaces
+    // an older one) and the number the next pattern gets.
+    std::vector<Slot> recent;
+    size_t patterns = 0;
+    // Apply's: the mesh vertex of every number (OvNoIndex as UINT32_MAX).
+    std::vector<uint32_t> vertexOfPattern;
+    Batch single; // AddTriangles's batch
 };

@@ -3,6 +3,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -35,6 +39,46 @@ template <typename Text> void StripLineEnd(Text& line)
         line.resize(n - 2);
     else if (n >= 1 && (line[n - 1] == '\r' || line[n - 1] == '\n'))
         line.resize(n - 1);
+}
+
+// The line feed that ends the line beginning at `start` when every byte before it
+// is plain text: below 128, not zero, and, with loneCrEnds, no CR but one
+// right before the line feed. Null when the buffer holds no line feed or the
+// line holds anything else (ReadString then takes the line its own way).
+const char* PlainLineEnd(const char* start, const char* end, bool loneCrEnds)
+{
+    const char* p = start;
+    const auto plainUpTo = [&](const char* lineFeed) -> const char* {
+        if (!loneCrEnds)
+            return lineFeed;
+        const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<size_t>(lineFeed - start)));
+        return cr == nullptr || cr + 1 == lineFeed ? lineFeed : nullptr;
+    };
+#if defined(__SSE2__)
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const __m128i zeros = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds)));
+        // The sign bit marks bytes of 128 and above.
+        const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(bytes)) |
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zeros)));
+        if (feeds != 0) {
+            const unsigned before = (1u << __builtin_ctz(feeds)) - 1;
+            return (odd & before) != 0 ? nullptr : plainUpTo(p + __builtin_ctz(feeds));
+        }
+        if (odd != 0)
+            return nullptr;
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '\n')
+            return plainUpTo(p);
+        if (c == 0 || c >= 0x80)
+            return nullptr;
+    }
+    return nullptr;
 }
 
 void CountLine(int& counter)
@@ -193,6 +237,32 @@ bool CStdioFileEx::ReadString(std::string& line)
     if (readFd < 0)
         throw OvFileException(OvFileException::Cause::Read, filePath, EBADF);
     return encoding == Encoding::EightBit ? ReadEightBitLine(line) : ReadUtf16Line(line);
+}
+
+bool CStdioFileEx::ReadLine(std::string_view& line)
+{
+    // The first line may begin with a byte-order mark: ReadString sees to it.
+    if (readFd >= 0 && encoding == Encoding::EightBit && !atStart) {
+        const char* start = readBuffer.data() + readPos;
+        const char* lineFeed = PlainLineEnd(start, readBuffer.data() + readEnd, loneCrEndsLine);
+        if (lineFeed != nullptr) {
+            readPos += static_cast<size_t>(lineFeed - start) + 1;
+            // ReadString's line ends: text mode first turns a final CR LF into
+            // LF, then one final CR LF or LF goes.
+            const char* end = lineFeed;
+            if (translateLineEnds && end > start && end[-1] == '\r')
+                --end;
+            if (end > start && end[-1] == '\r')
+                --end;
+            line = std::string_view(start, static_cast<size_t>(end - start));
+            CountLine(lineCounter);
+            return true;
+        }
+    }
+    if (!ReadString(lineStore))
+        return false;
+    line = lineStore;
+    return true;
 }
 
 bool CStdioFileEx::ReadEightBitLine(std::string& line)

@@ -68,6 +68,11 @@ public:
     // The next line without its line end; false at the end of the file. A line
     // holding a zero character ends there. Throws OvFileException on a read error.
     virtual bool ReadString(std::string& line);
+    // The same line as ReadString gives, as a view that stays valid until the
+    // next read or Close. A line of plain ASCII text that lies whole in the read
+    // buffer is handed over where it lies, without a copy; any other line is
+    // read by ReadString into a buffer of the file's own.
+    bool ReadLine(std::string_view& line);
 
     // Writes the text's bytes; throws OvFileException on failure.
     virtual void WriteString(std::string_view text);
@@ -108,6 +113,7 @@ private:
     size_t readEnd = 0;
     bool readEof = false;
     std::u16string wideLine;
+    std::string lineStore; // the line ReadLine copied
 
     std::unique_ptr<OvAtomicFile> writer;
 };

@@ -141,8 +141,9 @@ bool OvObjReader::NextStatement()
     keyword.clear();
     rest.clear();
     pending.clear();
-    while (ReadString(lineText)) {
-        std::string_view text = TrimAsciiSpace(lineText);
+    std::string_view line;
+    while (ReadLine(line)) {
+        std::string_view text = TrimAsciiSpace(line);
         const size_t hash = text.find('#');
         if (hash != std::string_view::npos)
             text = TrimAsciiSpace(text.substr(0, hash));

@@ -41,7 +41,6 @@ private:
     [[noreturn]] void Fail(const char* message) const;
 
     OvNumericLocaleGuard numericLocale;
-    std::string lineText;
     std::string pending;
     std::vector<OvIndex32> faceVertices;
 };

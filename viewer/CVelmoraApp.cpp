@@ -15,6 +15,7 @@
 #include "OvFileDialogLogic.h"
 #include "OvFilerSource.h"
 #include "OvProfileStore.h"
+#include "OvReadAhead.h"
 #include "OvSdiController.h"
 #include "OvTerminationCleanup.h"
 #include "OvWxFileDialogs.h"
@@ -51,14 +52,38 @@ bool CVelmoraApp::OnInit()
     return InitInstance(commandLine);
 }
 
+void CVelmoraApp::EnsureServices()
+{
+    if (!servicesGiven && !services.filers)
+        services = CreateProgramServices();
+}
+
+void CVelmoraApp::StartReadAhead()
+{
+    const OvCommandLine parsed = ParseCommandLine(commandLine);
+    if (parsed.action == OvCommandLine::Action::Start && !parsed.filePath.empty())
+        StartReadAhead(parsed.filePath);
+}
+
+void CVelmoraApp::StartReadAhead(const std::string& path)
+{
+    const std::string full = FullPath(path);
+    if (readAhead && readAhead->Holds(full))
+        return;
+    EnsureServices();
+    readAhead = std::make_unique<OvReadAhead>(*services.filers, full);
+}
+
 bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
 {
     // main has answered --help and unknown options before the toolkit started.
     const OvCommandLine parsed = ParseCommandLine(arguments);
     if (parsed.action != OvCommandLine::Action::Start)
         return false;
-    if (!servicesGiven)
-        services = CreateProgramServices();
+    EnsureServices();
+    // The file is read while the window is made and first painted.
+    if (!parsed.filePath.empty())
+        StartReadAhead(parsed.filePath);
     if (!services.dialogs)
         services.dialogs = std::make_unique<OvWxFileDialogFactory>(*services.filers, services.profile.get());
 
@@ -71,9 +96,9 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     docManager->SetHost(frame);
 
     // The file named on the command line, if any. The window comes up first,
-    // empty; the file is then read as an Open from the menu reads it, under the
-    // wait cursor (and the progress dialog of a tool), so a long read never
-    // leaves a blank window.
+    // empty; the file is then opened as an Open from the menu opens it, under
+    // the wait cursor (and the progress dialog of a tool), so a long read never
+    // leaves a blank window. A file read ahead has been reading meanwhile.
     const std::string& path = parsed.filePath;
     controller->OnFileNew();
     frame->Show();
@@ -83,7 +108,9 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     if (path.empty())
         return true;
     frame->PaintNow();
-    if (!controller->OpenAtStartUp(path)) {
+    const bool opened = controller->OpenAtStartUp(path, readAhead.get());
+    readAhead.reset();
+    if (!opened) {
         CMainFrame::SetMain(nullptr);
         doc->SetHost(nullptr);
         docManager->SetHost(nullptr);

@@ -16,6 +16,7 @@ class CVelmoraDoc;
 class IOvFileDialogFactory;
 class IOvFilerSource;
 class IOvProfileStore;
+class OvReadAhead;
 class OvSdiController;
 
 // What the program works with; the program's own by default, a test's own when
@@ -46,6 +47,9 @@ public:
     // The program's arguments as main received them (the toolkit is given only
     // the program's name); OnInit starts with them.
     void SetCommandLine(std::vector<std::string> arguments) { commandLine = std::move(arguments); }
+    // Starts reading the file the command line names, if any, while the toolkit
+    // and the window start (see OvReadAhead); InitInstance does it otherwise.
+    void StartReadAhead();
 
     bool OnInit() override;
     int OnExit() override;
@@ -67,6 +71,8 @@ public:
 private:
     void OnCommand(wxCommandEvent& event);
     void OnRecentFile(wxCommandEvent& event);
+    void EnsureServices();
+    void StartReadAhead(const std::string& path);
 
     OvProgramServices services;
     bool servicesGiven = false;
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<CKestranoDocManager> docManager;
     std::unique_ptr<CVelmoraDoc> doc;
     std::unique_ptr<OvSdiController> controller;
+    std::unique_ptr<OvReadAhead> readAhead;
     CMainFrame* frame = nullptr;
 };
 

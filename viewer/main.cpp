@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@ wxIMPLEMENT_APP_NO_MAIN(CVelmoraApp);
 
 int main(int argc, char** argv)
 {
+    // Mesa's software renderer allocates and frees its bins and vertex
+    // batches over and over while it draws a large model. With the allocator's
+    // defaults they come fresh from the kernel each time, zero-filled at a
+    // page fault per page: a third of the drawing time of a 2,000,000-facet
+    // model. Blocks up to 32 MiB come from the heap instead, and up to 128 MiB
+    // of freed heap stays with the process for the next batch.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     std::vector<std::string> arguments(argv, argv + argc);
     // Help and usage errors are answered before the toolkit starts, so they
     // need no display.
@@ -28,6 +37,8 @@ int main(int argc, char** argv)
     // name, so that no file is ever taken for one of its options.
     auto* app = new CVelmoraApp;
     app->SetCommandLine(std::move(arguments));
+    // A file on the command line is read while the toolkit starts.
+    app->StartReadAhead();
     wxApp::SetInstance(app);
     int toolkitArgumentCount = 1;
     return wxEntry(toolkitArgumentCount, argv);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "OvFileException.h"
 #include "OvIndependentReaders.h"
@@ -110,6 +114,64 @@ TEST_F(OvMeshOffFilerTest, QuadCornersAndUtf16)
     OvMesh3d wide;
     EXPECT_EQ(ReadText(utf16, wide), "");
     EXPECT_EQ(wide.FacetCount(), 1u);
+}
+
+// Many batches of points and faces: the mesh is the one that adding the points
+// one by one and the fans of the faces in file order gives, welded points and
+// polygons included; after a bad line, what came before it stays in the mesh.
+TEST_F(OvMeshOffFilerTest, LargeFilesBuildTheMeshInFileOrder)
+{
+    std::mt19937 random(11);
+    const int points = 20000, faces = 30000;
+    std::string text = "OFF\n" + std::to_string(points) + " " + std::to_string(faces) + " 0\n";
+    OvMesh3d expected;
+    std::vector<size_t> vertexOf;
+    for (int i = 0; i < points; ++i) {
+        // Every seventh point repeats an earlier one, every eleventh lies within the tolerance of one.
+        OvPoint3d p {float(i % 131), float(i / 131), float(i % 5)};
+        if (i % 7 == 6)
+            p = expected.Vertex(vertexOf[random() % vertexOf.size()]);
+        else if (i % 11 == 10)
+            p = expected.Vertex(vertexOf[random() % vertexOf.size()]), p.z += 5e-7f;
+        char line[100];
+        std::snprintf(line, sizeof line, "%.9g %.9g %.9g\n", double(p.x), double(p.y), double(p.z));
+        text += line;
+        OvPoint3d read;
+        ASSERT_EQ(std::sscanf(line, "%f %f %f", &read.x, &read.y, &read.z), 3);
+        vertexOf.push_back(expected.AddVertex(read));
+    }
+    size_t facetsBeforeLastFace = 0;
+    for (int f = 0; f < faces; ++f) {
+        facetsBeforeLastFace = expected.FacetCount();
+        const int corners = 3 + f % 3;
+        text += std::to_string(corners);
+        size_t first = 0, previous = 0;
+        for (int k = 0; k < corners; ++k) {
+            const size_t number = random() % points;
+            text += " " + std::to_string(number);
+            if (k == 0)
+                first = number;
+            else if (k >= 2)
+                expected.AddFacet(OvFacet::Of(vertexOf[first], vertexOf[previous], vertexOf[number]));
+            previous = number;
+        }
+        text += "\n";
+    }
+    OvMesh3d read;
+    ASSERT_EQ(ReadText(text, read), "");
+    ASSERT_EQ(read.VertexCount(), expected.VertexCount());
+    ASSERT_EQ(read.FacetCount(), expected.FacetCount());
+    for (size_t i = 0; i < read.VertexCount(); ++i)
+        ASSERT_EQ(read.Vertex(i), expected.Vertex(i)) << i;
+    for (size_t i = 0; i < read.FacetCount(); ++i)
+        ASSERT_EQ(read.Facet(i), expected.Facet(i)) << i;
+
+    // A bad last line: every facet before it is there.
+    OvMesh3d partial;
+    const std::string cut = text.substr(0, text.rfind('\n', text.size() - 2) + 1) + "3 0 1 x\n";
+    EXPECT_EQ(ReadText(cut, partial), "Invalid file format. (Line:" + std::to_string(2 + points + faces) + ")");
+    EXPECT_EQ(partial.VertexCount(), expected.VertexCount());
+    EXPECT_EQ(partial.FacetCount(), facetsBeforeLastFace);
 }
 
 TEST_F(OvMeshOffFilerTest, WritingAndReadingBack)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include "OvFileException.h"
 
@@ -241,6 +242,61 @@ TEST_F(OvMeshStlFilerTest, BinaryCornersWeldAndDegenerateFacetsAreDropped)
     EXPECT_EQ(mesh.Facet(1), (OvFacet {{3, 4, 5}}));
     EXPECT_EQ(mesh.Facet(2), (OvFacet {{4, 6, 5}}));
     EXPECT_EQ(mesh.Vertex(6), (OvPoint3d {1, 1, 0}));
+}
+
+// Reading gives the mesh that OvMesh3d::AddTriangle gives facet by facet, over
+// several blocks, whatever the corners: repeats near and far in the file,
+// points within the weld tolerance of earlier ones, 0 and -0, corners first met
+// in a refused facet (not finite, degenerate) and used later.
+TEST_F(OvMeshStlFilerTest, BinaryReadingWeldsAsAddTriangleDoes)
+{
+    std::mt19937 random(7);
+    std::vector<OvPoint3d> pool;
+    for (int i = 0; i < 30000; ++i) {
+        const float x = float(i % 173), y = float(i / 173), z = float(i % 7) * 0.5f;
+        switch (i % 10) {
+        case 0:
+            pool.push_back(pool.empty() ? OvPoint3d {x, y, z} : pool[random() % pool.size()]);
+            break;
+        case 1:
+            pool.push_back(pool.empty() ? OvPoint3d {x, y, z} : pool[random() % pool.size()]);
+            pool.back().x += 4e-7f * pool.back().x + 1e-7f; // within the tolerance
+            break;
+        case 2:
+            pool.push_back({-0.0f, y, z});
+            break;
+        case 3:
+            pool.push_back({0.0f, y, z});
+            break;
+        default:
+            pool.push_back({x, y, z});
+        }
+    }
+    std::vector<OvTriangle3d> triangles;
+    for (int i = 0; i < 50000; ++i) {
+        const size_t base = random() % (pool.size() - 40);
+        // Mostly neighbours (as meshes are written), now and then any point.
+        const auto corner = [&] {
+            return random() % 8 == 0 ? pool[random() % pool.size()] : pool[base + random() % 40];
+        };
+        OvTriangle3d t {{corner(), corner(), corner()}};
+        if (i % 97 == 0)
+            t.p[1].y = NAN;
+        if (i % 89 == 0)
+            t.p[2] = t.p[0];
+        triangles.push_back(t);
+    }
+    OvMesh3d expected;
+    for (const OvTriangle3d& t : triangles)
+        expected.AddTriangle(t);
+    OvMesh3d read;
+    ASSERT_EQ(ReadBytes(BinaryStl(triangles), read), "");
+    ASSERT_EQ(read.VertexCount(), expected.VertexCount());
+    ASSERT_EQ(read.FacetCount(), expected.FacetCount());
+    for (size_t i = 0; i < read.VertexCount(); ++i)
+        ASSERT_EQ(std::memcmp(&read.Vertex(i), &expected.Vertex(i), sizeof(OvPoint3d)), 0) << i;
+    for (size_t i = 0; i < read.FacetCount(); ++i)
+        ASSERT_EQ(read.Facet(i), expected.Facet(i)) << i;
 }
 
 TEST_F(OvMeshStlFilerTest, AFileThatCannotBeOpenedIsNoFormatError)

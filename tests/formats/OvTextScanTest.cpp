@@ -25,19 +25,30 @@ TEST(OvTextScan, Floats)
         size_t consumed; // characters the scan moves past
     };
     const Case cases[] = {
-        {"1.5", true, 1.5f, 3},    {"  \t-2.25e+01 rest", true, -22.5f, 12},
-        {"+3", true, 3.0f, 2},     {".5", true, 0.5f, 2},
-        {"5.", true, 5.0f, 2},     {"1.500000e+001", true, 15.0f, 13}, // three exponent digits, as some runtimes write
+        {"1.5", true, 1.5f, 3},
+        {"  \t-2.25e+01 rest", true, -22.5f, 12},
+        {"+3", true, 3.0f, 2},
+        {".5", true, 0.5f, 2},
+        {"5.", true, 5.0f, 2},
+        {"1.500000e+001", true, 15.0f, 13}, // three exponent digits, as some runtimes write
         {"1e", true, 1.0f, 1}, // no exponent digits: the number ends before "e"
         {"1.0abc", true, 1.0f, 3}, // the rest is left for the next scan
         {"1e-50", true, 0.0f, 5}, // too small for a float: 0
-        {"0.1", true, 0.1f, 3},    {"3.4028235e38", true, FLT_MAX, 12},
+        {"0.1", true, 0.1f, 3},
+        {"3.4028235e38", true, FLT_MAX, 12},
         {"1e39", false, 0, 0}, // overflows a float
-        {"-1e400", false, 0, 0},   {"nan", false, 0, 0},
-        {"-inf", false, 0, 0},     {"infinity", false, 0, 0},
-        {"0x1p3", false, 0, 0},    {"", false, 0, 0},
-        {"   ", false, 0, 0},      {"+-1", false, 0, 0},
-        {".", false, 0, 0},        {"vertex", false, 0, 0},
+        {"-1e400", false, 0, 0},
+        {"nan", false, 0, 0},
+        {"-inf", false, 0, 0},
+        {"infinity", false, 0, 0},
+        {"0x1p3", false, 0, 0},
+        {"", false, 0, 0},
+        {"   ", false, 0, 0},
+        {"+-1", false, 0, 0},
+        {".", false, 0, 0},
+        {"vertex", false, 0, 0},
+        {"12345678.50000000x", true, 12345678.5f, 17}, // eight digits, then a stop
+        {"1234567:", true, 1234567.0f, 7}, // ':' follows '9' in ASCII
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -67,6 +78,10 @@ TEST(OvTextScan, FloatsAreCorrectlyRounded)
         "1234567890123456789",
         "12345678901234567890",
         "0.000000000000000000000000000000000000001",
+        "12345678.87654321", // eight digits at a time on both sides of the point
+        "00000000000000000000000000001.5", // more than 19 digits, leading zeros
+        "123456789012345678901234567890", // more than 19 digits
+        "0.12345678901234567890123",
     };
     std::mt19937_64 random(12345);
     char buffer[64];
@@ -79,10 +94,11 @@ TEST(OvTextScan, FloatsAreCorrectlyRounded)
         const char* formats[] = {"%.9g", "%g", "%#e", "%.3f", "%.12e"};
         std::snprintf(buffer, sizeof buffer, formats[i % 5], double(f));
         texts.push_back(buffer);
-        // Short decimals next to the point halfway between two floats: their
-        // nearest double can be that halfway point itself.
+        // Decimals at or next to the point halfway between two floats: their
+        // nearest double can be that halfway point itself, and a product
+        // close to it must not decide the rounding.
         const double halfway = (double(f) + double(std::nextafter(f, INFINITY))) / 2;
-        std::snprintf(buffer, sizeof buffer, i % 2 ? "%.16g" : "%.15g", halfway);
+        std::snprintf(buffer, sizeof buffer, i % 3 == 0 ? "%.17g" : i % 3 == 1 ? "%.16g" : "%.15g", halfway);
         texts.push_back(buffer);
         // Random digit strings around float precision.
         std::snprintf(buffer, sizeof buffer, "%llu.%llue%d", static_cast<unsigned long long>(random() % 100000000),
@@ -109,19 +125,24 @@ TEST(OvTextScan, IntsAndWords)
         const char* text;
         bool ok;
         int value;
+        size_t consumed; // characters the scan moves past
     };
     const Case cases[] = {
-        {"42", true, 42},
-        {" -7 8", true, -7},
-        {"+5", true, 5},
-        {"3.9", true, 3},
-        {"2147483647", true, 2147483647},
-        {"2147483648", false, 0},
-        {"353535235358", false, 0},
-        {"-2147483649", false, 0},
-        {"x1", false, 0},
-        {"", false, 0},
-        {"-", false, 0},
+        {"42", true, 42, 2},
+        {" -7 8", true, -7, 3},
+        {"+5", true, 5, 2},
+        {"3.9", true, 3, 1},
+        {"2147483647", true, 2147483647, 10},
+        {"2147483648", false, 0, 0},
+        {"353535235358", false, 0, 0},
+        {"-2147483649", false, 0, 0},
+        {"x1", false, 0, 0},
+        {"", false, 0, 0},
+        {"-", false, 0, 0},
+        {"999999999 1", true, 999999999, 9}, // nine digits: read without from_chars
+        {"-000000000012", true, -12, 13}, // more than nine digits, leading zeros
+        {"-2147483648", true, -2147483647 - 1, 11},
+        {"00000000009x", true, 9, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -129,10 +150,8 @@ TEST(OvTextScan, IntsAndWords)
         const char* cursor = text.c_str();
         int value = -1;
         EXPECT_EQ(ScanInt(cursor, text.c_str() + text.size(), value), c.ok);
-        if (c.ok)
-            EXPECT_EQ(value, c.value);
-        else
-            EXPECT_EQ(cursor, text.c_str());
+        EXPECT_EQ(value, c.ok ? c.value : -1);
+        EXPECT_EQ(static_cast<size_t>(cursor - text.c_str()), c.consumed);
     }
 
     const std::string line = "   vertex1.0\t2 3";

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CStdioFileEx.h"
@@ -14,10 +17,27 @@ namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> ReadAllLines(const std::string& path, int* counter = nullptr, bool* unicode = nullptr)
+// The lines ReadLine gives, with the line count after the last one.
+std::pair<std::vector<std::string>, int> ReadAllLineViews(const std::string& path, unsigned flags, bool loneCr)
 {
     CStdioFileEx file;
-    EXPECT_TRUE(file.Open(path, CStdioFileEx::kReadText));
+    file.loneCrEndsLine = loneCr;
+    EXPECT_TRUE(file.Open(path, flags));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (file.ReadLine(line))
+        lines.emplace_back(line);
+    EXPECT_FALSE(file.ReadLine(line));
+    return {lines, file.lineCounter};
+}
+
+// The lines ReadString gives; ReadLine must give the very same.
+std::vector<std::string> ReadAllLines(const std::string& path, int* counter = nullptr, bool* unicode = nullptr,
+                                      unsigned flags = CStdioFileEx::kReadText, bool loneCr = false)
+{
+    CStdioFileEx file;
+    file.loneCrEndsLine = loneCr;
+    EXPECT_TRUE(file.Open(path, flags));
     std::vector<std::string> lines;
     std::string line = "stale";
     while (file.ReadString(line))
@@ -27,6 +47,9 @@ std::vector<std::string> ReadAllLines(const std::string& path, int* counter = nu
         *counter = file.lineCounter;
     if (unicode)
         *unicode = file.isUnicodeText;
+    const auto [views, viewCounter] = ReadAllLineViews(path, flags, loneCr);
+    EXPECT_EQ(views, lines);
+    EXPECT_EQ(viewCounter, file.lineCounter);
     return lines;
 }
 
@@ -100,15 +123,33 @@ TEST(CStdioFileEx, LoneCrEndsALineWhenAsked)
         SCOPED_TRACE(c.what);
         const std::string path = folder / "cr.txt";
         WriteFileBytes(path, c.bytes);
-        CStdioFileEx file;
-        file.loneCrEndsLine = true;
-        ASSERT_TRUE(file.Open(path, CStdioFileEx::kReadText));
-        std::vector<std::string> lines;
-        std::string line;
-        while (file.ReadString(line))
-            lines.push_back(line);
-        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(ReadAllLines(path, nullptr, nullptr, CStdioFileEx::kReadText, true), c.lines);
     }
+}
+
+// ReadLine hands plain lines over where they lie and every other line as
+// ReadString makes it: both give the same lines, whatever bytes a line holds,
+// wherever it ends (in the middle of one 16-byte step of the scan, or right at
+// its end), in every mode.
+TEST(CStdioFileEx, ReadLineGivesReadStringsLines)
+{
+    const std::string fill(256 * 1024 - 3, 'x');
+    const std::string odd[] = {"", "\r", "\r\r", "\0"s, "a\0\r"s, "\x80", "\xC3\xBC", "\t", " ", "\x7F"};
+    std::string bytes = "first\r\n";
+    for (size_t width = 0; width < 40; ++width)
+        for (const std::string& o : odd)
+            for (size_t at : {size_t(0), width / 2, width})
+                bytes += std::string(width, 'a').insert(at, o) + (width % 3 == 0 ? "\r\n" : "\n");
+    bytes += fill + "\r\n" + fill + "\n\r\n" + fill + "\r\r\nend";
+    OvTestFolder folder;
+    const std::string path = folder / "mixed.txt";
+    WriteFileBytes(path, bytes);
+    for (const unsigned flags : {CStdioFileEx::kReadText, unsigned(CStdioFileEx::typeBinary)})
+        for (const bool loneCr : {false, true}) {
+            SCOPED_TRACE(std::to_string(flags) + (loneCr ? " lone CR ends a line" : ""));
+            int counter = 0;
+            EXPECT_GT(ReadAllLines(path, &counter, nullptr, flags, loneCr).size(), 1000u);
+        }
 }
 
 TEST(CStdioFileEx, BinaryModeKeepsCarriageReturns)
@@ -121,6 +162,7 @@ TEST(CStdioFileEx, BinaryModeKeepsCarriageReturns)
     ASSERT_TRUE(file.ReadString(line));
     EXPECT_EQ(line, "a\r"); // no text-mode pair; the line-end rule takes CR LF
     EXPECT_FALSE(file.isUnicodeText);
+    EXPECT_EQ(ReadAllLines(folder / "b.txt", nullptr, nullptr, CStdioFileEx::typeBinary)[0], "a\r");
 }
 
 TEST(CStdioFileEx, OpenFailuresAreReported)

@@ -44,7 +44,9 @@ TEST_F(ControllerTest, OpenTitlesTheDocumentByItsFile)
     EXPECT_EQ(doc.GetPathName(), path);
     EXPECT_EQ(doc.GetTitle(), "spider.obj");
     EXPECT_EQ(host.title, "spider.obj");
-    EXPECT_EQ(host.events.back(), "initial");
+    // The views' initial update comes last, under the wait cursor.
+    ASSERT_GE(host.events.size(), 3u);
+    EXPECT_EQ(Strings(host.events.end() - 3, host.events.end()), (Strings {"wait", "initial", "endwait"}));
     EXPECT_EQ(controller.RecentFiles().Entries(), Strings {path});
 }
 

@@ -11,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OvAtomicFile.h"
@@ -35,6 +36,7 @@ public:
     FakeOutcome outcome = FakeOutcome::Succeed;
     std::vector<std::string> groupNames; // read into these groups, one triangle each
     std::vector<std::string> calls; // "ReadGroups", "ReadMesh", "WriteGroups", "WriteMesh"
+    std::vector<std::thread::id> readThreads; // the thread of each read
 
     FakeFiler(const std::string& text, std::vector<std::string> exts, bool reads, bool writes, bool groups)
     {
@@ -49,6 +51,7 @@ public:
     bool ReadGroups(const std::string&, OvMeshModel& model) override
     {
         calls.push_back("ReadGroups");
+        readThreads.push_back(std::this_thread::get_id());
         if (!Proceed())
             return false;
         float x = 0;
@@ -62,6 +65,7 @@ public:
     bool ReadMesh(const std::string&, OvMesh3d& mesh) override
     {
         calls.push_back("ReadMesh");
+        readThreads.push_back(std::this_thread::get_id());
         if (!Proceed())
             return false;
         mesh.AddTriangle({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});

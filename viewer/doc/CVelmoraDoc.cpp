@@ -9,6 +9,7 @@
 #include "OvFilerSource.h"
 #include "OvMeshFiler.h"
 #include "OvPath.h"
+#include "OvReadAhead.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void CVelmoraDoc::DeleteContents()
     RebuildGroupsPane();
 }
 
-bool CVelmoraDoc::OnOpenDocument(const std::string& path)
+bool CVelmoraDoc::OnOpenDocument(const std::string& path, OvReadAhead* readAhead)
 {
     std::string failure;
     {
@@ -103,7 +104,8 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path)
             // keeps what it shows until the read has worked. A read that ends
             // with false is a cancelled tool: no message, nothing changed.
             OvMeshModel opened;
-            if (!filer->Read(path, opened))
+            const bool read = readAhead && readAhead->Holds(path) ? readAhead->Take(opened) : filer->Read(path, opened);
+            if (!read)
                 return false;
             opened.colour = RandomColour();
             opened.modelName = GetPathTitle(path);

@@ -11,6 +11,7 @@
 
 class IOvFilerSource;
 class OvMeshFiler;
+class OvReadAhead;
 
 // A colour with each channel 0 to 254; the generator is seeded with the time on
 // the first call of the process.
@@ -38,7 +39,8 @@ public:
     // Reads the file into a model of its own and, when that worked, shows it
     // (the whole model selected). False after an error box, or silently when the
     // user cancelled the filer's tool; the document then stays exactly as it was.
-    bool OnOpenDocument(const std::string& path);
+    // A read ahead that holds the path gives the model instead of a new read.
+    bool OnOpenDocument(const std::string& path, OvReadAhead* readAhead = nullptr);
     // Writes the model to the path through the filer of its extension. The file is
     // written beside the target and renamed over it only when every write worked,
     // so a failed save leaves an earlier file as it was. False after an error

@@ -97,27 +97,22 @@ bool OvSdiController::OpenDocumentFile(const std::string& path, bool addToRecent
     if (!doc.OnOpenDocument(full))
         return false;
     doc.SetPathName(full);
+    ShowOpenedDocument();
+    // The settings file is written once the model shows.
     if (addToRecent)
         AddToRecent(full);
-    if (IOvDocumentHost* host = doc.Host()) {
-        host->SetTitle(doc.GetTitle());
-        host->InitialUpdateViews();
-    }
     return true;
 }
 
-bool OvSdiController::OpenAtStartUp(const std::string& path)
+bool OvSdiController::OpenAtStartUp(const std::string& path, OvReadAhead* readAhead)
 {
     const std::string full = FullPath(path);
     doc.SetModifiedFlag(false);
-    if (!doc.OnOpenDocument(full))
+    if (!doc.OnOpenDocument(full, readAhead))
         return false;
     doc.SetPathName(full);
+    ShowOpenedDocument();
     AddToRecent(full);
-    if (IOvDocumentHost* host = doc.Host()) {
-        host->SetTitle(doc.GetTitle());
-        host->InitialUpdateViews();
-    }
     return true;
 }
 
@@ -140,6 +135,18 @@ bool OvSdiController::SaveCopy()
     if (!prompt.DoPromptFileName(path, false))
         return false;
     return doc.OnSaveDocument(path);
+}
+
+void OvSdiController::ShowOpenedDocument()
+{
+    IOvDocumentHost* host = doc.Host();
+    if (!host)
+        return;
+    host->SetTitle(doc.GetTitle());
+    // The first frame of a large model takes a while: its drawing data are
+    // built then.
+    OvWaitCursor wait(host);
+    host->InitialUpdateViews();
 }
 
 void OvSdiController::AddToRecent(const std::string& path)

@@ -10,6 +10,7 @@
 class CKestranoDocManager;
 class CVelmoraDoc;
 class IOvProfileStore;
+class OvReadAhead;
 
 // The most recently opened files, newest first, kept in the profile under
 // "Recent File List" as File1, File2, ...
@@ -49,12 +50,15 @@ public:
     bool SaveCopy();
 
     // The first open at start-up: a failure leaves the document as it is, and
-    // the caller ends the program.
-    bool OpenAtStartUp(const std::string& path);
+    // the caller ends the program. A read ahead of the file gives its model.
+    bool OpenAtStartUp(const std::string& path, OvReadAhead* readAhead = nullptr);
 
     OvRecentFileList& RecentFiles() { return recentFiles; }
 
 private:
+    // Titles the window after the document opened and gives the views their
+    // initial update, under the wait cursor.
+    void ShowOpenedDocument();
     void AddToRecent(const std::string& path);
 
     CVelmoraDoc& doc;

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "OvUsedVertices.h"
@@ -29,7 +31,70 @@ PackedVertex Pack(const OvPoint3d& p, const OvPoint3d& n)
     return {{p.x, p.y, p.z}, {NormalByte(n.x), NormalByte(n.y), NormalByte(n.z), 0}};
 }
 
+// The three corners of facets first to last (excluded), each with the facet's
+// normal, from out on.
+void PackFacets(const IOvMesh3d& mesh, size_t first, size_t last, PackedVertex* out)
+{
+    for (size_t i = first; i < last; ++i) {
+        const OvTriangle3d t = mesh.Triangle(i);
+        const OvPoint3d n = TriangleNormal(t);
+        const GLbyte nx = NormalByte(n.x), ny = NormalByte(n.y), nz = NormalByte(n.z);
+        for (const OvPoint3d& p : t.p)
+            *out++ = {{p.x, p.y, p.z}, {nx, ny, nz, 0}};
+    }
+}
+
+// Facets packed by one thread at the least: fewer are not worth a thread.
+constexpr size_t kFacetsPerThread = 1 << 16;
+
+// Packs every facet of mesh into out (three vertices a facet), on several
+// threads for a large mesh. The mesh is only read, so the threads share it.
+void PackAllFacets(const IOvMesh3d& mesh, PackedVertex* out)
+{
+    const size_t facets = mesh.FacetCount();
+    const size_t cores = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t parts = std::clamp<size_t>(facets / kFacetsPerThread, 1, cores);
+    const size_t perPart = (facets + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    size_t first = 0;
+    // The last part is this thread's own; a helper that cannot be started
+    // leaves its part to this thread too.
+    for (; parts > 1 && first + perPart < facets; first += perPart) {
+        try {
+            helpers.emplace_back(PackFacets, std::cref(mesh), first, first + perPart, out + 3 * first);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    PackFacets(mesh, first, facets, out + 3 * first);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// Facets in one run of the edge pattern: its highest index, 3 * kEdgeRunFacets - 1, fits 16 bits.
+constexpr size_t kEdgeRunFacets = 65536 / 3;
+
+// Points the vertex and normal arrays at the buffer bound to GL_ARRAY_BUFFER,
+// from vertex first on.
+void PointArraysAt(size_t first)
+{
+    const size_t offset = first * sizeof(PackedVertex);
+    glVertexPointer(3, GL_FLOAT, sizeof(PackedVertex), reinterpret_cast<const void*>(offset));
+    glNormalPointer(GL_BYTE, sizeof(PackedVertex), reinterpret_cast<const void*>(offset + offsetof(PackedVertex, n)));
+}
+
 } // namespace
+
+bool OutlinesAreLines()
+{
+    GLint modes[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    GLint twoSided = GL_FALSE;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSided);
+    return modes[0] == GL_LINE && modes[1] == GL_LINE && !glIsEnabled(GL_CULL_FACE) &&
+        !glIsEnabled(GL_POLYGON_OFFSET_LINE) && !glIsEnabled(GL_LINE_STIPPLE) &&
+        !(glIsEnabled(GL_LIGHTING) && twoSided);
+}
 
 void OvImmediateGeometry::DrawTriangles(const IOvMesh3d& mesh)
 {
@@ -56,10 +121,13 @@ void OvImmediateGeometry::DrawPoints(const IOvMesh3d& mesh)
 
 void OvBufferedGeometry::DrawTriangles(const IOvMesh3d& mesh)
 {
-    if (const Buffer* buffer = Find(mesh, Kind::Triangles))
-        Draw(*buffer, GL_TRIANGLES);
-    else
+    const Buffer* buffer = Find(mesh, Kind::Triangles);
+    if (!buffer)
         OvImmediateGeometry().DrawTriangles(mesh);
+    else if (outlinesAsLines && OutlinesAreLines())
+        DrawEdges(*buffer);
+    else
+        Draw(*buffer, GL_TRIANGLES);
 }
 
 void OvBufferedGeometry::DrawPoints(const IOvMesh3d& mesh)
@@ -76,6 +144,9 @@ void OvBufferedGeometry::Clear()
         if (buffer.name != 0)
             glDeleteBuffers(1, &buffer.name);
     buffers.clear();
+    if (edgePattern != 0)
+        glDeleteBuffers(1, &edgePattern);
+    edgePattern = 0;
 }
 
 size_t OvBufferedGeometry::ByteCount() const
@@ -98,7 +169,7 @@ const OvBufferedGeometry::Buffer* OvBufferedGeometry::Find(const IOvMesh3d& mesh
             return &found->second;
 
     // Points are gathered first (their number is known only then); triangles
-    // stream through a small staging block.
+    // are packed straight into the buffer.
     std::vector<PackedVertex> points;
     size_t vertexCount = 0;
     if (kind == Kind::Points) {
@@ -114,37 +185,39 @@ const OvBufferedGeometry::Buffer* OvBufferedGeometry::Find(const IOvMesh3d& mesh
     while (glGetError() != GL_NO_ERROR) {}
     glGenBuffers(1, &buffer.name);
     glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(PackedVertex)), nullptr, GL_STATIC_DRAW);
-    if (glGetError() != GL_NO_ERROR) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(PackedVertex)),
+                 kind == Kind::Points ? points.data() : nullptr, GL_STATIC_DRAW);
+    const bool filled = glGetError() == GL_NO_ERROR && (kind == Kind::Points || FillTriangles(mesh));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (!filled) {
         glDeleteBuffers(1, &buffer.name);
         buffer.name = 0;
         buffers[key] = buffer;
         return nullptr;
     }
-    if (kind == Kind::Points) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(points.size() * sizeof(PackedVertex)), points.data());
-    } else {
-        constexpr size_t kStagingFacets = 1 << 14;
-        std::vector<PackedVertex> staging;
-        staging.reserve(3 * kStagingFacets);
-        size_t offset = 0;
-        for (size_t first = 0; first < mesh.FacetCount(); first += kStagingFacets) {
-            staging.clear();
-            const size_t last = std::min(mesh.FacetCount(), first + kStagingFacets);
-            for (size_t i = first; i < last; ++i) {
-                const OvTriangle3d t = mesh.Triangle(i);
-                const OvPoint3d n = TriangleNormal(t);
-                for (const OvPoint3d& p : t.p)
-                    staging.push_back(Pack(p, n));
-            }
-            const size_t bytes = staging.size() * sizeof(PackedVertex);
-            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), staging.data());
-            offset += bytes;
-        }
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     return &(buffers[key] = buffer);
+}
+
+bool OvBufferedGeometry::FillTriangles(const IOvMesh3d& mesh)
+{
+    // Written in place, by as many threads as the mesh is worth.
+    if (auto* mapped = static_cast<PackedVertex*>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY))) {
+        PackAllFacets(mesh, mapped);
+        // False when the store was lost while mapped: it is written once more below.
+        if (glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE)
+            return true;
+    }
+    while (glGetError() != GL_NO_ERROR) {}
+    // A store that cannot be mapped takes the facets through a small staging block.
+    constexpr size_t kStagingFacets = 1 << 14;
+    std::vector<PackedVertex> staging(3 * kStagingFacets);
+    for (size_t first = 0; first < mesh.FacetCount(); first += kStagingFacets) {
+        const size_t last = std::min(mesh.FacetCount(), first + kStagingFacets);
+        PackFacets(mesh, first, last, staging.data());
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(3 * first * sizeof(PackedVertex)),
+                        GLsizeiptr(3 * (last - first) * sizeof(PackedVertex)), staging.data());
+    }
+    return glGetError() == GL_NO_ERROR;
 }
 
 void OvBufferedGeometry::Draw(const Buffer& buffer, GLenum primitive)
@@ -153,13 +226,54 @@ void OvBufferedGeometry::Draw(const Buffer& buffer, GLenum primitive)
     glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(PackedVertex), nullptr);
-    glNormalPointer(GL_BYTE, sizeof(PackedVertex), reinterpret_cast<const void*>(offsetof(PackedVertex, n)));
+    PointArraysAt(0);
     // Draw calls take an int count: very large buffers go in whole-primitive runs.
     const size_t perPrimitive = primitive == GL_TRIANGLES ? 3 : 1;
     const size_t maxRun = size_t(INT_MAX) / perPrimitive * perPrimitive;
     for (size_t first = 0; first < buffer.vertexCount; first += maxRun)
         glDrawArrays(primitive, GLint(first), GLsizei(std::min(maxRun, buffer.vertexCount - first)));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+}
+
+// Every facet's edges 0-1, 1-2 and 2-0 as lines, facet by facet: what an
+// outline draws. One small pattern of 16-bit indices serves every run of
+// facets; the arrays are pointed at each run's first vertex in turn.
+void OvBufferedGeometry::DrawEdges(const Buffer& buffer)
+{
+    if (edgePattern == 0) {
+        std::vector<GLushort> pattern;
+        pattern.reserve(6 * kEdgeRunFacets);
+        for (size_t facet = 0; facet < kEdgeRunFacets; ++facet)
+            for (size_t corner = 0; corner < 3; ++corner) {
+                pattern.push_back(GLushort(3 * facet + corner));
+                pattern.push_back(GLushort(3 * facet + (corner + 1) % 3));
+            }
+        while (glGetError() != GL_NO_ERROR) {}
+        glGenBuffers(1, &edgePattern);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, edgePattern);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pattern.size() * sizeof(GLushort)), pattern.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        if (glGetError() != GL_NO_ERROR) {
+            glDeleteBuffers(1, &edgePattern);
+            edgePattern = 0;
+            // The outlines then come from the triangles themselves.
+            Draw(buffer, GL_TRIANGLES);
+            return;
+        }
+    }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, edgePattern);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    const size_t facets = buffer.vertexCount / 3;
+    for (size_t first = 0; first < facets; first += kEdgeRunFacets) {
+        PointArraysAt(3 * first);
+        glDrawElements(GL_LINES, GLsizei(6 * std::min(kEdgeRunFacets, facets - first)), GL_UNSIGNED_SHORT, nullptr);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPopClientAttrib();
 }

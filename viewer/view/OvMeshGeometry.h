@@ -34,6 +34,12 @@ public:
 // buffer of positions and byte normals (16 bytes a vertex) per mesh and kind.
 // Meshes are known by address, so Clear must follow every change of the model.
 // Needs a current context with buffer objects for every call, Clear included.
+//
+// Triangles drawn as outlines (polygon mode GL_LINE on both sides) without
+// culling and without line offset are drawn as the lines those outlines are,
+// each facet's three edges in facet order, from the same buffer: the pixels
+// are the same, and Mesa's software renderer draws the lines in about two
+// thirds of the time it takes to break the polygons into their outlines.
 class OvBufferedGeometry : public IOvMeshGeometry
 {
 public:
@@ -47,6 +53,10 @@ public:
 
     void DrawTriangles(const IOvMesh3d& mesh) override;
     void DrawPoints(const IOvMesh3d& mesh) override;
+    // Whether outlines are drawn as lines (the default) or as the triangles
+    // themselves, which the driver breaks into their outlines: the pixels are
+    // the same either way.
+    void DrawOutlinesAsLines(bool asLines) { outlinesAsLines = asLines; }
     // Builds the triangle buffer of mesh now rather than at its first draw.
     void PrepareTriangles(const IOvMesh3d& mesh) { Find(mesh, Kind::Triangles); }
     // Deletes every buffer.
@@ -72,8 +82,22 @@ private:
 
     const OvBufferedGeometry* fallback;
     std::map<std::pair<const IOvMesh3d*, Kind>, Buffer> buffers;
+    // The element buffer of the edges of a run of facets (0 until first needed).
+    GLuint edgePattern = 0;
+    bool outlinesAsLines = true;
     size_t builds = 0;
 
     const Buffer* Find(const IOvMesh3d& mesh, Kind kind);
+    // Fills the triangle buffer bound to GL_ARRAY_BUFFER (three vertices a
+    // facet); false when it could not be written.
+    static bool FillTriangles(const IOvMesh3d& mesh);
     static void Draw(const Buffer& buffer, GLenum primitive);
+    void DrawEdges(const Buffer& buffer);
 };
+
+// True when the current state draws triangles as outlines that lines drawn
+// along their edges reproduce exactly: polygon mode GL_LINE on both sides, no
+// face culling (a culled facet draws no outline), no line offset (which moves
+// outlines but not lines), no line stipple (restarted per outline, not per
+// line) and no two-sided lighting (back faces' outlines take the back colour).
+bool OutlinesAreLines();

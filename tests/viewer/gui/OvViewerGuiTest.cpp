@@ -4,15 +4,20 @@
 // answered through a modal-dialog hook.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <gtk/gtk.h>
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -809,14 +814,79 @@ struct WatchingFiler : FakeFiler
 
 TEST_F(ViewerGuiTest, AFileOnTheCommandLineIsReadInTheShownWindowUnderTheWaitCursor)
 {
+    // A tool's file is read when it is opened, on the UI thread (its progress
+    // dialog needs it); every other file is read ahead (the next test).
     auto& watching = static_cast<WatchingFiler&>(*filers->owned.emplace_back(
         std::make_unique<WatchingFiler>("Watched", std::vector<std::string> {"wat"}, true, false, true)));
+    watching.cancellable = true;
     watching.groupNames = {"g"};
     ASSERT_TRUE(Start({Existing("big.wat")}));
     EXPECT_TRUE(watching.shownOnScreen);
     EXPECT_GT(watching.framesPainted, 0u);
     EXPECT_TRUE(watching.busy);
     EXPECT_EQ(Frame().GetTitle(), "big.wat - Velmora");
+    EXPECT_EQ(TreeTexts(), (Strings {"big", "g"}));
+}
+
+// Notes the view's first paint, on the UI thread, for a reader on another.
+class ViewPaintWatch : public wxEventFilter
+{
+public:
+    ViewPaintWatch() { wxEvtHandler::AddFilter(this); }
+    ~ViewPaintWatch() override { wxEvtHandler::RemoveFilter(this); }
+    ViewPaintWatch(const ViewPaintWatch&) = delete;
+    ViewPaintWatch& operator=(const ViewPaintWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT && dynamic_cast<CVelmoraView*>(event.GetEventObject())) {
+            std::lock_guard<std::mutex> lock(mutex);
+            painted = true;
+            changed.notify_all();
+        }
+        return Event_Skip;
+    }
+    // Waits until the view has painted, a minute at the most.
+    bool WaitForPaint()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::minutes(1), [this] { return painted; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool painted = false;
+};
+
+// A filer whose read lasts until the window's view has painted.
+struct WaitingFiler : FakeFiler
+{
+    WaitingFiler(ViewPaintWatch& paintWatch, const std::string& text, std::vector<std::string> exts)
+        : FakeFiler(text, std::move(exts), true, false, true), watch(paintWatch)
+    {}
+    ViewPaintWatch& watch;
+    bool paintedDuringRead = false;
+    bool ReadGroups(const std::string& path, OvMeshModel& model) override
+    {
+        paintedDuringRead = watch.WaitForPaint();
+        return FakeFiler::ReadGroups(path, model);
+    }
+};
+
+TEST_F(ViewerGuiTest, AFileOnTheCommandLineIsReadWhileTheWindowComesUp)
+{
+    ViewPaintWatch watch;
+    auto& waiting = static_cast<WaitingFiler&>(
+        *filers->owned.emplace_back(std::make_unique<WaitingFiler>(watch, "Waited", std::vector<std::string> {"wai"})));
+    waiting.groupNames = {"g"};
+    ASSERT_TRUE(Start({Existing("big.wai")}));
+    // The read ran on a thread of its own and was still running when the
+    // window was shown and painted; the document then took its model.
+    ASSERT_EQ(waiting.readThreads.size(), 1u);
+    EXPECT_NE(waiting.readThreads[0], std::this_thread::get_id());
+    EXPECT_TRUE(waiting.paintedDuringRead);
+    EXPECT_EQ(Frame().GetTitle(), "big.wai - Velmora");
     EXPECT_EQ(TreeTexts(), (Strings {"big", "g"}));
 }
 
