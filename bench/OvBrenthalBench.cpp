@@ -4,7 +4,8 @@
 // that process), then the ways of turning a mesh into shells in this process,
 // timed one by one: the sewing of the whole group (the road before shells were
 // kept apart), sewing each shell on its own, and building each shell on the
-// welded edges (the road Brenthal takes). Sizes in triangles may be given as
+// welded edges (the road Brenthal takes). Beside OBJ -> STEP, the library
+// floor: OpenCASCADE alone writing the same torus (ov_step_floor). Sizes in triangles may be given as
 // arguments (default 1000 10000 50000 100000); "--base PROGRAM" runs a second
 // Brenthal (a build of an earlier commit) on the same files, side by side.
 #include "OvBenchTorus.h"
@@ -48,19 +49,20 @@ template <typename Fn> double CpuSeconds(Fn&& fn)
     return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
-// Runs a Brenthal program on one conversion; its wall time and peak resident set.
-ProcessFigures RunBrenthal(const std::string& program, const std::string& input, const std::string& output)
+// Runs a program with its arguments; its wall time, CPU time and peak resident set.
+ProcessFigures RunProcess(const std::vector<std::string>& arguments)
 {
-    if (program.empty())
+    if (arguments.empty() || arguments.front().empty())
         return {};
-    const std::string in = "/ovi:" + input, out = "/ovo:" + output, mode = "/ovx:xyz";
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
-                    const_cast<char*>(mode.c_str()), nullptr};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     ProcessFigures figures;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        execv(argv[0], argv);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
@@ -72,6 +74,23 @@ ProcessFigures RunBrenthal(const std::string& program, const std::string& input,
         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     figures.peakMegabytes = usage.ru_maxrss / 1024.0;
     return figures;
+}
+
+// Runs a Brenthal program on one conversion.
+ProcessFigures RunBrenthal(const std::string& program, const std::string& input, const std::string& output)
+{
+    return RunProcess({program, "/ovi:" + input, "/ovo:" + output, "/ovx:xyz"});
+}
+
+// Peak kilobytes per triangle, or a dash.
+std::string PerTriangle(const ProcessFigures& f, size_t triangles)
+{
+    char text[32];
+    if (f.peakMegabytes < 0.0)
+        std::snprintf(text, sizeof text, "%6s", "-");
+    else
+        std::snprintf(text, sizeof text, "%6.2f", f.peakMegabytes * 1024.0 / static_cast<double>(triangles));
+    return text;
 }
 
 // A torus grid of the given number of triangles (two per cell) when the count
@@ -124,11 +143,13 @@ int main(int argc, char** argv)
         sizes = {1000, 10000, 50000, 100000};
 
     const std::string folder = GetTempFolder();
-    std::printf("Process runs: wall s / CPU s (peak MB); ratio = base CPU / this CPU. "
-                "Mesh to shells in this process: CPU s.\n");
-    std::printf("%9s | %-25s | %-25s | %6s | %6s | %-25s | %-25s | %6s | %-31s\n", "triangles", "OBJ->STEP",
-                "OBJ->STEP base", "ratio", "us/tri", "STEP->OBJ", "STEP->OBJ base", "ratio",
-                "sew group, sew shells, welded");
+    std::printf("Process runs: wall s / CPU s (peak MB); ratio = base CPU / this CPU; KB/tri = peak KB per "
+                "triangle of OBJ->STEP (ours, base). Library floor: ov_step_floor, OpenCASCADE alone writing the "
+                "same torus as one shell (plain, and letting go of the shape map and shell before writing as "
+                "Brenthal does): peak MB, KB/tri. Mesh to shells in this process: CPU s.\n");
+    std::printf("%9s | %-25s | %-25s | %6s | %6s | %-13s | %-27s | %-25s | %-25s | %6s | %-31s\n", "triangles",
+                "OBJ->STEP", "OBJ->STEP base", "ratio", "us/tri", "KB/tri", "library floor", "STEP->OBJ",
+                "STEP->OBJ base", "ratio", "sew group, sew shells, welded");
     for (const size_t wanted : sizes) {
         size_t rings = 0, segments = 0;
         TorusGrid(wanted, rings, segments);
@@ -146,6 +167,11 @@ int main(int argc, char** argv)
 
         const ProcessFigures toStep = RunBrenthal(OV_BENCH_BRENTHAL, obj, step);
         const ProcessFigures toStepBase = RunBrenthal(base, obj, baseStep);
+        const std::string floorStep = folder + "floor.step";
+        const ProcessFigures floorPlain =
+            RunProcess({OV_BENCH_STEP_FLOOR, std::to_string(rings), std::to_string(segments), floorStep});
+        const ProcessFigures floorReleased =
+            RunProcess({OV_BENCH_STEP_FLOOR, std::to_string(rings), std::to_string(segments), floorStep, "--release"});
         // Both read the same file.
         const ProcessFigures toObj = RunBrenthal(OV_BENCH_BRENTHAL, step, back);
         const ProcessFigures toObjBase = RunBrenthal(base, step, baseBack);
@@ -162,10 +188,12 @@ int main(int argc, char** argv)
         });
         const double welded = CpuSeconds([&] { MeshToShells(group); });
 
-        std::printf("%9zu | %s | %s | %s | %6.0f | %s | %s | %s | %9.2f, %9.2f, %9.2f\n", triangles,
-                    Figures(toStep).c_str(), Figures(toStepBase).c_str(),
+        std::printf("%9zu | %s | %s | %s | %6.0f | %s %s | %5.0f %5.0f %s %s | %s | %s | %s | %9.2f, %9.2f, %9.2f\n",
+                    triangles, Figures(toStep).c_str(), Figures(toStepBase).c_str(),
                     Ratio(toStepBase.cpuSeconds, toStep.cpuSeconds).c_str(), toStep.cpuSeconds * 1e6 / triangles,
-                    Figures(toObj).c_str(), Figures(toObjBase).c_str(),
+                    PerTriangle(toStep, triangles).c_str(), PerTriangle(toStepBase, triangles).c_str(),
+                    floorPlain.peakMegabytes, floorReleased.peakMegabytes, PerTriangle(floorPlain, triangles).c_str(),
+                    PerTriangle(floorReleased, triangles).c_str(), Figures(toObj).c_str(), Figures(toObjBase).c_str(),
                     Ratio(toObjBase.cpuSeconds, toObj.cpuSeconds).c_str(), sewGroup, sewShells, welded);
         std::fflush(stdout);
     }

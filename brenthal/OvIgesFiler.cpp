@@ -12,6 +12,10 @@
 #include <IGESData_IGESModel.hxx>
 #include <Interface_Static.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TopoDS_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
@@ -39,6 +43,19 @@ std::string CutBetweenCharacters(const std::string& name, size_t width)
     while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
         --end;
     return name.substr(0, end);
+}
+
+// A face on its own goes out in a shell of one face: a root face in a file
+// is read as one of the surfaces of an unnamed part, a root shell as a part.
+TopoDS_Shape ShellOfBareFace(const TopoDS_Shape& shape)
+{
+    if (shape.ShapeType() != TopAbs_FACE)
+        return shape;
+    TopoDS_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    builder.Add(shell, shape);
+    return shell;
 }
 
 } // namespace
@@ -86,6 +103,14 @@ bool OvIgesFiler::Read(const std::string& path, OvShapeList& list)
     // root's shape.
     const Handle(XSControl_TransferReader) transfer = reader.WS()->TransferReader();
     const std::string title = GetPathTitle(path);
+    // Roots that are faces are the surfaces of one part, whatever labels the
+    // exporter numbered them with.
+    TopoDS_Builder builder;
+    TopoDS_Compound faces;
+    builder.MakeCompound(faces);
+    size_t faceCount = 0;
+    std::string facesName;
+    bool facesShareAName = true;
     for (Standard_Integer i = 1; i <= reader.NbRootsForTransfer(); ++i) {
         const Handle(Standard_Transient) entity = reader.RootForTransfer(i);
         if (entity.IsNull())
@@ -99,8 +124,22 @@ bool OvIgesFiler::Read(const std::string& path, OvShapeList& list)
             const Handle(TCollection_HAsciiString) value = igesEntity->NameValue();
             name = value.IsNull() ? std::string() : WithoutPadding(EightBitToUtf8(value->ToCString()));
         }
-        list.Add(shape, name);
+        if (shape.ShapeType() != TopAbs_FACE) {
+            list.Add(shape, name);
+            continue;
+        }
+        builder.Add(faces, shape);
+        if (faceCount++ == 0)
+            facesName = name;
+        else if (name != facesName)
+            facesShareAName = false;
     }
+    // The part's name is the one its faces share; faces of different names
+    // (each its own label) leave the part unnamed: the file title.
+    if (faceCount == 1)
+        list.Add(TopoDS_Iterator(faces).Value(), facesName);
+    else if (faceCount > 1)
+        list.Add(faces, facesShareAName ? facesName : title);
     return list.Count() > 0;
 }
 
@@ -117,7 +156,7 @@ bool OvIgesFiler::Write(const std::string& path, OvShapeList& list)
     const std::vector<std::string> labels = UniqueIgesLabels(list.names);
     for (size_t i = 0; i < list.Count(); ++i) {
         const Standard_Integer before = model->NbEntities();
-        writer.AddShape(list.ShapeAt(i));
+        writer.AddShape(ShellOfBareFace(list.ShapeAt(i)));
         const Standard_Integer after = model->NbEntities();
         const Handle(TCollection_HAsciiString) label = new TCollection_HAsciiString(labels[i].c_str());
         for (Standard_Integer e = before + 1; e <= after; ++e) {

@@ -11,10 +11,13 @@ class OvIgesFiler : public OvSolidsFiler
 {
 public:
     // Every transferred root becomes one shape, named after its entity's own
-    // name, else the file title.
+    // name, else the file title; an entity inside a root adds nothing. Roots
+    // that are faces make one shape together (a surface model's part), named
+    // after the name they all share, else the file title.
     bool Read(const std::string& path, OvShapeList& list) override;
     // Shapes are written as B-rep solids and shells, each labelled with its
-    // name (UniqueIgesLabels).
+    // name (UniqueIgesLabels); a shape that is one face goes out as a shell of
+    // that face, so that it is read back as a part of its own.
     bool Write(const std::string& path, OvShapeList& list) override;
 };
 

@@ -13,6 +13,7 @@ public:
     virtual ~OvSolidsFiler() = default;
     // True when the list holds at least one shape afterwards.
     virtual bool Read(const std::string& path, OvShapeList& list) = 0;
-    // True when the library reports the file written.
+    // True when the library reports the file written. A writer may let go of
+    // the list's shapes once it no longer needs them (STEP does).
     virtual bool Write(const std::string& path, OvShapeList& list) = 0;
 };

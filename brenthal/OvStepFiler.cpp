@@ -22,8 +22,10 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TransferBRep.hxx>
+#include <Transfer_FinderProcess.hxx>
 #include <Transfer_TransientProcess.hxx>
 #include <XSControl_TransferReader.hxx>
+#include <XSControl_TransferWriter.hxx>
 #include <XSControl_WorkSession.hxx>
 
 #include <optional>
@@ -144,5 +146,10 @@ bool OvStepFiler::Write(const std::string& path, OvShapeList& list)
                 representation->SetName(label);
         }
     }
+    // The model alone is written: the transfer's map from every shape to its
+    // entities, and the shapes themselves, are let go before the writer builds
+    // the file's text, which takes their memory.
+    writer.WS()->TransferWriter()->FinderProcess()->Clear();
+    list = OvShapeList();
     return writer.Write(path.c_str()) == IFSelect_RetDone;
 }

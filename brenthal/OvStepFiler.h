@@ -14,6 +14,8 @@ public:
     // that transfers to that same shape; the file title when there is none.
     bool Read(const std::string& path, OvShapeList& list) override;
     // Every shape is transferred as it is; a shape whose transfer fails is left
-    // out and the others are written.
+    // out and the others are written. The file is written from the transferred
+    // model alone: the list is emptied before the text is made, so that the
+    // shapes' memory serves the text (the list is not used after the write).
     bool Write(const std::string& path, OvShapeList& list) override;
 };

@@ -8,12 +8,22 @@
 #include "OvTestFolder.h"
 #include "OvTestMeshes.h"
 
+#include <BRepBndLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <IGESControl_Reader.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -412,6 +422,40 @@ TEST_F(OvRealSolidsTest, TrianglesKeepTheirFacesOrientation)
             }
         }
     }
+}
+
+// FreeCAD's SOT-23 package model is an IGES surface model: its 73 roots are the
+// part's trimmed surfaces, each labelled by the exporter ("SOT23000" to
+// "SOT23072"). It is one part, named after the file, meshed as OpenCASCADE
+// meshes the whole part at 0.1 % of its size.
+TEST_F(OvRealSolidsTest, IgesSurfaceModelIsOnePart)
+{
+    const std::string part = "/usr/share/freecad/Mod/Idf/Idflibs/SOT23.igs";
+    ASSERT_TRUE(FileExists(part)) << "freecad-common is not installed (scripts/setup.sh installs it)";
+    const std::string mesh = work / "sot23.obj";
+    ASSERT_EQ(Convert(part, mesh).exitCode, 0);
+    const auto groups = ReadGroups(mesh);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups.begin()->first, "sot23");
+
+    IGESControl_Reader reader;
+    ASSERT_EQ(reader.ReadFile(part.c_str()), IFSelect_RetDone);
+    reader.TransferRoots();
+    const TopoDS_Shape whole = reader.OneShape();
+    Bnd_Box box;
+    BRepBndLib::Add(whole, box);
+    const gp_XYZ size = box.CornerMax().XYZ() - box.CornerMin().XYZ();
+    const BRepMesh_IncrementalMesh meshing(whole, 0.001 * std::max({size.X(), size.Y(), size.Z()}), Standard_False,
+                                           0.5);
+    size_t triangles = 0;
+    for (TopExp_Explorer face(whole, TopAbs_FACE); face.More(); face.Next()) {
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) faceMesh = BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
+        triangles += faceMesh.IsNull() ? 0 : faceMesh->NbTriangles();
+    }
+    ASSERT_GT(triangles, 0u);
+    // Sewing the surfaces first moves a few triangles.
+    EXPECT_NEAR(static_cast<double>(groups.begin()->second.first), static_cast<double>(triangles), 0.05 * triangles);
 }
 
 // A motor of touching solids: through STEP and IGES every shell keeps its

@@ -9,6 +9,12 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Writer.hxx>
+#include <IGESData_IGESEntity.hxx>
+#include <IGESData_IGESModel.hxx>
+#include <TCollection_HAsciiString.hxx>
+#include <TopExp_Explorer.hxx>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +174,69 @@ TEST(OvIgesFiler, LabelsAreCutToTheFieldWidth)
     ASSERT_TRUE(OvIgesFiler().Read(path, read));
     ASSERT_EQ(read.Count(), 1u);
     EXPECT_EQ(read.NameAt(0), "a_very_l");
+}
+
+// A surface model from another exporter: the faces themselves are the file's
+// roots, each with a label of its own, or all with the part's name.
+TEST(OvIgesFiler, RootFacesAreOnePart)
+{
+    const TopoDS_Shape box = Box(0.0, 1.0);
+    const struct
+    {
+        bool numbered;
+        const char* name;
+    } cases[] = {{true, "surfaces"}, {false, "lid"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvTestFolder folder;
+        const std::string path = folder / "surfaces.igs";
+        IGESControl_Controller::Init();
+        IGESControl_Writer writer("MM", 0); // trimmed surfaces, one root per face
+        const Handle(IGESData_IGESModel) model = writer.Model();
+        int face = 0;
+        for (TopExp_Explorer explorer(box, TopAbs_FACE); explorer.More(); explorer.Next(), ++face) {
+            const Standard_Integer before = model->NbEntities();
+            writer.AddShape(explorer.Current());
+            const std::string label = c.numbered ? "BOX00" + std::to_string(face) : "lid";
+            // Only the root, the first entity added for the face, gets the
+            // label, as such exporters do.
+            ASSERT_GT(model->NbEntities(), before);
+            const auto root = Handle(IGESData_IGESEntity)::DownCast(model->Value(before + 1));
+            ASSERT_FALSE(root.IsNull());
+            ASSERT_EQ(root->TypeNumber(), 144);
+            root->SetLabel(new TCollection_HAsciiString(label.c_str()), -1);
+        }
+        writer.ComputeModel();
+        ASSERT_TRUE(writer.Write(path.c_str()));
+
+        OvShapeList read;
+        ASSERT_TRUE(OvIgesFiler().Read(path, read));
+        ASSERT_EQ(read.Count(), 1u);
+        EXPECT_EQ(read.NameAt(0), c.name);
+        EXPECT_EQ(CountOf(read.ShapeAt(0), TopAbs_FACE), 6);
+    }
+}
+
+// Groups of one face each (a single triangle) go out as shells, so they come
+// back as parts under their own names.
+TEST(OvIgesFiler, SingleFaceShapesKeepTheirNames)
+{
+    OvTestFolder folder;
+    const TopoDS_Shape box = Box(0.0, 1.0);
+    OvShapeList list;
+    TopExp_Explorer explorer(box, TopAbs_FACE);
+    list.Add(explorer.Current(), "first");
+    explorer.Next();
+    list.Add(explorer.Current(), "second");
+    const std::string path = folder / "faces.igs";
+    ASSERT_TRUE(OvIgesFiler().Write(path, list));
+    OvShapeList read;
+    ASSERT_TRUE(OvIgesFiler().Read(path, read));
+    ASSERT_EQ(read.Count(), 2u);
+    EXPECT_EQ(read.NameAt(0), "first");
+    EXPECT_EQ(read.NameAt(1), "second");
+    EXPECT_EQ(CountOf(read.ShapeAt(0), TopAbs_FACE), 1);
+    EXPECT_EQ(CountOf(read.ShapeAt(1), TopAbs_FACE), 1);
 }
 
 TEST(OvIgesFiler, CutLabelsAreUniqueWithinTheFile)
