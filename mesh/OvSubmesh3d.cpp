@@ -5,23 +5,49 @@
 
 #include "OvMesh3d.h"
 
+OvSubmesh3d::OvSubmesh3d(const OvSubmesh3d& other)
+    : parent(other.parent),
+      localFacets(other.localFacets),
+      localToParentVertex(other.localToParentVertex),
+      parentFacets(other.parentFacets),
+      lookups(other.lookups ? std::make_unique<Lookups>(*other.lookups) : nullptr)
+{}
+
 OvSubmesh3d& OvSubmesh3d::operator=(const OvSubmesh3d& other)
 {
     if (this != &other) {
         parent = other.parent;
         localFacets = other.localFacets;
         localToParentVertex = other.localToParentVertex;
-        parentToLocalVertex = other.parentToLocalVertex;
         parentFacets = other.parentFacets;
-        box = other.box;
+        lookups = other.lookups ? std::make_unique<Lookups>(*other.lookups) : nullptr;
     }
     return *this;
+}
+
+OvSubmesh3d::Lookups& OvSubmesh3d::MadeLookups() const
+{
+    if (!lookups)
+        lookups = std::make_unique<Lookups>();
+    return *lookups;
+}
+
+const OvBoundingBox& OvSubmesh3d::BoundingBox() const
+{
+    std::optional<OvBoundingBox>& box = MadeLookups().box;
+    if (!box) {
+        OvBoundingBox made;
+        localToParentVertex.ForEach(0, localToParentVertex.count,
+                                    [&](OvIndex32 vertex) { made.Extend(parent->Vertex(vertex)); });
+        box = made;
+    }
+    return *box;
 }
 
 size_t OvSubmesh3d::LocalVertexOf(size_t parentVertex) const
 {
     if (localToParentVertex.count > kFewVertices)
-        return parentToLocalVertex.Find(parentVertex);
+        return lookups->parentToLocalVertex.Find(parentVertex);
     for (size_t l = 0; l < localToParentVertex.count; ++l)
         if (localToParentVertex.At(l) == parentVertex)
             return l;
@@ -36,16 +62,18 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
         const size_t p = f.v[k];
         size_t l = LocalVertexOf(p);
         if (l == OvIndexMap::kNone) {
-            box.Extend(parent->Vertex(p));
+            if (lookups && lookups->box)
+                lookups->box->Extend(parent->Vertex(p));
             l = localToParentVertex.count;
             localToParentVertex.PushBack(static_cast<OvIndex32>(p));
             if (l == kFewVertices) {
                 // Past the few: from now on the table answers.
+                OvIndexMap& table = MadeLookups().parentToLocalVertex;
                 for (size_t earlier = 0; earlier < l; ++earlier)
-                    parentToLocalVertex.Insert(localToParentVertex.At(earlier), earlier);
+                    table.Insert(localToParentVertex.At(earlier), earlier);
             }
             if (l >= kFewVertices)
-                parentToLocalVertex.Insert(p, l);
+                lookups->parentToLocalVertex.Insert(p, l);
         }
         local.v[k] = static_cast<OvIndex32>(l);
     }
@@ -72,7 +100,8 @@ void OvSubmesh3d::Renumber(const OvMeshRenumbering& renumbering)
         if (keepTable)
             renumbered.Insert(vertex, local);
     }
-    parentToLocalVertex = std::move(renumbered);
+    if (lookups)
+        lookups->parentToLocalVertex = std::move(renumbered);
     for (size_t j = 0; j < parentFacets.count; ++j) {
         OvIndex32& facet = parentFacets.At(j);
         facet = ToIndex32(renumbering.facets[facet]);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include "IOvMesh3d.h"
 #include "OvChunkedArray.h"
 #include "OvIndexMap.h"
@@ -17,15 +20,10 @@ public:
     IOvMesh3d* parent;
     OvChunkedArray<OvFacet> localFacets;
     OvChunkedArray<OvIndex32> localToParentVertex;
-    // The inverse of localToParentVertex, kept only once the submesh has more than
-    // kFewVertices vertices: a small group (most groups of many files) looks
-    // through its few vertices instead and costs no table. Ask LocalVertexOf.
-    OvIndexMap parentToLocalVertex;
     OvChunkedArray<OvIndex32> parentFacets;
-    OvBoundingBox box;
 
     explicit OvSubmesh3d(IOvMesh3d* parentMesh) : parent(parentMesh) {}
-    OvSubmesh3d(const OvSubmesh3d&) = default;
+    OvSubmesh3d(const OvSubmesh3d& other);
     OvSubmesh3d& operator=(const OvSubmesh3d& other);
 
     size_t FacetCount() const override { return localFacets.count; }
@@ -34,7 +32,7 @@ public:
     size_t VertexCount() const override { return localToParentVertex.count; }
     const OvPoint3d& Vertex(size_t i) const override { return parent->Vertex(localToParentVertex.At(i)); }
     OvPoint3d& Vertex(size_t i) override { return parent->Vertex(localToParentVertex.At(i)); }
-    const OvBoundingBox& BoundingBox() const override { return box; }
+    const OvBoundingBox& BoundingBox() const override;
 
     // The local number of a parent vertex, or OvIndexMap::kNone when the submesh does not use it.
     size_t LocalVertexOf(size_t parentVertex) const;
@@ -49,4 +47,19 @@ public:
     void Renumber(const OvMeshRenumbering& renumbering);
 
     static constexpr size_t kFewVertices = 8;
+
+private:
+    // What only some submeshes need, made on first need (a small group of a file
+    // with many groups needs neither): the inverse of localToParentVertex, kept
+    // once the submesh has more than kFewVertices vertices (up to then
+    // LocalVertexOf looks through them), and the box of the parent points of the
+    // local vertices, made when first asked for and kept up to date from then on.
+    struct Lookups
+    {
+        OvIndexMap parentToLocalVertex;
+        std::optional<OvBoundingBox> box;
+    };
+    mutable std::unique_ptr<Lookups> lookups;
+
+    Lookups& MadeLookups() const;
 };

@@ -72,3 +72,38 @@ TEST(OvIndexMap, AlternatingFarAndNearKeysStayFound)
 }
 
 } // namespace
+
+namespace {
+
+// An unused map holds nothing; a copy is a map of its own; a moved-from map is
+// empty and usable again.
+TEST(OvIndexMap, CopiesAreIndependentAndMovesLeaveAnEmptyMap)
+{
+    OvIndexMap unused;
+    EXPECT_EQ(unused.Size(), 0u);
+    EXPECT_EQ(unused.Find(0), OvIndexMap::kNone);
+    OvIndexMap copyOfUnused = unused;
+    copyOfUnused.Insert(0, 4);
+    EXPECT_EQ(copyOfUnused.Find(0), 4u);
+    EXPECT_EQ(unused.Find(0), OvIndexMap::kNone);
+
+    OvIndexMap map;
+    for (size_t k = 0; k < 2000; ++k)
+        map.Insert(3 * k, k); // past the array form's minimum
+    OvIndexMap copy = map;
+    copy.Insert(1, 5000);
+    EXPECT_EQ(copy.Find(1), 5000u);
+    EXPECT_EQ(map.Find(1), OvIndexMap::kNone);
+    EXPECT_EQ(map.Size(), 2000u);
+    copy = unused;
+    EXPECT_EQ(copy.Size(), 0u);
+    EXPECT_EQ(copy.Find(3), OvIndexMap::kNone);
+
+    OvIndexMap moved = std::move(map);
+    EXPECT_EQ(moved.Find(5997), 1999u);
+    EXPECT_EQ(map.Size(), 0u); // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+    map.Insert(7, 1);
+    EXPECT_EQ(map.Find(7), 1u);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -153,6 +154,37 @@ TEST(OvSubmesh3d, LocalNumberingAndParentView)
     OvSubmesh3d shell(&copy);
     shell.AddParentFacet(2);
     EXPECT_EQ(shell.Triangle(0).p[0], (OvPoint3d {5, 5, 5}));
+}
+
+// The box of a submesh is the box of its vertices whenever it is asked for:
+// first before facet 0 or 1 is added, or both, or only at the end; in a copy too.
+TEST(OvSubmesh3d, BoundingBoxCoversTheVerticesWheneverAsked)
+{
+    OvMesh3d mesh;
+    mesh.AddTriangle(kUnitTriangle); // facet 0
+    mesh.AddTriangle({{{-1, 0, 2}, {0, -3, 2}, {0, 0, 2}}}); // facet 1
+    mesh.AddTriangle({{{4, 4, -4}, {5, 4, -4}, {4, 5, -4}}}); // facet 2
+    const std::vector<std::vector<size_t>> askedBefore = {{}, {0}, {1}, {0, 1}};
+    const OvPoint3d min {-1, -3, 0}, max {1, 1, 2}; // of facets 0 and 1
+    for (const std::vector<size_t>& asked : askedBefore) {
+        SCOPED_TRACE(::testing::Message() << "asked " << asked.size() << " time(s) before the end");
+        OvSubmesh3d sub(&mesh);
+        for (size_t f = 0; f < 2; ++f) {
+            if (std::count(asked.begin(), asked.end(), f)) {
+                EXPECT_EQ(sub.BoundingBox().IsEmpty(), f == 0);
+            }
+            sub.AddParentFacet(f);
+        }
+        const OvSubmesh3d copy = sub;
+        EXPECT_EQ(sub.BoundingBox().min, min);
+        EXPECT_EQ(sub.BoundingBox().max, max);
+        EXPECT_EQ(copy.BoundingBox().min, min);
+        EXPECT_EQ(copy.BoundingBox().max, max);
+        sub.AddParentFacet(2);
+        EXPECT_EQ(sub.BoundingBox().min, (OvPoint3d {-1, -3, -4}));
+        EXPECT_EQ(sub.BoundingBox().max, (OvPoint3d {5, 5, 2}));
+        EXPECT_EQ(copy.BoundingBox().max, max);
+    }
 }
 
 } // namespace

@@ -325,8 +325,8 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
             const OvSubmesh3d& shell = *literalShells.shells[s];
             ASSERT_EQ(group.FacetCount(), shell.FacetCount());
             ASSERT_EQ(group.VertexCount(), shell.VertexCount());
-            EXPECT_EQ(group.box.min, shell.box.min);
-            EXPECT_EQ(group.box.max, shell.box.max);
+            EXPECT_EQ(group.BoundingBox().min, shell.BoundingBox().min);
+            EXPECT_EQ(group.BoundingBox().max, shell.BoundingBox().max);
             for (size_t v = 0; v < shell.VertexCount(); ++v) {
                 ASSERT_EQ(group.localToParentVertex[v], shell.localToParentVertex[v]);
                 ASSERT_EQ(group.LocalVertexOf(shell.localToParentVertex[v]), v);

@@ -1068,7 +1068,8 @@ TEST_F(RealFileGuiTest, OpensSpiderAndWorksOnItsGroups)
     EXPECT_EQ(Doc().GetSelectedGroupName(), "Kopf");
     EXPECT_EQ(Frame().Properties().ValueText("Facets"), std::to_string(head->FacetCount()));
     EXPECT_NE(Frame().Properties().ValueText("Facets"), wholeFacets);
-    EXPECT_EQ(Frame().Properties().ValueText("BBox Max.y"), wxString::FromUTF8(FormatCoordinate(head->box.max.y)));
+    EXPECT_EQ(Frame().Properties().ValueText("BBox Max.y"),
+              wxString::FromUTF8(FormatCoordinate(head->BoundingBox().max.y)));
     const size_t headFacets = head->FacetCount();
 
     // Delete asks the question and takes the group and its facets out of the
