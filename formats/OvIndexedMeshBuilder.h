@@ -6,10 +6,10 @@
 
 #include "OvChunkedArray.h"
 #include "OvMesh3d.h"
-#include "OvWeldPipeline.h"
+#include "OvBatchPipeline.h"
 
 // Builds a mesh from a format that lists points and then facets by point number
-// (OFF), on a second thread (see OvWeldPipeline) while the reader parses
+// (OFF), on a second thread (see OvBatchPipeline) while the reader parses
 // on. Points are welded in file order, in groups whose weld cells are requested
 // from memory before the first point needs its own; triangles, in file point
 // numbers the reader has checked against PointCount(), are added through the
@@ -67,5 +67,5 @@ private:
     OvChunkedArray<OvIndex32> meshVertexOf;
     Batch batch;
     size_t pointCount = 0;
-    OvWeldPipeline<Batch> pipeline; // last: its thread ends before the rest goes
+    OvBatchPipeline<Batch> pipeline; // last: its thread ends before the rest goes
 };

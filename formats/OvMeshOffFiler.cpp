@@ -16,7 +16,7 @@
 #include "OvNumericLocale.h"
 #include "OvTextBlockWriter.h"
 #include "OvTextScan.h"
-#include "OvWeldPipeline.h"
+#include "OvBatchPipeline.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     // "3 %u %u %u" lines in the C locale, formatted in place; full blocks are
     // written on a second thread while the next one is formatted, and only that
     // thread touches the file until Finish.
-    OvWeldPipeline<std::string> writing([&file](std::string& block) { file.WriteString(block); });
+    OvBatchPipeline<std::string> writing([&file](std::string& block) { file.WriteString(block); });
     OvTextBlockWriter out([&writing](std::string& block) { writing.Hand(block); });
     const size_t vertexCount = mesh.VertexCount();
     const size_t facetCount = mesh.FacetCount();

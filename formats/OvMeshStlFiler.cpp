@@ -21,7 +21,7 @@
 #include "OvRegularFile.h"
 #include "OvTextScan.h"
 #include "OvTriangleWelder.h"
-#include "OvWeldPipeline.h"
+#include "OvBatchPipeline.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
     std::vector<unsigned char> block(blockRecords * kRecordSize);
     std::vector<OvTriangle3d> triangles(blockRecords);
     OvTriangleWelder::Batch batch;
-    OvWeldPipeline<OvTriangleWelder::Batch> pipeline([&welder](OvTriangleWelder::Batch& b) { welder.Apply(b); });
+    OvBatchPipeline<OvTriangleWelder::Batch> pipeline([&welder](OvTriangleWelder::Batch& b) { welder.Apply(b); });
     uint64_t left = count;
     while (left > 0) {
         const size_t records = static_cast<size_t>(std::min<uint64_t>(left, blockRecords));
@@ -266,7 +266,7 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
     std::vector<OvTriangle3d> batch;
     batch.reserve(kAsciiBatch);
     {
-        OvWeldPipeline<std::vector<OvTriangle3d>> pipeline([&welder](std::vector<OvTriangle3d>& triangles) {
+        OvBatchPipeline<std::vector<OvTriangle3d>> pipeline([&welder](std::vector<OvTriangle3d>& triangles) {
             welder.AddTriangles(triangles.data(), triangles.size());
         });
         try {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "OvTriangleWelder.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -61,26 +60,12 @@ void OvTriangleWelder::Identify(const OvTriangle3d* triangles, size_t n, Batch& 
 void OvTriangleWelder::Apply(const Batch& batch)
 {
     // The new points in order of their numbers, as they first appeared, so that
-    // the mesh numbers its vertices as it would triangle by triangle; probed in
-    // groups so that their weld cells load in parallel.
-    constexpr size_t kGroup = 16;
-    OvMesh3d::WeldProbe probes[kGroup];
-    const std::vector<OvPoint3d>& points = batch.newPoints;
-    for (size_t first = 0; first < points.size(); first += kGroup) {
-        const size_t count = std::min(kGroup, points.size() - first);
-        for (size_t k = 0; k < count; ++k)
-            probes[k] = mesh.ProbeVertex(points[first + k]);
-        for (size_t k = 0; k < count; ++k) {
-            const size_t vertex = mesh.AddVertex(points[first + k], probes[k]);
-            vertexOfPattern.push_back(vertex == OvNoIndex ? UINT32_MAX : static_cast<uint32_t>(vertex));
-        }
-    }
-    const auto vertexOf = [this](size_t pattern) {
-        const uint32_t vertex = vertexOfPattern[pattern];
-        return vertex == UINT32_MAX ? OvNoIndex : size_t(vertex);
-    };
+    // the mesh numbers its vertices as it would triangle by triangle.
+    mesh.AddVertices(batch.newPoints.data(), batch.newPoints.size(),
+                     [this](size_t vertex) { vertexOfPattern.push_back(ToIndex32(vertex)); });
     const std::vector<size_t>& corners = batch.corners;
     for (size_t i = 0; i + 2 < corners.size(); i += 3)
         if (corners[i] != kRefused)
-            mesh.AddFacet(OvFacet::Of(vertexOf(corners[i]), vertexOf(corners[i + 1]), vertexOf(corners[i + 2])));
+            mesh.AddFacet(
+                {{vertexOfPattern[corners[i]], vertexOfPattern[corners[i + 1]], vertexOfPattern[corners[i + 2]]}});
 }

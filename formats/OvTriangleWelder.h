@@ -62,7 +62,7 @@ private:
     // an older one) and the number the next pattern gets.
     std::vector<Slot> recent;
     size_t patterns = 0;
-    // Apply's: the mesh vertex of every number (OvNoIndex as UINT32_MAX).
-    std::vector<uint32_t> vertexOfPattern;
+    // Apply's: the mesh vertex of every number (OvNoIndex32 for a refused point).
+    std::vector<OvIndex32> vertexOfPattern;
     Batch single; // AddTriangles's batch
 };

@@ -56,6 +56,21 @@ public:
     // p's weld probe. Taking it also starts loading the part of the weld index
     // where p is looked up; nothing changes in the mesh.
     WeldProbe ProbeVertex(const OvPoint3d& p) const { return weldMap.Prepare(p); }
+    // AddVertex for n points in order, handing each result to take(vertex) as
+    // it comes. The points' probes are taken a group ahead of adding them, so
+    // that their weld lookups overlap.
+    template <typename Take> void AddVertices(const OvPoint3d* points, size_t n, Take&& take)
+    {
+        constexpr size_t kGroup = 16;
+        WeldProbe probes[kGroup];
+        for (size_t first = 0; first < n; first += kGroup) {
+            const size_t group = n - first < kGroup ? n - first : kGroup;
+            for (size_t k = 0; k < group; ++k)
+                probes[k] = ProbeVertex(points[first + k]);
+            for (size_t k = 0; k < group; ++k)
+                take(AddVertex(points[first + k], probes[k]));
+        }
+    }
     // Appends f; OvNoIndex when a corner is out of range, two corners are equal
     // or the mesh already holds kMaxFacets facets.
     size_t AddFacet(const OvFacet& f);

@@ -10,36 +10,37 @@
 #include <thread>
 #include <utility>
 
-// Welds batches (of triangles, of points: any type with clear() that swaps) on a
-// second thread while the reader parses the next batch; the OFF writer hands it
-// blocks of text the same way, to be written while it formats the next. Batches reach `weld` whole and in the order they were
-// handed over; until Finish returns, only the welding thread touches what `weld`
-// changes. When no thread can be started, each batch is welded at once on the
-// caller's thread.
-template <typename Batch> class OvWeldPipeline
+// Works through batches on a second thread while the caller prepares the next
+// one: readers hand it batches of triangles or points to weld while they parse
+// on, the OFF writer blocks of text to write while it formats on. A batch is
+// any type with clear() that swaps. Batches reach `work` whole and in the order
+// they were handed over; until Finish returns, only the second thread touches
+// what `work` changes. When no thread can be started, each batch is worked
+// through at once on the caller's thread.
+template <typename Batch> class OvBatchPipeline
 {
 public:
-    using Weld = std::function<void(Batch& batch)>;
+    using Work = std::function<void(Batch& batch)>;
 
-    explicit OvWeldPipeline(Weld weldBatch) : weld(std::move(weldBatch))
+    explicit OvBatchPipeline(Work workBatch) : work(std::move(workBatch))
     {
         try {
-            worker = std::thread(&OvWeldPipeline::Run, this);
+            worker = std::thread(&OvBatchPipeline::Run, this);
         } catch (const std::system_error&) {
-            // No thread to be had: Hand welds on the caller's thread.
+            // No thread to be had: Hand works on the caller's thread.
         }
     }
-    // Waits for the welding thread without reporting its failure.
-    ~OvWeldPipeline() { Stop(); }
-    OvWeldPipeline(const OvWeldPipeline&) = delete;
-    OvWeldPipeline& operator=(const OvWeldPipeline&) = delete;
+    // Waits for the second thread without reporting its failure.
+    ~OvBatchPipeline() { Stop(); }
+    OvBatchPipeline(const OvBatchPipeline&) = delete;
+    OvBatchPipeline& operator=(const OvBatchPipeline&) = delete;
 
     // Takes the content of `batch` (which comes back empty, its storage kept
-    // for the next batch). Rethrows a failure of the welding thread.
+    // for the next batch). Rethrows a failure of the second thread.
     void Hand(Batch& batch)
     {
         if (!worker.joinable()) {
-            weld(batch);
+            work(batch);
             batch.clear();
             return;
         }
@@ -56,8 +57,8 @@ public:
         batch.clear();
     }
 
-    // Waits until every batch handed over is welded; rethrows a failure of the
-    // welding thread.
+    // Waits until every batch handed over is worked through; rethrows a failure
+    // of the second thread.
     void Finish()
     {
         Stop();
@@ -81,7 +82,7 @@ private:
             }
             changed.notify_all();
             try {
-                weld(batch);
+                work(batch);
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(mutex);
                 failure = std::current_exception();
@@ -104,7 +105,7 @@ private:
         worker.join();
     }
 
-    Weld weld;
+    Work work;
     std::mutex mutex;
     std::condition_variable changed;
     Batch pending;
