@@ -5,6 +5,30 @@
 #include <cmath>
 #include <utility>
 
+#include "OvSubmesh3d.h"
+
+OvMesh3d::~OvMesh3d()
+{
+    // A model's groups outlive its mesh by a moment; they read nothing more.
+    for (OvSubmesh3d* view : facetViews)
+        view->ForgetSharedMesh();
+}
+
+void OvMesh3d::ReleaseFacetViews()
+{
+    std::vector<OvSubmesh3d*> views;
+    views.swap(facetViews);
+    for (OvSubmesh3d* view : views)
+        view->TakeCopies();
+}
+
+void OvMesh3d::ForgetFacetView(const OvSubmesh3d* view)
+{
+    const auto found = std::find(facetViews.begin(), facetViews.end(), view);
+    if (found != facetViews.end())
+        facetViews.erase(found);
+}
+
 OvTriangle3d IOvMesh3d::Triangle(size_t i) const
 {
     const OvFacet& f = Facet(i);
@@ -64,6 +88,7 @@ OvMeshRenumbering OvMesh3d::RemoveFacets(const std::vector<bool>& doomed)
         kRemovedOnly,
         kKept,
     };
+    ReleaseFacetViews();
     const size_t facetCount = facets.count;
     const size_t vertexCount = vertices.count;
     std::vector<Use> use(vertexCount, kUnused);
@@ -123,6 +148,7 @@ void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount, size_t weldedCount
 
 void OvMesh3d::Clear()
 {
+    ReleaseFacetViews();
     vertices.Clear();
     facets.Clear();
     weldMap.Clear();
@@ -135,4 +161,10 @@ void OvMesh3d::Swap(OvMesh3d& other)
     std::swap(vertices, other.vertices);
     std::swap(facets, other.facets);
     std::swap(weldMap, other.weldMap);
+    // The submeshes reading the facets follow them to the other mesh.
+    std::swap(facetViews, other.facetViews);
+    for (OvSubmesh3d* view : facetViews)
+        view->lookups->shared = this;
+    for (OvSubmesh3d* view : other.facetViews)
+        view->lookups->shared = &other;
 }

@@ -7,22 +7,35 @@
 
 OvSubmesh3d::OvSubmesh3d(const OvSubmesh3d& other)
     : parent(other.parent),
+      lookups(other.lookups ? std::make_unique<Lookups>(*other.lookups) : nullptr),
       localFacets(other.localFacets),
       localToParentVertex(other.localToParentVertex),
-      parentFacets(other.parentFacets),
-      lookups(other.lookups ? std::make_unique<Lookups>(*other.lookups) : nullptr)
-{}
+      parentFacets(other.parentFacets)
+{
+    if (SharesParentFacets())
+        lookups->shared->facetViews.push_back(this);
+}
 
 OvSubmesh3d& OvSubmesh3d::operator=(const OvSubmesh3d& other)
 {
     if (this != &other) {
+        if (SharesParentFacets())
+            lookups->shared->ForgetFacetView(this);
         parent = other.parent;
         localFacets = other.localFacets;
         localToParentVertex = other.localToParentVertex;
         parentFacets = other.parentFacets;
         lookups = other.lookups ? std::make_unique<Lookups>(*other.lookups) : nullptr;
+        if (SharesParentFacets())
+            lookups->shared->facetViews.push_back(this);
     }
     return *this;
+}
+
+OvSubmesh3d::~OvSubmesh3d()
+{
+    if (SharesParentFacets())
+        lookups->shared->ForgetFacetView(this);
 }
 
 OvSubmesh3d::Lookups& OvSubmesh3d::MadeLookups() const
@@ -32,13 +45,24 @@ OvSubmesh3d::Lookups& OvSubmesh3d::MadeLookups() const
     return *lookups;
 }
 
+OvFacet& OvSubmesh3d::Facet(size_t i)
+{
+    if (SharesParentFacets())
+        TakeCopies();
+    return localFacets.At(i);
+}
+
 const OvBoundingBox& OvSubmesh3d::BoundingBox() const
 {
     std::optional<OvBoundingBox>& box = MadeLookups().box;
     if (!box) {
         OvBoundingBox made;
-        localToParentVertex.ForEach(0, localToParentVertex.count,
-                                    [&](OvIndex32 vertex) { made.Extend(parent->Vertex(vertex)); });
+        if (localToParentVertex.count > 0)
+            localToParentVertex.ForEach(0, localToParentVertex.count,
+                                        [&](OvIndex32 vertex) { made.Extend(parent->Vertex(vertex)); });
+        else
+            for (size_t vertex = 0; vertex < SharedVertexCount(); ++vertex)
+                made.Extend(parent->Vertex(vertex));
         box = made;
     }
     return *box;
@@ -46,6 +70,8 @@ const OvBoundingBox& OvSubmesh3d::BoundingBox() const
 
 size_t OvSubmesh3d::LocalVertexOf(size_t parentVertex) const
 {
+    if (SharesParentFacets())
+        return parentVertex < lookups->sharedVertices ? parentVertex : OvIndexMap::kNone;
     if (localToParentVertex.count > kFewVertices)
         return lookups->parentToLocalVertex.Find(parentVertex);
     for (size_t l = 0; l < localToParentVertex.count; ++l)
@@ -54,16 +80,88 @@ size_t OvSubmesh3d::LocalVertexOf(size_t parentVertex) const
     return OvIndexMap::kNone;
 }
 
+bool OvSubmesh3d::StartSharing(size_t parentFacet)
+{
+    // Only a whole mesh guards its facets for the submeshes that read them.
+    auto* mesh = dynamic_cast<OvMesh3d*>(parent);
+    if (parentFacet != 0 || mesh == nullptr)
+        return false;
+    const OvFacet& f = std::as_const(*mesh).Facet(0);
+    if (f.v[0] != 0 || f.v[1] != 1 || f.v[2] != 2)
+        return false;
+    Lookups& made = MadeLookups();
+    // Storage reserved for copies is not needed while the mesh's facets serve.
+    localFacets = {};
+    localToParentVertex = {};
+    parentFacets = {};
+    made.shared = mesh;
+    made.sharedFacets = 1;
+    made.sharedVertices = 3;
+    if (made.box)
+        for (size_t vertex = 0; vertex < 3; ++vertex)
+            made.box->Extend(mesh->Vertex(vertex));
+    mesh->facetViews.push_back(this);
+    return true;
+}
+
+void OvSubmesh3d::TakeCopies()
+{
+    Lookups& made = *lookups;
+    OvMesh3d* mesh = made.shared;
+    const size_t facetCount = made.sharedFacets;
+    const size_t vertexCount = made.sharedVertices;
+    made.shared = nullptr;
+    made.sharedFacets = 0;
+    made.sharedVertices = 0;
+    mesh->ForgetFacetView(this);
+    const OvMesh3d& source = *mesh;
+    localFacets.Reserve(facetCount);
+    parentFacets.Reserve(facetCount);
+    for (size_t i = 0; i < facetCount; ++i) {
+        localFacets.PushBack(source.Facet(i));
+        parentFacets.PushBack(static_cast<OvIndex32>(i));
+    }
+    localToParentVertex.Reserve(vertexCount);
+    for (size_t vertex = 0; vertex < vertexCount; ++vertex) {
+        localToParentVertex.PushBack(static_cast<OvIndex32>(vertex));
+        if (vertexCount > kFewVertices)
+            made.parentToLocalVertex.Insert(vertex, vertex);
+    }
+}
+
 size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
 {
-    const OvFacet& f = parent->Facet(parentFacet);
+    const IOvMesh3d& source = *parent;
+    const OvFacet& f = source.Facet(parentFacet);
+    if (SharesParentFacets()) {
+        // Still the mesh's own numbering while the facets come in the mesh's
+        // order and each corner is a vertex already used or the next one.
+        size_t vertices = lookups->sharedVertices;
+        bool same = parentFacet == lookups->sharedFacets;
+        for (int k = 0; k < 3 && same; ++k) {
+            if (f.v[k] == vertices)
+                ++vertices;
+            else
+                same = f.v[k] < vertices;
+        }
+        if (same) {
+            if (lookups->box)
+                for (size_t vertex = lookups->sharedVertices; vertex < vertices; ++vertex)
+                    lookups->box->Extend(source.Vertex(vertex));
+            lookups->sharedVertices = vertices;
+            return lookups->sharedFacets++;
+        }
+        TakeCopies();
+    } else if (localFacets.count == 0 && StartSharing(parentFacet)) {
+        return 0;
+    }
     OvFacet local;
     for (int k = 0; k < 3; ++k) {
         const size_t p = f.v[k];
         size_t l = LocalVertexOf(p);
         if (l == OvIndexMap::kNone) {
             if (lookups && lookups->box)
-                lookups->box->Extend(parent->Vertex(p));
+                lookups->box->Extend(source.Vertex(p));
             l = localToParentVertex.count;
             localToParentVertex.PushBack(static_cast<OvIndex32>(p));
             if (l == kFewVertices) {
@@ -84,14 +182,17 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
 
 void OvSubmesh3d::Reserve(size_t facetCount)
 {
+    if (SharesParentFacets())
+        return;
     localFacets.Reserve(localFacets.count + facetCount);
     parentFacets.Reserve(parentFacets.count + facetCount);
 }
 
 void OvSubmesh3d::Renumber(const OvMeshRenumbering& renumbering)
 {
-    // The table is rebuilt under the new numbers, and kept only as AddParentFacet
-    // keeps it: past the few vertices.
+    // RemoveFacets has made every submesh that read its facets take copies, so
+    // the arrays hold every number. The table is rebuilt under the new numbers,
+    // and kept only as AddParentFacet keeps it: past the few vertices.
     const bool keepTable = localToParentVertex.count > kFewVertices;
     OvIndexMap renumbered;
     for (size_t local = 0; local < localToParentVertex.count; ++local) {

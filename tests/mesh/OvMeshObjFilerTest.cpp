@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -30,7 +31,7 @@ std::vector<OvFacet> ParentFacets(const OvSubmesh3d& group)
 {
     std::vector<OvFacet> facets;
     for (size_t i = 0; i < group.FacetCount(); ++i)
-        facets.push_back(group.parent->Facet(group.parentFacets.At(i)));
+        facets.push_back(std::as_const(*group.parent).Facet(group.ParentFacet(i)));
     return facets;
 }
 
@@ -204,7 +205,7 @@ TEST_F(ObjFilerTest, GroupsFollowTheGStatements)
     EXPECT_EQ(ParentFacets(*model.GroupMesh("Wing")), (std::vector<OvFacet> {F(3, 5, 6), F(4, 5, 6)}));
     EXPECT_EQ(ParentFacets(*model.GroupMesh(longName)), (std::vector<OvFacet> {F(4, 5, 6)}));
     EXPECT_EQ(ParentFacets(*model.GroupMesh("a")), (std::vector<OvFacet> {F(4, 5, 7)}));
-    EXPECT_EQ(model.GroupMesh("b")->parentFacets.At(0), model.GroupMesh("a")->parentFacets.At(0));
+    EXPECT_EQ(model.GroupMesh("b")->ParentFacet(0), model.GroupMesh("a")->ParentFacet(0));
     EXPECT_EQ(model.GroupMesh("kept")->FacetCount(), 1u);
 
     OvMesh3d mesh;
