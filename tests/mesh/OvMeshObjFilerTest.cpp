@@ -183,6 +183,44 @@ TEST_F(ObjFilerTest, NonFiniteVerticesDropTheirTriangles)
     EXPECT_FALSE(std::isinf(mesh.BoundingBox().max.x));
 }
 
+TEST_F(ObjFilerTest, FacesNameTheVerticesTheirPointsBecame)
+{
+    // Each "v" statement's mesh vertex, whether or not every statement so far
+    // made a new vertex of its own ordinal.
+    struct Case
+    {
+        const char* name;
+        std::vector<OvPoint3d> before; // vertices the mesh holds before the read
+        std::string text;
+        std::vector<OvFacet> facets;
+    };
+    const std::string three = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const Case cases[] = {
+        {"every point new", {}, three + "f 1 2 3\nf -1 -3 -2\n", {F(0, 1, 2), F(2, 0, 1)}},
+        {"a point welded between",
+         {},
+         "v 0 0 0\nv 1 0 0\nv 1 0 0.0000001\nv 0 1 0\nf 1 2 4\nf 1 3 4\nf -4 -1 -2\nv 0 0 1\nf 1 2 5\n",
+         {F(0, 1, 2), F(0, 1, 2), F(0, 2, 1), F(0, 1, 3)}},
+        {"the first point refused",
+         {},
+         "v inf 0 0\n" + three + "f 2 3 4\nf 4 3 2\nf 1 2 3\n",
+         {F(0, 1, 2), F(2, 1, 0)}},
+        {"a mesh that holds vertices", {{5, 5, 5}, {6, 6, 6}}, three + "f 1 2 3\n", {F(2, 3, 4)}},
+        {"welded onto a vertex held before",
+         {{5, 5, 5}},
+         "v 5 5 5\n" + three + "f 1 2 3\nf 4 1 3\n",
+         {F(0, 1, 2), F(3, 0, 2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvMesh3d mesh;
+        for (const OvPoint3d& p : c.before)
+            mesh.AddVertex(p);
+        ASSERT_EQ(ReadMesh(c.text, mesh), "");
+        EXPECT_EQ(FacetsOf(mesh), c.facets);
+    }
+}
+
 TEST_F(ObjFilerTest, GroupsFollowTheGStatements)
 {
     const std::string longName(1000, 'n');
