@@ -16,10 +16,14 @@ OvMesh3d::~OvMesh3d()
 
 void OvMesh3d::ReleaseFacetViews()
 {
-    std::vector<OvSubmesh3d*> views;
-    views.swap(facetViews);
-    for (OvSubmesh3d* view : views)
-        view->TakeCopies();
+    // Each view leaves the list once it holds its copies.
+    while (!facetViews.empty())
+        facetViews.back()->TakeCopies();
+}
+
+void OvMesh3d::ReplaceFacetView(OvSubmesh3d* view, OvSubmesh3d* replacement)
+{
+    std::replace(facetViews.begin(), facetViews.end(), view, replacement);
 }
 
 void OvMesh3d::ForgetFacetView(const OvSubmesh3d* view)

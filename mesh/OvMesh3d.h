@@ -116,4 +116,5 @@ private:
     // Makes every such submesh take its copies of the facets as they stand.
     void ReleaseFacetViews();
     void ForgetFacetView(const OvSubmesh3d* view);
+    void ReplaceFacetView(OvSubmesh3d* view, OvSubmesh3d* replacement);
 };

@@ -19,15 +19,17 @@ OvSubmesh3d::OvSubmesh3d(const OvSubmesh3d& other)
 OvSubmesh3d& OvSubmesh3d::operator=(const OvSubmesh3d& other)
 {
     if (this != &other) {
+        // Copied first, so that a failed copy leaves this submesh as it was.
+        OvSubmesh3d copy(other);
         if (SharesParentFacets())
             lookups->shared->ForgetFacetView(this);
-        parent = other.parent;
-        localFacets = other.localFacets;
-        localToParentVertex = other.localToParentVertex;
-        parentFacets = other.parentFacets;
-        lookups = other.lookups ? std::make_unique<Lookups>(*other.lookups) : nullptr;
+        parent = copy.parent;
+        localFacets = std::move(copy.localFacets);
+        localToParentVertex = std::move(copy.localToParentVertex);
+        parentFacets = std::move(copy.parentFacets);
+        lookups = std::move(copy.lookups);
         if (SharesParentFacets())
-            lookups->shared->facetViews.push_back(this);
+            lookups->shared->ReplaceFacetView(&copy, this);
     }
     return *this;
 }
@@ -90,6 +92,7 @@ bool OvSubmesh3d::StartSharing(size_t parentFacet)
     if (f.v[0] != 0 || f.v[1] != 1 || f.v[2] != 2)
         return false;
     Lookups& made = MadeLookups();
+    mesh->facetViews.push_back(this);
     // Storage reserved for copies is not needed while the mesh's facets serve.
     localFacets = {};
     localToParentVertex = {};
@@ -100,7 +103,6 @@ bool OvSubmesh3d::StartSharing(size_t parentFacet)
     if (made.box)
         for (size_t vertex = 0; vertex < 3; ++vertex)
             made.box->Extend(mesh->Vertex(vertex));
-    mesh->facetViews.push_back(this);
     return true;
 }
 
@@ -108,25 +110,34 @@ void OvSubmesh3d::TakeCopies()
 {
     Lookups& made = *lookups;
     OvMesh3d* mesh = made.shared;
+    const OvMesh3d& source = *mesh;
     const size_t facetCount = made.sharedFacets;
     const size_t vertexCount = made.sharedVertices;
+    // Made aside first: when memory runs out the submesh still reads the mesh.
+    OvChunkedArray<OvFacet> facets;
+    OvChunkedArray<OvIndex32> facetNumbers;
+    OvChunkedArray<OvIndex32> vertexNumbers;
+    OvIndexMap table;
+    facets.Reserve(facetCount);
+    facetNumbers.Reserve(facetCount);
+    for (size_t i = 0; i < facetCount; ++i) {
+        facets.PushBack(source.Facet(i));
+        facetNumbers.PushBack(static_cast<OvIndex32>(i));
+    }
+    vertexNumbers.Reserve(vertexCount);
+    for (size_t vertex = 0; vertex < vertexCount; ++vertex) {
+        vertexNumbers.PushBack(static_cast<OvIndex32>(vertex));
+        if (vertexCount > kFewVertices)
+            table.Insert(vertex, vertex);
+    }
+    localFacets = std::move(facets);
+    parentFacets = std::move(facetNumbers);
+    localToParentVertex = std::move(vertexNumbers);
+    made.parentToLocalVertex = std::move(table);
     made.shared = nullptr;
     made.sharedFacets = 0;
     made.sharedVertices = 0;
     mesh->ForgetFacetView(this);
-    const OvMesh3d& source = *mesh;
-    localFacets.Reserve(facetCount);
-    parentFacets.Reserve(facetCount);
-    for (size_t i = 0; i < facetCount; ++i) {
-        localFacets.PushBack(source.Facet(i));
-        parentFacets.PushBack(static_cast<OvIndex32>(i));
-    }
-    localToParentVertex.Reserve(vertexCount);
-    for (size_t vertex = 0; vertex < vertexCount; ++vertex) {
-        localToParentVertex.PushBack(static_cast<OvIndex32>(vertex));
-        if (vertexCount > kFewVertices)
-            made.parentToLocalVertex.Insert(vertex, vertex);
-    }
 }
 
 size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
