@@ -114,16 +114,13 @@ void OvSubmesh3d::TakeCopies()
     const size_t facetCount = made.sharedFacets;
     const size_t vertexCount = made.sharedVertices;
     // Made aside first: when memory runs out the submesh still reads the mesh.
+    // The facet numbers stay implicit: local facet i is still parent facet i.
     OvChunkedArray<OvFacet> facets;
-    OvChunkedArray<OvIndex32> facetNumbers;
     OvChunkedArray<OvIndex32> vertexNumbers;
     OvIndexMap table;
     facets.Reserve(facetCount);
-    facetNumbers.Reserve(facetCount);
-    for (size_t i = 0; i < facetCount; ++i) {
+    for (size_t i = 0; i < facetCount; ++i)
         facets.PushBack(source.Facet(i));
-        facetNumbers.PushBack(static_cast<OvIndex32>(i));
-    }
     vertexNumbers.Reserve(vertexCount);
     for (size_t vertex = 0; vertex < vertexCount; ++vertex) {
         vertexNumbers.PushBack(static_cast<OvIndex32>(vertex));
@@ -131,7 +128,6 @@ void OvSubmesh3d::TakeCopies()
             table.Insert(vertex, vertex);
     }
     localFacets = std::move(facets);
-    parentFacets = std::move(facetNumbers);
     localToParentVertex = std::move(vertexNumbers);
     made.parentToLocalVertex = std::move(table);
     made.shared = nullptr;
@@ -186,9 +182,18 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
         }
         local.v[k] = static_cast<OvIndex32>(l);
     }
+    const size_t index = localFacets.count;
+    if (parentFacets.count == 0 && parentFacet != index && index > 0) {
+        // The first facet out of the parent's order: the numbers so far, 0 to
+        // index - 1, are written out.
+        parentFacets.Reserve(index + 1);
+        for (size_t earlier = 0; earlier < index; ++earlier)
+            parentFacets.PushBack(static_cast<OvIndex32>(earlier));
+    }
+    if (parentFacets.count > 0 || parentFacet != index)
+        parentFacets.PushBack(ToIndex32(parentFacet));
     localFacets.PushBack(local);
-    parentFacets.PushBack(ToIndex32(parentFacet));
-    return localFacets.count - 1;
+    return index;
 }
 
 void OvSubmesh3d::Reserve(size_t facetCount)
@@ -196,14 +201,15 @@ void OvSubmesh3d::Reserve(size_t facetCount)
     if (SharesParentFacets())
         return;
     localFacets.Reserve(localFacets.count + facetCount);
-    parentFacets.Reserve(parentFacets.count + facetCount);
+    if (parentFacets.count > 0)
+        parentFacets.Reserve(parentFacets.count + facetCount);
 }
 
 void OvSubmesh3d::Renumber(const OvMeshRenumbering& renumbering)
 {
-    // RemoveFacets has made every submesh that read its facets take copies, so
-    // the arrays hold every number. The table is rebuilt under the new numbers,
-    // and kept only as AddParentFacet keeps it: past the few vertices.
+    // RemoveFacets has made every submesh that read its facets take copies.
+    // The table is rebuilt under the new numbers, and kept only as
+    // AddParentFacet keeps it: past the few vertices.
     const bool keepTable = localToParentVertex.count > kFewVertices;
     OvIndexMap renumbered;
     for (size_t local = 0; local < localToParentVertex.count; ++local) {
@@ -214,6 +220,8 @@ void OvSubmesh3d::Renumber(const OvMeshRenumbering& renumbering)
     }
     if (lookups)
         lookups->parentToLocalVertex = std::move(renumbered);
+    // Implicit facet numbers (0 to n - 1) stay right: the renumbering keeps
+    // the order and removed none of those facets, so none before them either.
     for (size_t j = 0; j < parentFacets.count; ++j) {
         OvIndex32& facet = parentFacets.At(j);
         facet = ToIndex32(renumbering.facets[facet]);

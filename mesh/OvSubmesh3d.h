@@ -90,7 +90,10 @@ private:
     mutable std::unique_ptr<Lookups> lookups;
 
     // While facets are shared the three arrays are empty: local facet i is
-    // parent facet i, and local vertex v is parent vertex v.
+    // parent facet i, and local vertex v is parent vertex v. A submesh with
+    // facets of its own and no parent facet numbers holds the parent's facets
+    // 0 to n - 1 in that order (the numbers are written out at the first facet
+    // that breaks the order).
     OvChunkedArray<OvFacet> localFacets;
     OvChunkedArray<OvIndex32> localToParentVertex;
     OvChunkedArray<OvIndex32> parentFacets;
