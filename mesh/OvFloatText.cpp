@@ -101,8 +101,10 @@ char* AppendGeneralFloat(char* out, char* end, double value)
     }
 
     // "%.9g": the digits without trailing zeros, in fixed form for exponents
-    // from -4 to 8, else as d.dddddddde+XX.
-    char text[9];
+    // from -4 to 8, else as d.dddddddde+XX. Digits are moved in fixed-size
+    // runs that may reach past the text's end (the room holds them) and past
+    // the nine digits (zeros).
+    char text[16] = {};
     for (int at = 7; at > 0; at -= 2) {
         std::memcpy(text + at, kDigitPairs + 2 * (digits % 100), 2);
         digits /= 100;
@@ -116,30 +118,23 @@ char* AppendGeneralFloat(char* out, char* end, double value)
         *out++ = '-';
     if (exponent >= 0 && exponent < 9) {
         const int whole = exponent + 1;
-        if (significant <= whole) {
-            std::memcpy(out, text, static_cast<size_t>(whole));
+        std::memcpy(out, text, 9);
+        if (significant <= whole)
             return out + whole;
-        }
-        std::memcpy(out, text, static_cast<size_t>(whole));
-        out += whole;
-        *out++ = '.';
-        std::memcpy(out, text + whole, static_cast<size_t>(significant - whole));
-        return out + (significant - whole);
+        out[whole] = '.';
+        std::memcpy(out + whole + 1, text + whole, 8);
+        return out + significant + 1;
     }
     if (exponent < 0 && exponent >= -4) {
-        *out++ = '0';
-        *out++ = '.';
-        for (int zeros = -exponent - 1; zeros > 0; --zeros)
-            *out++ = '0';
-        std::memcpy(out, text, static_cast<size_t>(significant));
-        return out + significant;
+        std::memcpy(out, "0.000", 5);
+        const int zeros = -exponent - 1;
+        std::memcpy(out + 2 + zeros, text, 9);
+        return out + 2 + zeros + significant;
     }
-    *out++ = text[0];
-    if (significant > 1) {
-        *out++ = '.';
-        std::memcpy(out, text + 1, static_cast<size_t>(significant - 1));
-        out += significant - 1;
-    }
+    out[0] = text[0];
+    out[1] = '.';
+    std::memcpy(out + 2, text + 1, 8);
+    out += significant > 1 ? significant + 1 : 1;
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
     const int shown = exponent < 0 ? -exponent : exponent; // below 100 for every power in the table
