@@ -18,5 +18,5 @@
 // sides crowd). With more than one range, a first pass notes which vertices
 // the sides of each block of facets start from (8 bytes a block of 4096), and
 // each range skips the blocks that hold none of its sides.
-inline constexpr size_t kEdgeCountBudgetSides = size_t(1) << 21;
+inline constexpr size_t kEdgeCountBudgetSides = size_t(1) << 20;
 size_t CountMeshEdges(const IOvMesh3d& mesh, size_t budgetSides = kEdgeCountBudgetSides);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,15 +31,22 @@ public:
     {
         const size_t available = std::max<size_t>(1, std::thread::hardware_concurrency()) - 1;
         const size_t threads = std::min({kMaxFormattingThreads, available, pieceCount > 0 ? pieceCount - 1 : 0});
+        // Every block is made here, so the text's memory comes from this
+        // thread's heap whichever thread fills it.
+        for (size_t s = 0; s < std::min(kTextPiecesAhead, pieceCount); ++s)
+            slots[s].text.resize(OvTextBlockWriter::kBlockBytes);
+        formers.push_back(std::make_unique<Former>(*this));
+        Former& own = *formers.front();
         for (size_t t = 0; t < threads; ++t) {
+            formers.push_back(std::make_unique<Former>(*this));
             try {
-                workers.emplace_back(&PieceWriter::Work, this);
+                workers.emplace_back(&PieceWriter::Work, this, formers.back().get());
             } catch (const std::system_error&) {
+                formers.pop_back();
                 break; // the threads there are (or the calling one alone) do the work
             }
         }
 
-        Former own(*this);
         std::string text; // the piece being written; its storage goes to the next slot it is swapped with
         for (size_t piece = 0; piece < pieceCount; ++piece) {
             Slot& slot = slots[piece % kTextPiecesAhead];
@@ -108,10 +116,9 @@ private:
     // A formatting thread: takes the next piece while it is no more than
     // kTextPiecesAhead ahead of the writer, until every piece is taken or the
     // writing stops.
-    void Work()
+    void Work(Former* own)
     {
         try {
-            Former own(*this);
             for (;;) {
                 size_t piece = 0;
                 {
@@ -122,7 +129,7 @@ private:
                         return;
                     piece = claimed++;
                 }
-                own.Format(piece);
+                own->Format(piece);
                 {
                     const std::lock_guard<std::mutex> lock(mutex);
                     slots[piece % kTextPiecesAhead].ready = true;
@@ -160,6 +167,7 @@ private:
     size_t taken = 0; // pieces the writer has taken out of their slots
     bool stopping = false;
     std::exception_ptr failure;
+    std::vector<std::unique_ptr<Former>> formers; // the calling thread's first, then one for each thread
     std::vector<std::thread> workers;
 };
 
