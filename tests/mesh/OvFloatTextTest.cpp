@@ -78,6 +78,19 @@ TEST(AppendGeneralFloat, FloatsReadAsPrintfWritesThem)
             values.push_back(double(value));
             AddNeighbours(values, value, 2);
         }
+    // Floats whose nine-digit scaling lies within a double's rounding error of
+    // halfway between two integers without being halfway (found by comparing
+    // every float with printf): one multiplication gives exactly halfway for
+    // each of them, and the exact value lies to one side.
+    const float kNearHalfway[] = {
+        0x1.0abf08p-120f, 0x1.ef34ep-116f, 0x1.7367a8p-113f, 0x1.d04192p-110f, 0x1.cb254ep-102f, 0x1.1db7e6p-95f,
+        0x1.e7afbp-91f,   0x1.884228p-87f, 0x1.1b956ep-85f,  0x1.2f7a48p-80f,  0x1.878014p-71f,  0x1.b90988p-65f,
+        0x1.4ac726p-62f,  0x1.c55de4p-59f, 0x1.d624acp-54f,  0x1.2069ecp-48f,  0x1.1bac6ap-37f,  0x1.1bac6ap-36f,
+        0x1.99f586p-32f,  0x1.b76922p-25f, 0x1.008514p-22f,  0x1.8918dep-19f,  0x1.867f7ap-14f,  0x1.56b9f4p+66f,
+        0x1.9e807p+75f,   0x1.0885a6p+78f, 0x1.051c4ap+83f,  0x1.4e18p+95f,    0x1.4e18p+96f,    0x1.2455p+100f,
+        0x1.0502cp+103f,  0x1.46437p+106f};
+    for (const float value : kNearHalfway)
+        values.push_back(double(value));
     const float kEdges[] = {0.0f,           -0.0f,           1.0f,           0.1f,           2.0f / 3.0f,
                             123456789.0f,   16777217.0f,     999999999.0f,   1e9f,           123456.789f,
                             0.123456789f,   1.17549435e-38f, 1e-38f,         1.4e-45f,       5.87747175e-39f,
