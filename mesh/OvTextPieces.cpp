@@ -47,7 +47,9 @@ public:
             }
         }
 
-        std::string text; // the piece being written; its storage goes to the next slot it is swapped with
+        // The piece being written; its storage goes to the slot it is swapped
+        // with, for a later piece.
+        std::string text(pieceCount > kTextPiecesAhead ? OvTextBlockWriter::kBlockBytes : 0, '\0');
         for (size_t piece = 0; piece < pieceCount; ++piece) {
             Slot& slot = slots[piece % kTextPiecesAhead];
             std::unique_lock<std::mutex> lock(mutex);
