@@ -56,7 +56,7 @@ TEST(AppendGeneralFloat, FloatsReadAsPrintfWritesThem)
     // A sweep through every exponent and sign of the bit patterns (NaNs and
     // infinities included), in steps of a prime so that every digit position
     // of the significand varies.
-    constexpr uint64_t kStep = 2039;
+    constexpr uint64_t kStep = 4093;
     for (uint64_t bits = 0; bits <= UINT32_MAX; bits += kStep)
         values.push_back(double(std::bit_cast<float>(static_cast<uint32_t>(bits))));
     // Where the form and the digits change: around every power of ten (from

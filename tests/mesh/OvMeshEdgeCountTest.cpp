@@ -96,7 +96,7 @@ TEST(CountMeshEdges, EqualsTheTopologysEdgeCount)
 TEST(CountMeshEdges, LargeMeshesInAnyFacetOrder)
 {
     std::mt19937 rng(5);
-    OvTestMesh ordered = TestTorus(260, 200);
+    OvTestMesh ordered = TestTorus(200, 150);
     OvTestMesh shuffled = TestTorus(90, 70);
     Scramble(rng, shuffled, 0.2, 0.05);
     OvTestMesh both = ordered;

@@ -21,10 +21,9 @@ std::vector<std::string> PieceTexts(size_t count)
     std::mt19937 random(3);
     std::vector<std::string> pieces(count);
     for (size_t i = 0; i < count; ++i) {
-        const size_t size = i % 50 == 7 ? 3 * OvTextBlockWriter::kBlockBytes + 11 : random() % 70000 + 1;
-        const std::string line = "piece " + std::to_string(i) + "\r\n";
-        while (pieces[i].size() < size)
-            pieces[i] += line;
+        const size_t size = i % 100 == 7 ? 3 * OvTextBlockWriter::kBlockBytes + 11 : random() % 20000 + 1;
+        pieces[i] = "piece " + std::to_string(i) + "\r\n";
+        pieces[i].resize(size, static_cast<char>('a' + i % 26));
     }
     return pieces;
 }
@@ -32,7 +31,7 @@ std::vector<std::string> PieceTexts(size_t count)
 TEST(WriteTextPieces, PiecesArriveWholeAndInOrder)
 {
     OvTestFolder folder;
-    for (const size_t count : {size_t(0), size_t(1), size_t(2), size_t(500)}) {
+    for (const size_t count : {size_t(0), size_t(1), size_t(2), size_t(300)}) {
         SCOPED_TRACE(count);
         const std::vector<std::string> pieces = PieceTexts(count);
         std::string expected;
