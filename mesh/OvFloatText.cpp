@@ -76,7 +76,8 @@ bool NineDigits(double magnitude, uint32_t& digits, int& exponent)
             continue;
         }
         if (rounded == 1000000000) {
-            // 999999999.5 and more: the digits carry into a tenth.
+            // From 999999999.5 (rounded up) or 1e9 (the guess one too low) to
+            // 1e9 + 0.5: nine digits 100000000, one power of ten higher.
             digits = 100000000;
             ++exponent;
         } else {
