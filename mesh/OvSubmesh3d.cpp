@@ -70,16 +70,21 @@ const OvBoundingBox& OvSubmesh3d::BoundingBox() const
     return *box;
 }
 
-size_t OvSubmesh3d::LocalVertexOf(size_t parentVertex) const
+size_t OvSubmesh3d::CopiedLocalVertexOf(size_t parentVertex) const
 {
-    if (SharesParentFacets())
-        return parentVertex < lookups->sharedVertices ? parentVertex : OvIndexMap::kNone;
     if (localToParentVertex.count > kFewVertices)
         return lookups->parentToLocalVertex.Find(parentVertex);
     for (size_t l = 0; l < localToParentVertex.count; ++l)
         if (localToParentVertex.At(l) == parentVertex)
             return l;
     return OvIndexMap::kNone;
+}
+
+size_t OvSubmesh3d::LocalVertexOf(size_t parentVertex) const
+{
+    if (SharesParentFacets())
+        return parentVertex < lookups->sharedVertices ? parentVertex : OvIndexMap::kNone;
+    return CopiedLocalVertexOf(parentVertex);
 }
 
 bool OvSubmesh3d::StartSharing(size_t parentFacet)
@@ -118,9 +123,11 @@ void OvSubmesh3d::TakeCopies()
     OvChunkedArray<OvFacet> facets;
     OvChunkedArray<OvIndex32> vertexNumbers;
     OvIndexMap table;
-    facets.Reserve(facetCount);
+    // Sized once and filled in place: AddParentFacet stays the only place that
+    // appends a facet, which keeps that append inline there.
+    facets.Resize(facetCount, OvFacet {});
     for (size_t i = 0; i < facetCount; ++i)
-        facets.PushBack(source.Facet(i));
+        facets.At(i) = source.Facet(i);
     vertexNumbers.Reserve(vertexCount);
     for (size_t vertex = 0; vertex < vertexCount; ++vertex) {
         vertexNumbers.PushBack(static_cast<OvIndex32>(vertex));
@@ -136,36 +143,47 @@ void OvSubmesh3d::TakeCopies()
     mesh->ForgetFacetView(this);
 }
 
-size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
+size_t OvSubmesh3d::AddSharedFacet(size_t parentFacet)
 {
+    if (!SharesParentFacets())
+        return StartSharing(parentFacet) ? 0 : OvNoIndex;
+    // Still the mesh's own numbering while the facets come in the mesh's order
+    // and each corner is a vertex already used or the next one.
     const IOvMesh3d& source = *parent;
     const OvFacet& f = source.Facet(parentFacet);
-    if (SharesParentFacets()) {
-        // Still the mesh's own numbering while the facets come in the mesh's
-        // order and each corner is a vertex already used or the next one.
-        size_t vertices = lookups->sharedVertices;
-        bool same = parentFacet == lookups->sharedFacets;
-        for (int k = 0; k < 3 && same; ++k) {
-            if (f.v[k] == vertices)
-                ++vertices;
-            else
-                same = f.v[k] < vertices;
-        }
-        if (same) {
-            if (lookups->box)
-                for (size_t vertex = lookups->sharedVertices; vertex < vertices; ++vertex)
-                    lookups->box->Extend(source.Vertex(vertex));
-            lookups->sharedVertices = vertices;
-            return lookups->sharedFacets++;
-        }
-        TakeCopies();
-    } else if (localFacets.count == 0 && StartSharing(parentFacet)) {
-        return 0;
+    size_t vertices = lookups->sharedVertices;
+    bool same = parentFacet == lookups->sharedFacets;
+    for (int k = 0; k < 3 && same; ++k) {
+        if (f.v[k] == vertices)
+            ++vertices;
+        else
+            same = f.v[k] < vertices;
     }
+    if (!same) {
+        TakeCopies();
+        return OvNoIndex;
+    }
+    if (lookups->box)
+        for (size_t vertex = lookups->sharedVertices; vertex < vertices; ++vertex)
+            lookups->box->Extend(source.Vertex(vertex));
+    lookups->sharedVertices = vertices;
+    return lookups->sharedFacets++;
+}
+
+size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
+{
+    // A submesh without facets of its own is new or reads the mesh's facets.
+    if (localFacets.count == 0) {
+        const size_t shared = AddSharedFacet(parentFacet);
+        if (shared != OvNoIndex)
+            return shared;
+    }
+    const IOvMesh3d& source = *parent;
+    const OvFacet& f = source.Facet(parentFacet);
     OvFacet local;
     for (int k = 0; k < 3; ++k) {
         const size_t p = f.v[k];
-        size_t l = LocalVertexOf(p);
+        size_t l = CopiedLocalVertexOf(p);
         if (l == OvIndexMap::kNone) {
             if (lookups && lookups->box)
                 lookups->box->Extend(source.Vertex(p));
@@ -183,15 +201,16 @@ size_t OvSubmesh3d::AddParentFacet(size_t parentFacet)
         local.v[k] = static_cast<OvIndex32>(l);
     }
     const size_t index = localFacets.count;
-    if (parentFacets.count == 0 && parentFacet != index && index > 0) {
+    if (parentFacets.count > 0) {
+        parentFacets.PushBack(ToIndex32(parentFacet));
+    } else if (parentFacet != index) {
         // The first facet out of the parent's order: the numbers so far, 0 to
-        // index - 1, are written out.
+        // index - 1, are written out before its own.
         parentFacets.Reserve(index + 1);
         for (size_t earlier = 0; earlier < index; ++earlier)
             parentFacets.PushBack(static_cast<OvIndex32>(earlier));
-    }
-    if (parentFacets.count > 0 || parentFacet != index)
         parentFacets.PushBack(ToIndex32(parentFacet));
+    }
     localFacets.PushBack(local);
     return index;
 }

@@ -99,11 +99,16 @@ private:
     OvChunkedArray<OvIndex32> parentFacets;
 
     Lookups& MadeLookups() const;
+    // LocalVertexOf of a submesh that holds its own copies.
+    size_t CopiedLocalVertexOf(size_t parentVertex) const;
     size_t SharedFacetCount() const { return lookups && lookups->shared ? lookups->sharedFacets : 0; }
     size_t SharedVertexCount() const { return lookups && lookups->shared ? lookups->sharedVertices : 0; }
     // Starts reading facets in the mesh, or stops and takes copies of the
     // facets and vertex numbers from the mesh as it stands.
     bool StartSharing(size_t parentFacet);
+    // AddParentFacet while the submesh holds no copies: the local index when
+    // the facet is read in the mesh, else OvNoIndex (copies are taken then).
+    size_t AddSharedFacet(size_t parentFacet);
     void TakeCopies();
     // Forgets the mesh without copying (it is being destroyed).
     void ForgetSharedMesh() { lookups->shared = nullptr; }
