@@ -20,6 +20,11 @@ size_t RecentSlot(const uint32_t bits[3])
 
 OvTriangleWelder::OvTriangleWelder(OvMesh3d& target) : mesh(target), recent(kRecentSize, Slot {{0, 0, 0}, kEmpty}) {}
 
+void OvTriangleWelder::Reserve(size_t n)
+{
+    vertexOfPattern.reserve(vertexOfPattern.size() + 3 * n);
+}
+
 void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
 {
     single.clear();

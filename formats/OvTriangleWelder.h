@@ -41,6 +41,11 @@ public:
 
     explicit OvTriangleWelder(OvMesh3d& target);
 
+    // Prepares for n more triangles (the STL reader knows their count, which
+    // the length of the file bounds): their corners make at most 3 n new
+    // patterns, so the table of their vertices never moves while they come.
+    // Storage reserved and never written costs address space only.
+    void Reserve(size_t n);
     // Adds n triangles in order: Identify, then Apply, on the caller's thread.
     void AddTriangles(const OvTriangle3d* triangles, size_t n);
     // Appends n triangles to `batch`.
