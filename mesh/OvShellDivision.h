@@ -34,13 +34,17 @@ public:
 
     OvShellDivider(const Graph& graph, Sink& sink) : graph(graph), sink(sink) {}
 
-    // Divides every facet; shellOf ends with the shell of every facet.
-    void Run(std::vector<Index>& shellOf)
+    // Divides every facet; shellOf ends with the shell of every facet. The
+    // flood's queue is left in `queue` (its storage holds a place for every
+    // facet), for the caller to use again.
+    void Run(std::vector<Index>& shellOf, std::vector<Index>& queue)
     {
         const size_t facets = graph.FacetCount();
         shellOf.assign(facets, kNone);
         shellOfFacet = &shellOf;
-        std::vector<Index> queue;
+        // A facet enters the queue once: reserved once, it never moves.
+        queue.clear();
+        queue.reserve(facets);
         for (size_t i = 0; i < facets; ++i) {
             if (shellOf[i] != kNone)
                 continue;
@@ -53,6 +57,8 @@ public:
             queue.clear();
             queue.push_back(static_cast<Index>(i));
             for (size_t head = 0; head < queue.size(); ++head) {
+                if constexpr (kHasSideOther)
+                    Prefetch(queue, head);
                 const size_t front = queue[head];
                 const auto consider = [&](size_t v) {
                     if (v == front || shellOf[v] != kNone || ChooseShell(v, s) != s)
@@ -75,6 +81,11 @@ public:
                 }
             }
         }
+    }
+    void Run(std::vector<Index>& shellOf)
+    {
+        std::vector<Index> queue;
+        Run(shellOf, queue);
     }
 
 private:
@@ -128,6 +139,29 @@ private:
         return best;
     }
 
+    // On a large mesh the flood front spreads over far-apart facet numbers, so
+    // nearly every facet it meets misses the caches and the TLB. The facets a
+    // few places further on in the queue are known: their neighbours are
+    // loaded ahead (what ChooseShell and the flood read of them), and those
+    // of the facets further still.
+    void Prefetch(const std::vector<Index>& queue, size_t head) const
+    {
+        constexpr size_t kNear = 4, kFar = 12;
+        const std::vector<Index>& shellOf = *shellOfFacet;
+        if (head + kFar < queue.size())
+            graph.PrefetchSides(queue[head + kFar]);
+        if (head + kNear < queue.size()) {
+            const size_t f = queue[head + kNear];
+            for (size_t k = 0; k < 3; ++k) {
+                const Index other = graph.SideOther(f, k);
+                if (other < Graph::kMany) {
+                    __builtin_prefetch(&shellOf[other]);
+                    graph.PrefetchSides(other);
+                }
+            }
+        }
+    }
+
     void AddPoint(Index shell)
     {
         for (auto& entry : points)
@@ -175,7 +209,9 @@ template <typename Index> struct OvShellLayout
         };
         localIndex.assign(graph.FacetCount(), 0);
         CountingSink sink {localIndex, {}};
-        OvShellDivider<Index, Graph, CountingSink>(graph, sink).Run(shellOf);
+        // The flood's queue has a place for every facet: it becomes the
+        // facet array, every element of which is written below.
+        OvShellDivider<Index, Graph, CountingSink>(graph, sink).Run(shellOf, facets);
         start.assign(sink.sizes.size() + 1, 0);
         for (size_t s = 0; s < sink.sizes.size(); ++s)
             start[s + 1] = start[s] + sink.sizes[s];
