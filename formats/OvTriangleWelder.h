@@ -61,11 +61,16 @@ private:
         uint32_t number; // kEmpty: free slot
     };
     static constexpr uint32_t kEmpty = UINT32_MAX;
+    // The slots a pattern may take, newest first: one cache line.
+    struct alignas(64) Set
+    {
+        Slot ways[4];
+    };
 
     OvMesh3d& mesh;
-    // Identify's: the cache (direct-mapped by hash; a newer pattern replaces
-    // an older one) and the number the next pattern gets.
-    std::vector<Slot> recent;
+    // Identify's: the cache (four slots per hash value; a new pattern takes the
+    // first slot and the oldest one leaves) and the number the next pattern gets.
+    std::vector<Set> recent;
     size_t patterns = 0;
     // Apply's: the mesh vertex of every number (OvNoIndex32 for a refused point).
     std::vector<OvIndex32> vertexOfPattern;
