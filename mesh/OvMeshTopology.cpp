@@ -58,7 +58,9 @@ void SortAndUniqueLists(OvIndexLists& lists)
 template <typename Index> class OvOrientationWalk
 {
 public:
-    explicit OvOrientationWalk(size_t facetCount) : state(facetCount, 0) {}
+    // The queue holds every facet of a shell at most once: reserved once, it
+    // never moves.
+    explicit OvOrientationWalk(size_t facetCount) : state(facetCount, 0) { queue.reserve(facetCount); }
 
     // The facets flipped by the last Walk, in the order they were reached.
     std::vector<Index> flips;
@@ -85,6 +87,8 @@ public:
         queue.assign(1, start);
         state[start] |= kVisited;
         for (size_t head = 0; head < queue.size(); ++head) {
+            if constexpr (kHasSideOther)
+                Prefetch(graph, head);
             const size_t front = queue[head];
             for (size_t k = 0; k < 3; ++k) {
                 const size_t e = graph.SideEdge(front, k);
@@ -118,6 +122,26 @@ public:
     }
 
 private:
+    // On a large mesh the walk's front spreads over far-apart facet numbers:
+    // the sides of the facets a few places further on in the queue, and the
+    // state and sides of their neighbours, are loaded before they are needed.
+    template <typename Graph> void Prefetch(const Graph& graph, size_t head) const
+    {
+        constexpr size_t kNear = 4, kFar = 12;
+        if (head + kFar < queue.size())
+            graph.PrefetchSides(queue[head + kFar]);
+        if (head + kNear < queue.size()) {
+            const size_t f = queue[head + kNear];
+            for (size_t k = 0; k < 3; ++k) {
+                const auto other = graph.SideOther(f, k);
+                if (other < Graph::kMany) {
+                    __builtin_prefetch(&state[other]);
+                    graph.PrefetchSides(other);
+                }
+            }
+        }
+    }
+
     static constexpr uint8_t kVisited = 1, kFlipped = 2;
     std::vector<uint8_t> state; // per facet: kVisited, kFlipped
     std::vector<Index> queue;
