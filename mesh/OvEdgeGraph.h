@@ -119,14 +119,6 @@ public:
     // EdgeFacets). Not with kEdgesOnly.
     static constexpr Index kMany = kNone - 1;
     Index SideOther(size_t f, size_t k) const { return sideOther[3 * f + k]; }
-    // Starts loading what the walks read of facet f's sides (its neighbours,
-    // edges and flags); changes nothing.
-    void PrefetchSides(size_t f) const
-    {
-        __builtin_prefetch(sideOther.data() + 3 * f);
-        __builtin_prefetch(sideEdge.data() + 3 * f);
-        __builtin_prefetch(sideReversed.data() + 3 * f);
-    }
     // The facets using edge e, ascending, without repeats (not with kEdgesOnly;
     // with kNeighbours only for an edge with three or more facets).
     std::span<const Index> EdgeFacets(size_t e) const

@@ -87,8 +87,6 @@ public:
         queue.assign(1, start);
         state[start] |= kVisited;
         for (size_t head = 0; head < queue.size(); ++head) {
-            if constexpr (kHasSideOther)
-                Prefetch(graph, head);
             const size_t front = queue[head];
             for (size_t k = 0; k < 3; ++k) {
                 const size_t e = graph.SideEdge(front, k);
@@ -122,26 +120,6 @@ public:
     }
 
 private:
-    // On a large mesh the walk's front spreads over far-apart facet numbers:
-    // the sides of the facets a few places further on in the queue, and the
-    // state and sides of their neighbours, are loaded before they are needed.
-    template <typename Graph> void Prefetch(const Graph& graph, size_t head) const
-    {
-        constexpr size_t kNear = 4, kFar = 12;
-        if (head + kFar < queue.size())
-            graph.PrefetchSides(queue[head + kFar]);
-        if (head + kNear < queue.size()) {
-            const size_t f = queue[head + kNear];
-            for (size_t k = 0; k < 3; ++k) {
-                const auto other = graph.SideOther(f, k);
-                if (other < Graph::kMany) {
-                    __builtin_prefetch(&state[other]);
-                    graph.PrefetchSides(other);
-                }
-            }
-        }
-    }
-
     static constexpr uint8_t kVisited = 1, kFlipped = 2;
     std::vector<uint8_t> state; // per facet: kVisited, kFlipped
     std::vector<Index> queue;

@@ -57,8 +57,6 @@ public:
             queue.clear();
             queue.push_back(static_cast<Index>(i));
             for (size_t head = 0; head < queue.size(); ++head) {
-                if constexpr (kHasSideOther)
-                    Prefetch(queue, head);
                 const size_t front = queue[head];
                 const auto consider = [&](size_t v) {
                     if (v == front || shellOf[v] != kNone || ChooseShell(v, s) != s)
@@ -137,29 +135,6 @@ private:
             }
         }
         return best;
-    }
-
-    // On a large mesh the flood front spreads over far-apart facet numbers, so
-    // nearly every facet it meets misses the caches and the TLB. The facets a
-    // few places further on in the queue are known: their neighbours are
-    // loaded ahead (what ChooseShell and the flood read of them), and those
-    // of the facets further still.
-    void Prefetch(const std::vector<Index>& queue, size_t head) const
-    {
-        constexpr size_t kNear = 4, kFar = 12;
-        const std::vector<Index>& shellOf = *shellOfFacet;
-        if (head + kFar < queue.size())
-            graph.PrefetchSides(queue[head + kFar]);
-        if (head + kNear < queue.size()) {
-            const size_t f = queue[head + kNear];
-            for (size_t k = 0; k < 3; ++k) {
-                const Index other = graph.SideOther(f, k);
-                if (other < Graph::kMany) {
-                    __builtin_prefetch(&shellOf[other]);
-                    graph.PrefetchSides(other);
-                }
-            }
-        }
     }
 
     void AddPoint(Index shell)
