@@ -254,6 +254,9 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
     for (size_t s = 0; s < sides; ++s)
         edgeCount += sideEdge[s] == s ? 1 : 0;
     const bool neighbours = parts == OvEdgeGraphParts::kNeighbours;
+    // Only the neighbour graph uses the bucket storage again.
+    if (!neighbours)
+        words = OvShrinkableArray<Index>();
     sideReversed.assign(sides, 0);
     // The first vertex of every edge: kept with the ends, else in the bucket
     // storage past the sides (edges never outnumber sides).
@@ -287,7 +290,6 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
         BuildNeighbours(edgeCount, words);
         return;
     }
-    words = OvShrinkableArray<Index>();
     if (parts == OvEdgeGraphParts::kEdgesOnly)
         return;
 
