@@ -37,8 +37,6 @@ int main(int argc, char** argv)
     // name, so that no file is ever taken for one of its options.
     auto* app = new CVelmoraApp;
     app->SetCommandLine(std::move(arguments));
-    // A file on the command line is read while the toolkit starts.
-    app->StartReadAhead();
     wxApp::SetInstance(app);
     int toolkitArgumentCount = 1;
     return wxEntry(toolkitArgumentCount, argv);
