@@ -27,7 +27,6 @@
 
 #include "COvMeshRenderer.h"
 #include "OvBenchTorus.h"
-#include "OvColourHsv.h"
 
 // After the mesh headers: Xlib defines names such as None and Status as macros.
 #include <GL/glx.h>
@@ -97,25 +96,6 @@ void BeginFrame(const OvBoundingBox& box)
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
 }
 
-// The two halves of the Flat Lines renderer's DrawMesh, each on its own.
-void DrawFill(IOvMeshGeometry& geometry, const IOvMesh3d& mesh)
-{
-    glPushAttrib(GL_POLYGON_BIT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-    COvMeshFillRenderer().DrawMesh(geometry, mesh, kColour);
-    glPopAttrib();
-}
-
-void DrawOutlines(IOvMeshGeometry& geometry, const IOvMesh3d& mesh)
-{
-    glPushAttrib(GL_LINE_BIT | GL_POLYGON_BIT);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glLineWidth(1.0f);
-    COvMeshFillRenderer().DrawMesh(geometry, mesh, FlatLinesEdgeColour(kColour));
-    glPopAttrib();
-}
-
 struct Frame
 {
     std::vector<unsigned char> rgb;
@@ -169,9 +149,9 @@ void DrawPiece(Piece& piece, const OvBoundingBox& box, const std::function<void(
         start = Now();
         BeginFrame(box);
         if (piece.fill)
-            DrawFill(geometry, *piece.mesh);
+            COvMeshFlatWireRenderer::DrawFacets(geometry, *piece.mesh, kColour);
         else
-            DrawOutlines(geometry, *piece.mesh);
+            COvMeshFlatWireRenderer::DrawOutlines(geometry, *piece.mesh, kColour);
         piece.frame = ReadFrame();
         piece.draw = Now() - start;
         piece.ok = true;
@@ -242,8 +222,7 @@ int main(int argc, char** argv)
     const double orderedBuild = Now() - start;
     start = Now();
     BeginFrame(box);
-    DrawFill(geometry, whole);
-    DrawOutlines(geometry, whole);
+    COvMeshFlatWireRenderer().DrawMesh(geometry, whole, kColour);
     const Frame ordered = ReadFrame();
     const double orderedDraw = Now() - start;
     geometry.Clear();
