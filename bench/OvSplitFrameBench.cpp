@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "COvMeshRenderer.h"
+#include "CVelmoraView.h"
 #include "OvBenchTorus.h"
 
 // After the mesh headers: Xlib defines names such as None and Status as macros.
@@ -75,19 +76,9 @@ void BeginFrame(const OvBoundingBox& box)
     gluPerspective(30.0, double(kWidth) / kHeight, 1.0, 400.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHT1);
-    const float ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-    const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    CVelmoraView::SetupLights();
     const float front[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     const float back[4] = {0.0f, 0.0f, -1.0f, 0.0f};
-    for (const GLenum light : {GL_LIGHT0, GL_LIGHT1}) {
-        glLightfv(light, GL_AMBIENT, ambient);
-        glLightfv(light, GL_DIFFUSE, diffuse);
-        glLightfv(light, GL_SPECULAR, specular);
-    }
     glLightfv(GL_LIGHT0, GL_POSITION, front);
     glLightfv(GL_LIGHT1, GL_POSITION, back);
     const double size = std::max(double(box.max.x - box.min.x), double(box.max.y - box.min.y));

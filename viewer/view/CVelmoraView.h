@@ -126,6 +126,9 @@ public:
     wxImage Snapshot();
     // Size of the drawing surface in pixels (client size times the content scale).
     wxSize PixelSize() const;
+    // Lighting on with the view's two lights' colours in the current context;
+    // their directions are set with each frame's camera.
+    static void SetupLights();
 
 private:
     std::unique_ptr<wxGLContext> context;
@@ -152,7 +155,6 @@ private:
     void RenderScene(int width, int height);
     void SetupProjection(int width, int height);
     void DrawBackground();
-    void SetupLights();
     void DrawModel();
     void DrawCompass();
     void CreateLogoTexture();
