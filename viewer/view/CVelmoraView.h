@@ -28,6 +28,7 @@
 #include "IOvViewDocument.h"
 #include "OvGl.h"
 #include "OvMeshGeometry.h"
+#include "OvSplitOutlines.h"
 #include "OvViewCamera.h"
 #include "OvViewCommands.h"
 
@@ -119,6 +120,9 @@ public:
     size_t SelectionRecordCount() const { return selectionRecordings; }
     // Frames painted on screen so far.
     size_t FrameCount() const { return framesPainted; }
+    // Frames whose outlines were drawn beside the window (see OvSplitOutlines).
+    size_t SplitFrameCount() const { return splitFrames; }
+    OvSplitOutlines& SplitOutlines() { return splitOutlines; }
     // Bytes of vertex data the view holds for drawing.
     size_t DrawingByteCount() const { return modelGeometry.ByteCount() + selectionGeometry.ByteCount(); }
     // The frame as it is drawn now, read back before it is shown; an empty
@@ -145,17 +149,20 @@ private:
     // (or the selection) is recorded, replayed in every other frame.
     OvBufferedGeometry modelGeometry;
     OvBufferedGeometry selectionGeometry {&modelGeometry};
+    // The outlines of a large Flat Lines model, drawn beside the window.
+    OvSplitOutlines splitOutlines;
     size_t modelRecordings = 0;
     size_t selectionRecordings = 0;
     bool cursorHidden = false;
     size_t framesPainted = 0;
+    size_t splitFrames = 0;
 
     bool EnsureContext();
     bool DrawFrame(bool show);
     void RenderScene(int width, int height);
     void SetupProjection(int width, int height);
     void DrawBackground();
-    void DrawModel();
+    void DrawModel(const OvFrameScene& scene);
     void DrawCompass();
     void CreateLogoTexture();
     void DrawLogoOverlay(int width, int height);
