@@ -25,8 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "COvMeshRenderer.h"
-#include "CVelmoraView.h"
+#include "OvSplitOutlines.h"
 #include "OvBenchTorus.h"
 
 // After the mesh headers: Xlib defines names such as None and Status as macros.
@@ -60,31 +62,17 @@ const int kConfigAttributes[] = {GLX_DRAWABLE_TYPE,
                                  24,
                                  None};
 
-// The view's lights, camera and model state, the torus seen from above and
-// in front.
-void BeginFrame(const OvBoundingBox& box)
+// The torus seen from above and in front, with the view's lights and state.
+OvFrameScene Scene(const OvBoundingBox& box)
 {
-    glViewport(0, 0, kWidth, kHeight);
-    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_NORMALIZE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(30.0, double(kWidth) / kHeight, 1.0, 400.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    CVelmoraView::SetupLights();
-    const float front[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-    const float back[4] = {0.0f, 0.0f, -1.0f, 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, front);
-    glLightfv(GL_LIGHT1, GL_POSITION, back);
-    const double size = std::max(double(box.max.x - box.min.x), double(box.max.y - box.min.y));
-    gluLookAt(0.0, -2.2 * size, 1.2 * size, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    OvFrameScene scene;
+    scene.width = kWidth;
+    scene.height = kHeight;
+    scene.projection = glm::perspective(glm::radians(30.0f), float(kWidth) / kHeight, 1.0f, 400.0f);
+    const float size = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+    scene.lookAt =
+        glm::lookAt(glm::vec3(0.0f, -2.2f * size, 1.2f * size), glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    return scene;
 }
 
 struct Frame
@@ -138,11 +126,12 @@ void DrawPiece(Piece& piece, const OvBoundingBox& box, const std::function<void(
         piece.build = Now() - start;
         allBuilt();
         start = Now();
-        BeginFrame(box);
+        OvBeginFrameLikeTheView(Scene(box));
         if (piece.fill)
             COvMeshFlatWireRenderer::DrawFacets(geometry, *piece.mesh, kColour);
         else
             COvMeshFlatWireRenderer::DrawOutlines(geometry, *piece.mesh, kColour);
+        glPopMatrix();
         piece.frame = ReadFrame();
         piece.draw = Now() - start;
         piece.ok = true;
@@ -212,8 +201,9 @@ int main(int argc, char** argv)
     glFinish();
     const double orderedBuild = Now() - start;
     start = Now();
-    BeginFrame(box);
+    OvBeginFrameLikeTheView(Scene(box));
     COvMeshFlatWireRenderer().DrawMesh(geometry, whole, kColour);
+    glPopMatrix();
     const Frame ordered = ReadFrame();
     const double orderedDraw = Now() - start;
     geometry.Clear();

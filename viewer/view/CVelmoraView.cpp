@@ -312,15 +312,7 @@ void CVelmoraView::RenderScene(int width, int height)
     SetupProjection(width, height);
     DrawBackground();
     SetupLights();
-
-    // Both lights are directional along the viewing axis: one from the viewer,
-    // one from behind the model. Set under the look-at alone.
-    glPushMatrix();
-    const float front[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-    const float back[4] = {0.0f, 0.0f, -1.0f, 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, front);
-    glLightfv(GL_LIGHT1, GL_POSITION, back);
-    glPopMatrix();
+    PlaceLights();
 
     glPushMatrix();
     const glm::mat4 track = camera.trackball.Matrix();
@@ -400,6 +392,18 @@ void CVelmoraView::SetupLights()
         glLightfv(light, GL_DIFFUSE, diffuse);
         glLightfv(light, GL_SPECULAR, specular);
     }
+}
+
+void CVelmoraView::PlaceLights()
+{
+    // Both lights are directional along the viewing axis: one from the viewer,
+    // one from behind the model. Set under the look-at alone.
+    glPushMatrix();
+    const float front[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    const float back[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, front);
+    glLightfv(GL_LIGHT1, GL_POSITION, back);
+    glPopMatrix();
 }
 
 void CVelmoraView::DrawModel(const OvFrameScene& scene)

@@ -89,6 +89,31 @@ GLXFBConfig MatchingConfig(Display* display, int windowConfigId)
 
 } // namespace
 
+void OvBeginFrameLikeTheView(const OvFrameScene& scene)
+{
+    glViewport(0, 0, scene.width, scene.height);
+    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_NORMALIZE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(&scene.projection[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(&scene.lookAt[0][0]);
+    CVelmoraView::SetupLights();
+    CVelmoraView::PlaceLights();
+    glPushMatrix();
+    glMultMatrixf(&scene.track[0][0]);
+    if (scene.culling)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+}
+
 void OvSplitOutlines::AllowThreads()
 {
     if (XInitThreads() != 0)
@@ -213,33 +238,7 @@ private:
             generation = next.generation;
         }
         const OvFrameScene& scene = next.scene;
-        // The window's frame up to the model, as the view sets it up.
-        glViewport(0, 0, scene.width, scene.height);
-        glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glShadeModel(GL_SMOOTH);
-        glEnable(GL_NORMALIZE);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(&scene.projection[0][0]);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(&scene.lookAt[0][0]);
-        CVelmoraView::SetupLights();
-        glPushMatrix();
-        const float front[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-        const float back[4] = {0.0f, 0.0f, -1.0f, 0.0f};
-        glLightfv(GL_LIGHT0, GL_POSITION, front);
-        glLightfv(GL_LIGHT1, GL_POSITION, back);
-        glPopMatrix();
-        glPushMatrix();
-        glMultMatrixf(&scene.track[0][0]);
-        if (scene.culling)
-            glEnable(GL_CULL_FACE);
-        else
-            glDisable(GL_CULL_FACE);
-        glEnable(GL_COLOR_MATERIAL);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        OvBeginFrameLikeTheView(scene);
         COvMeshFlatWireRenderer::DrawOutlines(geometry, *range, next.colour);
         glPopMatrix();
         const size_t pixels = size_t(scene.width) * size_t(scene.height);

@@ -36,6 +36,11 @@ struct OvFrameScene
     bool culling = false;
 };
 
+// Clears the current context's frame and sets it up as the view sets up its
+// own up to the model (camera, lights, culling, colour material), with one
+// model-view matrix pushed that the caller pops.
+void OvBeginFrameLikeTheView(const OvFrameScene& scene);
+
 class OvSplitOutlines
 {
 public:
