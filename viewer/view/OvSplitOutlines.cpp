@@ -18,6 +18,7 @@
 namespace {
 
 std::atomic<bool> threadsAllowed {false};
+std::mutex setUpMutex;
 
 // Ranges of outlines drawn beside the window.
 constexpr size_t kRanges = 2;
@@ -229,9 +230,14 @@ private:
 
     bool Draw(const Job& next)
     {
-        if (!Open(next.windowConfigId) || !Resize(next.scene.width, next.scene.height) ||
-            !glXMakeContextCurrent(display, pbuffer, pbuffer, context))
-            return false;
+        {
+            // Mesa sets up process-wide tables when a connection's first
+            // context is made and first made current: one thread at a time.
+            const std::lock_guard<std::mutex> lock(setUpMutex);
+            if (!Open(next.windowConfigId) || !Resize(next.scene.width, next.scene.height) ||
+                !glXMakeContextCurrent(display, pbuffer, pbuffer, context))
+                return false;
+        }
         if (next.generation != generation || !range || !range->Covers(*next.mesh, next.first, next.last)) {
             geometry.Clear();
             range = std::make_unique<OvFacetRange>(*next.mesh, next.first, next.last);
