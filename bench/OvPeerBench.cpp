@@ -12,9 +12,11 @@
 // 8M triangles. Prints figures and ratios (ours / fastest peer: below 1 means
 // we are faster) beside the goals; asserts nothing.
 //
-//   ov_peer_bench [--rounds N] [--no-scaling] [--rings R --segments S]
-//                 [--compare-reader PROGRAM] [folder]
+//   ov_peer_bench [--rounds N] [--no-scaling | --writers-only]
+//                 [--rings R --segments S] [--compare-reader PROGRAM] [folder]
 //
+// --writers-only writes the torus as binary PLY and OFF and prints the writers'
+// figures (best of `rounds`), nothing else.
 // --compare-reader times another build's ov_read_file in the same rounds (for
 // figures before and after a change) and prints ours / that reader too.
 //
@@ -54,37 +56,53 @@ template <typename Fn> std::pair<double, double> SecondsAndPeakAdded(Fn&& fn)
     return {seconds, BenchStatusMegabytes("VmHWM") - before};
 }
 
-// --write folder rings segments which: the torus files ("all": the five
-// formats, with the writers' figures; "stl": binary STL only).
-int WriteFiles(const std::string& folder, size_t rings, size_t segments, const std::string& which)
+// --write folder rings segments which [rounds]: the torus files ("all": the
+// five formats, with the writers' figures, best of `rounds` runs of the binary
+// PLY writer, the OFF writer and its edge count, interleaved; "writers": only
+// those figures; "stl": binary STL only).
+int WriteFiles(const std::string& folder, size_t rings, size_t segments, const std::string& which, int rounds)
 {
     OvMesh3d mesh;
     AddBenchTorus(mesh, rings, segments);
     malloc_trim(0);
     const double triangles = static_cast<double>(mesh.FacetCount());
-    OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, folder + "/torus.stl");
-    if (which != "all")
+    if (which == "stl" || which == "all")
+        OvMeshStlFiler(OvFixedAnswer(true)).WriteMesh(mesh, folder + "/torus.stl");
+    if (which == "stl")
         return 0;
-    OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(mesh, folder + "/torus-ascii.stl");
-    OvMeshObjFiler().WriteMesh(mesh, folder + "/torus.obj");
-    const auto [plySeconds, plyPeak] =
-        SecondsAndPeakAdded([&] { OvMeshPlyFiler(OvFixedAnswer(true)).WriteMesh(mesh, folder + "/torus.ply"); });
-    const auto [offSeconds, offPeak] =
-        SecondsAndPeakAdded([&] { OvMeshOffFiler().WriteMesh(mesh, folder + "/torus.off"); });
+    if (which == "all") {
+        OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(mesh, folder + "/torus-ascii.stl");
+        OvMeshObjFiler().WriteMesh(mesh, folder + "/torus.obj");
+    }
+    // Best seconds and the largest peak over the rounds.
+    struct Figure
+    {
+        double seconds = -1, peak = 0;
+        void Add(std::pair<double, double> run)
+        {
+            seconds = seconds < 0 ? run.first : std::min(seconds, run.first);
+            peak = std::max(peak, run.second);
+        }
+    } ply, off, count;
     size_t edges = 0;
-    const auto [countSeconds, countPeak] = SecondsAndPeakAdded([&] { edges = CountMeshEdges(mesh); });
+    for (int round = 0; round < rounds; ++round) {
+        ply.Add(
+            SecondsAndPeakAdded([&] { OvMeshPlyFiler(OvFixedAnswer(true)).WriteMesh(mesh, folder + "/torus.ply"); }));
+        off.Add(SecondsAndPeakAdded([&] { OvMeshOffFiler().WriteMesh(mesh, folder + "/torus.off"); }));
+        count.Add(SecondsAndPeakAdded([&] { edges = CountMeshEdges(mesh); }));
+    }
     size_t topologyEdges = 0;
     const auto [topologySeconds, topologyPeak] =
         SecondsAndPeakAdded([&] { topologyEdges = OvMeshTopology(mesh).edges.count; });
     std::printf("torus: %zu triangles, %zu vertices, %zu edges (topology: %zu)\n", mesh.FacetCount(),
                 mesh.VertexCount(), edges, topologyEdges);
-    std::printf("writers (in process; peak = resident memory added during the call):\n");
-    std::printf("  %-34s %7.3f s  peak +%6.1f MB\n", "binary PLY writer", plySeconds, plyPeak);
+    std::printf("writers (in process, best of %d; peak = resident memory added during the call):\n", rounds);
+    std::printf("  %-34s %7.3f s  peak +%6.1f MB\n", "binary PLY writer", ply.seconds, ply.peak);
     std::printf("  %-34s %7.3f s  peak +%6.1f MB  ratio %.2fx binary PLY (goal: at most 2x)\n", "OFF writer",
-                offSeconds, offPeak, offSeconds / plySeconds);
+                off.seconds, off.peak, off.seconds / ply.seconds);
     std::printf("  %-34s %7.3f s  peak +%6.1f MB (%.1f bytes/triangle)  ratio %.2fx binary PLY\n",
-                "  its edge count (CountMeshEdges)", countSeconds, countPeak, countPeak * 1048576.0 / triangles,
-                countSeconds / plySeconds);
+                "  its edge count (CountMeshEdges)", count.seconds, count.peak, count.peak * 1048576.0 / triangles,
+                count.seconds / ply.seconds);
     std::printf("  %-34s %7.3f s  peak +%6.1f MB (%.1f bytes/triangle)\n", "  the topology it replaced",
                 topologySeconds, topologyPeak, topologyPeak * 1048576.0 / triangles);
     return 0;
@@ -232,13 +250,15 @@ double Spread(const std::vector<double>& values)
 
 int main(int argc, char** argv)
 {
-    if (argc == 6 && std::strcmp(argv[1], "--write") == 0)
-        return WriteFiles(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10), argv[5]);
+    if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "--write") == 0)
+        return WriteFiles(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10), argv[5],
+                          argc == 7 ? std::max(1, std::atoi(argv[6])) : 1);
     if (argc == 4 && std::strcmp(argv[1], "--unify") == 0)
         return Unify(std::strtoul(argv[2], nullptr, 10), std::strtoul(argv[3], nullptr, 10));
 
     int rounds = 3;
     bool scaling = true;
+    bool writersOnly = false;
     size_t rings = 1000, segments = 1000;
     std::string folder;
     std::string otherReader;
@@ -250,6 +270,8 @@ int main(int argc, char** argv)
             otherReader = argv[++i];
         else if (a == "--no-scaling")
             scaling = false;
+        else if (a == "--writers-only")
+            writersOnly = true;
         else if (a == "--rings" && i + 1 < argc)
             rings = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--segments" && i + 1 < argc)
@@ -258,7 +280,7 @@ int main(int argc, char** argv)
             folder = a;
         else {
             std::fprintf(stderr,
-                         "usage: ov_peer_bench [--rounds N] [--no-scaling] [--rings R --segments S] "
+                         "usage: ov_peer_bench [--rounds N] [--no-scaling | --writers-only] [--rings R --segments S] "
                          "[--compare-reader PROGRAM] [folder]\n");
             return 2;
         }
@@ -281,9 +303,15 @@ int main(int argc, char** argv)
     std::printf("load average before the run: %.2f %.2f %.2f (%ld processors); best of %d runs\n", load[0], load[1],
                 load[2], sysconf(_SC_NPROCESSORS_ONLN), rounds);
     std::fflush(stdout);
-    std::fputs(
-        BenchSpawn({program, "--write", folder, std::to_string(rings), std::to_string(segments), "all"}).output.c_str(),
-        stdout);
+    std::fputs(BenchSpawn({program, "--write", folder, std::to_string(rings), std::to_string(segments),
+                           writersOnly ? "writers" : "all", std::to_string(rounds)})
+                   .output.c_str(),
+               stdout);
+    if (writersOnly) {
+        if (!keep)
+            std::filesystem::remove_all(folder);
+        return 0;
+    }
 
     const Program admeshRead {"admesh -c (read only)", {"admesh", "-c", "{}"}};
     const Program admeshExact {"admesh --exact", {"admesh", "--exact", "{}"}};

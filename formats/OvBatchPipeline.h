@@ -12,11 +12,10 @@
 
 // Works through batches on a second thread while the caller prepares the next
 // one: readers hand it batches of triangles or points to weld while they parse
-// on, the OFF writer blocks of text to write while it formats on. A batch is
-// any type with clear() that swaps. Batches reach `work` whole and in the order
-// they were handed over; until Finish returns, only the second thread touches
-// what `work` changes. When no thread can be started, each batch is worked
-// through at once on the caller's thread.
+// on. A batch is any type with clear() that swaps. Batches reach `work` whole
+// and in the order they were handed over; until Finish returns, only the
+// second thread touches what `work` changes. When no thread can be started,
+// each batch is worked through at once on the caller's thread.
 template <typename Batch> class OvBatchPipeline
 {
 public:

@@ -2,6 +2,7 @@
 #include "OvMeshOffFiler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,8 +16,8 @@
 #include "OvMeshEdgeCount.h"
 #include "OvNumericLocale.h"
 #include "OvTextBlockWriter.h"
+#include "OvTextPieces.h"
 #include "OvTextScan.h"
-#include "OvBatchPipeline.h"
 
 namespace {
 
@@ -193,41 +194,50 @@ bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
 {
     CStdioFileEx file(path, CStdioFileEx::kWriteText);
     // The text printf would give for "%zu %zu %zu", "%.9g %.9g %.9g" and
-    // "3 %u %u %u" lines in the C locale, formatted in place; full blocks are
-    // written on a second thread while the next one is formatted, and only that
-    // thread touches the file until Finish.
-    OvBatchPipeline<std::string> writing([&file](std::string& block) { file.WriteString(block); });
-    OvTextBlockWriter out([&writing](std::string& block) { writing.Hand(block); });
+    // "3 %u %u %u" lines in the C locale, formatted in place. The vertex and
+    // facet lines are formatted a piece at a time on several threads, which
+    // only read the mesh.
     const size_t vertexCount = mesh.VertexCount();
     const size_t facetCount = mesh.FacetCount();
-    out.Put("OFF\r\n");
-    out.PutUnsigned(vertexCount);
-    out.Put(' ');
-    out.PutUnsigned(facetCount);
-    out.Put(' ');
-    out.PutUnsigned(CountMeshEdges(mesh));
-    out.Put("\r\n");
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const OvPoint3d& p = mesh.Vertex(i);
-        out.PutGeneralFloat(double(p.x));
-        out.Put(' ');
-        out.PutGeneralFloat(double(p.y));
-        out.Put(' ');
-        out.PutGeneralFloat(double(p.z));
-        out.Put("\r\n");
-    }
-    for (size_t i = 0; i < facetCount; ++i) {
-        const OvFacet& f = mesh.Facet(i);
-        out.Put("3 ");
-        out.PutUnsigned(f.v[0]);
-        out.Put(' ');
-        out.PutUnsigned(f.v[1]);
-        out.Put(' ');
-        out.PutUnsigned(f.v[2]);
-        out.Put("\r\n");
-    }
-    out.Flush();
-    writing.Finish();
+    char header[80];
+    const int headerLength =
+        std::snprintf(header, sizeof header, "OFF\r\n%zu %zu %zu\r\n", vertexCount, facetCount, CountMeshEdges(mesh));
+    file.WriteString(std::string_view(header, static_cast<size_t>(headerLength)));
+    // As many lines to a piece as fit one block by the room each Put asks.
+    constexpr size_t kVertexLineRoom = 3 * OvTextBlockWriter::kFloatRoom + 4;
+    constexpr size_t kFacetLineRoom = 2 + 3 * OvTextBlockWriter::kUnsignedRoom + 4;
+    constexpr size_t kVertexLines = OvTextBlockWriter::kBlockBytes / kVertexLineRoom;
+    constexpr size_t kFacetLines = OvTextBlockWriter::kBlockBytes / kFacetLineRoom;
+    const size_t vertexPieces = (vertexCount + kVertexLines - 1) / kVertexLines;
+    const size_t facetPieces = (facetCount + kFacetLines - 1) / kFacetLines;
+    WriteTextPieces(file, vertexPieces + facetPieces, [&](size_t piece, OvTextBlockWriter& out) {
+        if (piece < vertexPieces) {
+            const size_t first = piece * kVertexLines;
+            const size_t last = std::min(vertexCount, first + kVertexLines);
+            for (size_t i = first; i < last; ++i) {
+                const OvPoint3d& p = mesh.Vertex(i);
+                out.PutGeneralFloat(double(p.x));
+                out.Put(' ');
+                out.PutGeneralFloat(double(p.y));
+                out.Put(' ');
+                out.PutGeneralFloat(double(p.z));
+                out.Put("\r\n");
+            }
+            return;
+        }
+        const size_t first = (piece - vertexPieces) * kFacetLines;
+        const size_t last = std::min(facetCount, first + kFacetLines);
+        for (size_t i = first; i < last; ++i) {
+            const OvFacet& f = mesh.Facet(i);
+            out.Put("3 ");
+            out.PutUnsigned(f.v[0]);
+            out.Put(' ');
+            out.PutUnsigned(f.v[1]);
+            out.Put(' ');
+            out.PutUnsigned(f.v[2]);
+            out.Put("\r\n");
+        }
+    });
     file.Close();
     return true;
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "OvFloatText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 char* AppendFixedFloat(char* out, char* end, float value)
 {
@@ -17,13 +21,126 @@ char* AppendFixedFloat(char* out, char* end, float value)
     return std::to_chars(out, end, value, std::chars_format::fixed).ptr;
 }
 
+namespace {
+
+// 10^k for k from kLowestPower to kHighestPower, each the double nearest to it
+// (exact up to 10^22): the scales that bring any float to nine digits before
+// the point, whichever of the two exponent guesses below is tried.
+constexpr int kLowestPower = -30;
+constexpr int kHighestPower = 54;
+constexpr double kPowersOfTen[] = {
+    1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16,
+    1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,
+    1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,
+    1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,
+    1e30,  1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40,  1e41,  1e42,  1e43,  1e44,
+    1e45,  1e46,  1e47,  1e48,  1e49,  1e50,  1e51,  1e52,  1e53,  1e54};
+static_assert(std::size(kPowersOfTen) == kHighestPower - kLowestPower + 1);
+
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// The nine significant digits of a finite, non-zero value rounded as printf
+// rounds them, and the decimal exponent of the first: value ~ digits * 10^(exponent - 8).
+// False where one multiplication cannot settle the rounding.
+bool NineDigits(double magnitude, uint32_t& digits, int& exponent)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+    const int binaryExponent = static_cast<int>(bits >> 52) - 1023;
+    if (binaryExponent == -1023)
+        return false; // a denormal double: no float gives one
+    // floor(binaryExponent * log10(2)): the decimal exponent or one below it.
+    exponent = (binaryExponent * 78913) >> 18;
+    for (int tries = 0; tries < 2; ++tries) {
+        const int power = 8 - exponent;
+        if (power < kLowestPower || power > kHighestPower)
+            return false;
+        // Below 1e9 + 1, where the rounding decides the digits, the exact
+        // product lies within 2.3e-7 of `scaled` (two roundings of at most half
+        // a unit in the last place of a double): only a product that near to
+        // halfway between two integers could round the other way.
+        const double scaled = magnitude * kPowersOfTen[power - kLowestPower];
+        if (scaled >= 1e10)
+            return false;
+        const uint64_t whole = static_cast<uint64_t>(scaled);
+        const double fraction = scaled - static_cast<double>(whole);
+        constexpr double kMargin = 0x1p-20; // about 9.5e-7
+        if (std::fabs(fraction - 0.5) < kMargin)
+            return false;
+        const uint64_t rounded = whole + (fraction > 0.5 ? 1 : 0);
+        if (rounded < 100000000)
+            return false; // the guess is never above the exponent
+        if (rounded > 1000000000) {
+            ++exponent;
+            continue;
+        }
+        if (rounded == 1000000000) {
+            // From 999999999.5 (rounded up) or 1e9 (the guess one too low) to
+            // 1e9 + 0.5: nine digits 100000000, one power of ten higher.
+            digits = 100000000;
+            ++exponent;
+        } else {
+            digits = static_cast<uint32_t>(rounded);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 char* AppendGeneralFloat(char* out, char* end, double value)
 {
-    // std::to_chars with a precision is defined as printf's "%.*g" in the C
-    // locale; infinities and NaNs keep printf's own spelling.
     if (!std::isfinite(value))
         return out + std::snprintf(out, static_cast<size_t>(end - out), "%.9g", value);
-    return std::to_chars(out, end, value, std::chars_format::general, 9).ptr;
+    uint32_t digits = 0;
+    int exponent = 0;
+    if (value == 0 || !NineDigits(std::fabs(value), digits, exponent)) {
+        // std::to_chars with a precision is defined as printf's "%.*g" in the C locale.
+        return std::to_chars(out, end, value, std::chars_format::general, 9).ptr;
+    }
+
+    // "%.9g": the digits without trailing zeros, in fixed form for exponents
+    // from -4 to 8, else as d.dddddddde+XX. Digits are moved in fixed-size
+    // runs that may reach past the text's end (the room holds them) and past
+    // the nine digits (zeros).
+    char text[16] = {};
+    for (int at = 7; at > 0; at -= 2) {
+        std::memcpy(text + at, kDigitPairs + 2 * (digits % 100), 2);
+        digits /= 100;
+    }
+    text[0] = static_cast<char>('0' + digits);
+    int significant = 9;
+    while (text[significant - 1] == '0')
+        --significant;
+
+    if (std::signbit(value))
+        *out++ = '-';
+    if (exponent >= 0 && exponent < 9) {
+        const int whole = exponent + 1;
+        std::memcpy(out, text, 9);
+        if (significant <= whole)
+            return out + whole;
+        out[whole] = '.';
+        std::memcpy(out + whole + 1, text + whole, 8);
+        return out + significant + 1;
+    }
+    if (exponent < 0 && exponent >= -4) {
+        std::memcpy(out, "0.000", 5);
+        const int zeros = -exponent - 1;
+        std::memcpy(out + 2 + zeros, text, 9);
+        return out + 2 + zeros + significant;
+    }
+    out[0] = text[0];
+    out[1] = '.';
+    std::memcpy(out + 2, text + 1, 8);
+    out += significant > 1 ? significant + 1 : 1;
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int shown = exponent < 0 ? -exponent : exponent; // below 100 for every power in the table
+    std::memcpy(out, kDigitPairs + 2 * (shown % 100), 2);
+    return out + 2;
 }
 
 std::string FixedFloatText(float value)

@@ -20,8 +20,8 @@ inline constexpr size_t kFixedFloatTextBytes = 64;
 // Text of a number exactly as printf "%.9g" writes it in the C locale: nine
 // significant digits without trailing zeros, in exponent form ("1e-07",
 // "3.40282347e+38") below 1e-4 and from 1e9 on; enough for any float to read
-// back unchanged. Writes at out (at most kGeneralFloatTextBytes characters) and
-// returns the end of it.
+// back unchanged. Writes at out, which must have room for kGeneralFloatTextBytes
+// characters (those past the text may change), and returns the text's end.
 char* AppendGeneralFloat(char* out, char* end, double value);
 
 // Room for the longest text: "-1.23456789e-308" and more.

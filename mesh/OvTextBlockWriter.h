@@ -21,9 +21,10 @@
 class OvTextBlockWriter
 {
 public:
-    // Takes the block's bytes (the whole string). The string may come back with
-    // other content or none: the writer only keeps its storage.
-    using HandOver = std::function<void(std::string& block)>;
+    // Takes the first `length` bytes of `block`. It may swap the block for
+    // another string, which the writer fills next: one of kBlockBytes or more
+    // (whatever it holds) is filled as it is, a shorter one is grown first.
+    using HandOver = std::function<void(std::string& block, size_t length)>;
 
     // As large as the text file's own buffer, so that a full block goes to the
     // disk without being copied again.
@@ -31,7 +32,8 @@ public:
 
     explicit OvTextBlockWriter(HandOver handOver) : handOver(std::move(handOver)) { block.resize(kBlockBytes); }
     explicit OvTextBlockWriter(CStdioFileEx& file)
-        : OvTextBlockWriter([&file](std::string& full) { file.WriteString(full); })
+        : OvTextBlockWriter(
+              [&file](std::string& full, size_t length) { file.WriteString(std::string_view(full.data(), length)); })
     {}
     OvTextBlockWriter(const OvTextBlockWriter&) = delete;
     OvTextBlockWriter& operator=(const OvTextBlockWriter&) = delete;
@@ -55,30 +57,35 @@ public:
         ++used;
     }
 
+    // The room PutGeneralFloat and PutUnsigned ask for (what fits a block
+    // without a hand-over is counted by it).
+    static constexpr size_t kFloatRoom = kGeneralFloatTextBytes;
+    static constexpr size_t kUnsignedRoom = 20; // 18446744073709551615
+
     // The number as "%.9g" writes it (AppendGeneralFloat).
     void PutGeneralFloat(double value)
     {
-        char* const at = Room(kGeneralFloatTextBytes);
-        used = static_cast<size_t>(AppendGeneralFloat(at, at + kGeneralFloatTextBytes, value) - block.data());
+        char* const at = Room(kFloatRoom);
+        used = static_cast<size_t>(AppendGeneralFloat(at, at + kFloatRoom, value) - block.data());
     }
 
     // Decimal digits, as "%u" or "%zu" writes them.
     void PutUnsigned(unsigned long long value)
     {
-        constexpr size_t kDigits = 20; // 18446744073709551615
-        char* const at = Room(kDigits);
-        used = static_cast<size_t>(std::to_chars(at, at + kDigits, value).ptr - block.data());
+        char* const at = Room(kUnsignedRoom);
+        used = static_cast<size_t>(std::to_chars(at, at + kUnsignedRoom, value).ptr - block.data());
     }
 
     // Hands over what the block holds; throws what the hand-over throws.
     void Flush()
     {
         if (used != 0) {
-            block.resize(used);
+            const size_t length = used;
             used = 0;
-            handOver(block);
+            handOver(block, length);
         }
-        block.resize(kBlockBytes);
+        if (block.size() < kBlockBytes)
+            block.resize(kBlockBytes);
     }
 
 private:
@@ -91,6 +98,6 @@ private:
     }
 
     HandOver handOver;
-    std::string block; // kBlockBytes long between hand-overs; the text is its first `used` bytes
+    std::string block; // kBlockBytes long or more; the text is its first `used` bytes
     size_t used = 0;
 };

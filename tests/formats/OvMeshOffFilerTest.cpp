@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -300,6 +302,49 @@ TEST_F(OvMeshOffFilerTest, WrittenNumbersMatchPrintf)
         std::snprintf(expected, sizeof expected, "3 %u %u %u", facets[i].v[0], facets[i].v[1], facets[i].v[2]);
         EXPECT_EQ(lines[2 + vertexCount + i], expected);
     }
+}
+
+// A mesh of many pieces of lines, formatted on several threads: the file is
+// byte for byte what printf writes line by line.
+TEST_F(OvMeshOffFilerTest, ManyLinesAsPrintfWritesThem)
+{
+    std::mt19937 random(7);
+    OvMesh3d mesh;
+    constexpr size_t kVertices = 60000, kFacets = 120000; // about 50 pieces
+    std::string expected = "OFF\r\n";
+    std::string lines;
+    char line[128];
+    for (size_t i = 0; i < kVertices; ++i) {
+        ASSERT_EQ(mesh.AddVertex({float(i), 0, 0}), i);
+        OvPoint3d p;
+        for (float* c : {&p.x, &p.y, &p.z}) {
+            do
+                *c = std::bit_cast<float>(static_cast<uint32_t>(random()));
+            while (!std::isfinite(*c));
+        }
+        mesh.Vertex(i) = p;
+        lines.append(line,
+                     static_cast<size_t>(std::snprintf(line, sizeof line, "%.9g %.9g %.9g\r\n", double(p.x),
+                                                       double(p.y), double(p.z))));
+    }
+    std::uniform_int_distribution<uint32_t> corner(0, kVertices - 1);
+    while (mesh.FacetCount() < kFacets) {
+        const OvFacet f = OvFacet::Of(corner(random), corner(random), corner(random));
+        if (mesh.AddFacet(f) != OvNoIndex)
+            lines.append(
+                line, static_cast<size_t>(std::snprintf(line, sizeof line, "3 %u %u %u\r\n", f.v[0], f.v[1], f.v[2])));
+    }
+    expected.append(line,
+                    static_cast<size_t>(
+                        std::snprintf(line, sizeof line, "%zu %zu %zu\r\n", kVertices, kFacets, CountMeshEdges(mesh))));
+    expected += lines;
+
+    const std::string path = folder / "many.off";
+    ASSERT_TRUE(OvMeshOffFiler().WriteMesh(mesh, path));
+    const std::string text = ReadFileBytes(path);
+    ASSERT_EQ(text.size(), expected.size());
+    const auto [differs, _] = std::mismatch(text.begin(), text.end(), expected.begin());
+    EXPECT_EQ(differs, text.end()) << "first difference at byte " << (differs - text.begin());
 }
 
 TEST_F(OvMeshOffFilerTest, FileFailures)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -85,6 +86,47 @@ TEST(CountMeshEdges, EqualsTheTopologysEdgeCount)
         for (const size_t budget : {size_t(1), size_t(5), size_t(64), 3 * mesh.FacetCount()}) {
             SCOPED_TRACE("budget " + std::to_string(budget));
             EXPECT_EQ(CountMeshEdges(mesh, budget), expected);
+        }
+    }
+}
+
+// Meshes of many blocks of facets, split into ranges of vertices: facets that
+// run through the vertices in order (most blocks belong to one range), in no
+// order, and both together; through the mesh and through a view of all of it.
+TEST(CountMeshEdges, LargeMeshesInAnyFacetOrder)
+{
+    std::mt19937 rng(5);
+    OvTestMesh ordered = TestTorus(200, 150);
+    OvTestMesh shuffled = TestTorus(90, 70);
+    Scramble(rng, shuffled, 0.2, 0.05);
+    OvTestMesh both = ordered;
+    both.Append(shuffled);
+    both.Append(TestSoup(rng, 40, 3000));
+    // A fan round vertex 0, listed last in every facet: the least corner of
+    // each block is the third one.
+    OvTestMesh fan;
+    constexpr size_t kFanFacets = 30000;
+    fan.points.push_back({0, 0, 0});
+    for (size_t i = 0; i <= kFanFacets; ++i) {
+        const float angle = float(i) * 1e-4f;
+        fan.points.push_back({std::cos(angle), std::sin(angle), 0});
+        if (i > 0)
+            fan.facets.push_back(OvFacet::Of(i, i + 1, 0));
+    }
+    const std::pair<const char*, const OvTestMesh*> cases[] = {
+        {"ordered", &ordered}, {"shuffled", &shuffled}, {"ordered, shuffled and a soup", &both}, {"fan", &fan}};
+    for (const auto& [name, testMesh] : cases) {
+        SCOPED_TRACE(name);
+        OvMesh3d mesh;
+        testMesh->BuildUnwelded(mesh);
+        OvSubmesh3d view(&mesh);
+        for (size_t f = 0; f < mesh.FacetCount(); ++f)
+            view.AddParentFacet(f);
+        const size_t expected = OvMeshTopology(mesh).edges.count;
+        for (const size_t budget : {size_t(3000), size_t(40000), 3 * mesh.FacetCount()}) {
+            SCOPED_TRACE("budget " + std::to_string(budget));
+            EXPECT_EQ(CountMeshEdges(mesh, budget), expected);
+            EXPECT_EQ(CountMeshEdges(view, budget), expected);
         }
     }
 }

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// Writes a long text that falls into independent pieces (ranges of lines)
+// formatted on several threads: the pieces reach the file whole and strictly in
+// order, at most kTextPiecesAhead of them formatted ahead of the one being
+// written, so the memory stays a bounded number of text blocks whatever the
+// text's length.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "CStdioFileEx.h"
+#include "OvTextBlockWriter.h"
+
+// Puts the text of piece `piece` into `out` (Put... only; no Flush). Called on
+// several threads at once, each piece once, so it may only read what it
+// shares. A piece should fit one block (OvTextBlockWriter::kBlockBytes, as the
+// Put calls count room); a longer one is still written whole, only slower.
+using OvTextPieceFormat = std::function<void(size_t piece, OvTextBlockWriter& out)>;
+
+inline constexpr size_t kTextPiecesAhead = 8;
+
+// Formats pieces 0 .. pieceCount - 1 and writes each to the file through
+// WriteString, in order. The calling thread writes, and formats a piece itself
+// whenever the next one is not started yet (always, when no thread can be
+// started). A failed write or a failure of `format` stops every thread and is
+// rethrown once they have all ended; the file then holds an unknown part of
+// the text and must be abandoned, which its destructor does.
+void WriteTextPieces(CStdioFileEx& file, size_t pieceCount, const OvTextPieceFormat& format);
