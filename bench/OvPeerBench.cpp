@@ -12,13 +12,15 @@
 // 8M triangles. Prints figures and ratios (ours / fastest peer: below 1 means
 // we are faster) beside the goals; asserts nothing.
 //
-//   ov_peer_bench [--rounds N] [--no-scaling | --writers-only]
+//   ov_peer_bench [--rounds N] [--no-scaling | --writers-only | --only-scaling]
 //                 [--rings R --segments S] [--compare-reader PROGRAM] [folder]
 //
 // --writers-only writes the torus as binary PLY and OFF and prints the writers'
 // figures (best of `rounds`), nothing else.
 // --compare-reader times another build's ov_read_file in the same rounds (for
-// figures before and after a change) and prints ours / that reader too.
+// figures before and after a change) and prints ours / that reader too; in the
+// scaling it also runs the Unify Normals of the ov_peer_bench beside it.
+// --only-scaling runs the scaling alone.
 //
 // The files go to the folder (kept) or to a temporary folder (removed).
 #include <malloc.h>
@@ -246,72 +248,144 @@ double Spread(const std::vector<double>& values)
     return 100.0 * (*high - *low) / *low;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Unify Normals in a process of its own (--unify): seconds, peak bytes per
+// triangle with the mesh, bytes per triangle the command adds; seconds < 0
+// when the run failed.
+struct UnifyFigures
 {
-    if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "--write") == 0)
-        return WriteFiles(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10), argv[5],
-                          argc == 7 ? std::max(1, std::atoi(argv[6])) : 1);
-    if (argc == 4 && std::strcmp(argv[1], "--unify") == 0)
-        return Unify(std::strtoul(argv[2], nullptr, 10), std::strtoul(argv[3], nullptr, 10));
+    double seconds = -1, peak = -1, added = -1;
 
-    int rounds = 3;
-    bool scaling = true;
-    bool writersOnly = false;
-    size_t rings = 1000, segments = 1000;
-    std::string folder;
-    std::string otherReader;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--rounds" && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--compare-reader" && i + 1 < argc)
-            otherReader = argv[++i];
-        else if (a == "--no-scaling")
-            scaling = false;
-        else if (a == "--writers-only")
-            writersOnly = true;
-        else if (a == "--rings" && i + 1 < argc)
-            rings = std::strtoul(argv[++i], nullptr, 10);
-        else if (a == "--segments" && i + 1 < argc)
-            segments = std::strtoul(argv[++i], nullptr, 10);
-        else if (folder.empty() && a.rfind("--", 0) != 0)
-            folder = a;
-        else {
-            std::fprintf(stderr,
-                         "usage: ov_peer_bench [--rounds N] [--no-scaling | --writers-only] [--rings R --segments S] "
-                         "[--compare-reader PROGRAM] [folder]\n");
-            return 2;
+    void KeepBest(const UnifyFigures& run)
+    {
+        if (run.seconds >= 0 && (seconds < 0 || run.seconds < seconds))
+            *this = run;
+    }
+};
+
+UnifyFigures SpawnUnify(const std::string& program, size_t rings, size_t segments)
+{
+    const OvBenchRun run = BenchSpawn({program, "--unify", std::to_string(rings), std::to_string(segments)});
+    UnifyFigures figures;
+    if (run.seconds < 0 ||
+        std::sscanf(run.output.c_str(), "%lf %lf %lf", &figures.seconds, &figures.peak, &figures.added) != 3)
+        return {};
+    return figures;
+}
+
+void KeepBest(OvBenchRun& best, const OvBenchRun& run)
+{
+    if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds))
+        best = run;
+}
+
+// The programs of one build: its reader and its ov_peer_bench (for --unify);
+// an empty program is not run.
+struct ScalingBuild
+{
+    const char* name;
+    std::string reader;
+    std::string program;
+};
+
+// The scaling of the binary STL read (whole process) and of Unify Normals (in
+// process) from a quarter to four times the torus (0.5M to 8M triangles by
+// default). Every size is written first; then every round runs each size once
+// with every build, so that a change in the machine's load weighs on all sizes
+// and builds alike. The 12-triangle read of the same rounds gives the fixed
+// cost of a read (the program's start, libraries, fixed buffers): its peak is
+// taken off every read's peak, and the read times are printed both whole and
+// less its time.
+void Scaling(const std::vector<ScalingBuild>& builds, const std::string& folder, size_t rings, size_t segments,
+             int rounds)
+{
+    const size_t sizes[][2] = {{rings / 2, segments / 2},
+                               {rings, segments / 2},
+                               {rings, segments},
+                               {2 * rings, segments},
+                               {2 * rings, 2 * segments}};
+    constexpr size_t kSizes = std::size(sizes);
+    const std::string writer = builds.front().program;
+    const auto fileOf = [&](size_t i) { return folder + "/scaling-" + std::to_string(i) + "/torus.stl"; };
+    const std::string small = folder + "/scaling-small";
+    std::filesystem::create_directories(small);
+    BenchSpawn({writer, "--write", small, "2", "3", "stl"});
+    for (size_t i = 0; i < kSizes; ++i) {
+        const std::string sub = folder + "/scaling-" + std::to_string(i);
+        std::filesystem::create_directories(sub);
+        BenchSpawn({writer, "--write", sub, std::to_string(sizes[i][0]), std::to_string(sizes[i][1]), "stl"});
+    }
+
+    struct Figures
+    {
+        OvBenchRun small;
+        OvBenchRun reads[kSizes];
+        UnifyFigures unify[kSizes];
+    };
+    std::vector<Figures> figures(builds.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t b = 0; b < builds.size(); ++b)
+            KeepBest(figures[b].small, BenchSpawn({builds[b].reader, small + "/torus.stl"}));
+        for (size_t i = 0; i < kSizes; ++i)
+            for (size_t b = 0; b < builds.size(); ++b) {
+                KeepBest(figures[b].reads[i], BenchSpawn({builds[b].reader, fileOf(i)}));
+                if (!builds[b].program.empty())
+                    figures[b].unify[i].KeepBest(SpawnUnify(builds[b].program, sizes[i][0], sizes[i][1]));
+            }
+    }
+
+    for (size_t b = 0; b < builds.size(); ++b) {
+        const Figures& f = figures[b];
+        std::printf("\nscaling, %s (binary STL read: whole process, best of %d; a 12-triangle read takes %.1f ms and "
+                    "%.1f MB, taken off the peaks and, in the second column, off the times; unify: in process)\n",
+                    builds[b].name, rounds, f.small.seconds * 1e3, f.small.peakMegabytes);
+        std::printf("  %10s %12s %12s %14s %12s %14s %14s\n", "triangles", "read ns/tri", "less start",
+                    "read bytes/tri", "unify ns/tri", "unify bytes/tri", "unify added/tri");
+        std::vector<double> readTime, readNet, readMemory, unifyTime, unifyMemory;
+        for (size_t i = 0; i < kSizes; ++i) {
+            const double n = 2.0 * static_cast<double>(sizes[i][0] * sizes[i][1]);
+            const OvBenchRun& read = f.reads[i];
+            const UnifyFigures& un = f.unify[i];
+            const double rt = read.seconds * 1e9 / n;
+            const double rn = (read.seconds - f.small.seconds) * 1e9 / n;
+            const double rm = BytesPerTriangle(read.peakMegabytes - f.small.peakMegabytes, n);
+            const double ut = un.seconds * 1e9 / n;
+            std::printf("  %9.1fM %12.1f %12.1f %14.1f %12.1f %14.1f %14.1f\n", n / 1e6, rt, rn, rm, ut, un.peak,
+                        un.added);
+            readTime.push_back(rt);
+            readNet.push_back(rn);
+            readMemory.push_back(rm);
+            unifyTime.push_back(ut);
+            unifyMemory.push_back(un.peak);
         }
+        std::printf("  spread (max - min) / min: read time %.0f%% (less start %.0f%%), read memory %.0f%%, unify time "
+                    "%.0f%%, unify memory %.0f%% (goal: each within 15%%)\n",
+                    Spread(readTime), Spread(readNet), Spread(readMemory), Spread(unifyTime), Spread(unifyMemory));
+        if (b == 0)
+            continue;
+        std::printf("  ours / %s, read time:", builds[b].name);
+        for (size_t i = 0; i < kSizes; ++i)
+            std::printf(" %.2fx", figures[0].reads[i].seconds / f.reads[i].seconds);
+        std::printf("; unify time:");
+        for (size_t i = 0; i < kSizes; ++i)
+            std::printf(" %.2fx", f.unify[i].seconds > 0 ? figures[0].unify[i].seconds / f.unify[i].seconds : 0.0);
+        std::printf("\n");
     }
-    const bool keep = !folder.empty();
-    if (!keep) {
-        folder = BenchWorkFolder(1, argv);
-        if (folder.empty())
-            return 1;
-    }
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string program = self.string();
-    const std::string reader = (self.parent_path() / "ov_read_file").string();
+    std::fflush(stdout);
+    std::filesystem::remove_all(small);
+    for (size_t i = 0; i < kSizes; ++i)
+        std::filesystem::remove_all(folder + "/scaling-" + std::to_string(i));
+}
+
+// The writers' figures (from --write all) and every reader against its peers.
+void CompareReadersAndWriters(const std::string& program, const std::string& reader, const std::string& otherReader,
+                              const std::string& folder, size_t rings, size_t segments, int rounds)
+{
     const std::string scratch = folder + "/scratch.ctm";
     const double triangles = 2.0 * static_cast<double>(rings * segments);
-
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
-    std::printf("load average before the run: %.2f %.2f %.2f (%ld processors); best of %d runs\n", load[0], load[1],
-                load[2], sysconf(_SC_NPROCESSORS_ONLN), rounds);
-    std::fflush(stdout);
-    std::fputs(BenchSpawn({program, "--write", folder, std::to_string(rings), std::to_string(segments),
-                           writersOnly ? "writers" : "all", std::to_string(rounds)})
+    std::fputs(BenchSpawn({program, "--write", folder, std::to_string(rings), std::to_string(segments), "all",
+                           std::to_string(rounds)})
                    .output.c_str(),
                stdout);
-    if (writersOnly) {
-        if (!keep)
-            std::filesystem::remove_all(folder);
-        return 0;
-    }
 
     const Program admeshRead {"admesh -c (read only)", {"admesh", "-c", "{}"}};
     const Program admeshExact {"admesh --exact", {"admesh", "--exact", "{}"}};
@@ -328,61 +402,93 @@ int main(int argc, char** argv)
     CompareFormat("OBJ", folder + "/torus.obj", reader, otherReader, {assimp}, triangles, rounds, scratch);
     std::filesystem::remove(scratch);
     std::fflush(stdout);
+}
 
-    const auto unify = [&](size_t r, size_t s) {
-        OvBenchRun best;
-        for (int round = 0; round < rounds; ++round) {
-            const OvBenchRun run = BenchSpawn({program, "--unify", std::to_string(r), std::to_string(s)});
-            if (run.seconds >= 0 &&
-                (best.seconds < 0 || std::atof(run.output.c_str()) < std::atof(best.output.c_str())))
-                best = run;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "--write") == 0)
+        return WriteFiles(argv[2], std::strtoul(argv[3], nullptr, 10), std::strtoul(argv[4], nullptr, 10), argv[5],
+                          argc == 7 ? std::max(1, std::atoi(argv[6])) : 1);
+    if (argc == 4 && std::strcmp(argv[1], "--unify") == 0)
+        return Unify(std::strtoul(argv[2], nullptr, 10), std::strtoul(argv[3], nullptr, 10));
+
+    int rounds = 3;
+    bool scaling = true;
+    bool writersOnly = false;
+    bool onlyScaling = false;
+    size_t rings = 1000, segments = 1000;
+    std::string folder;
+    std::string otherReader;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--compare-reader" && i + 1 < argc)
+            otherReader = argv[++i];
+        else if (a == "--no-scaling")
+            scaling = false;
+        else if (a == "--writers-only")
+            writersOnly = true;
+        else if (a == "--only-scaling")
+            onlyScaling = true;
+        else if (a == "--rings" && i + 1 < argc)
+            rings = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--segments" && i + 1 < argc)
+            segments = std::strtoul(argv[++i], nullptr, 10);
+        else if (folder.empty() && a.rfind("--", 0) != 0)
+            folder = a;
+        else {
+            std::fprintf(stderr,
+                         "usage: ov_peer_bench [--rounds N] [--no-scaling | --writers-only | --only-scaling] "
+                         "[--rings R --segments S] [--compare-reader PROGRAM] [folder]\n");
+            return 2;
         }
-        double seconds = -1, peak = -1, added = -1;
-        if (best.seconds >= 0)
-            std::sscanf(best.output.c_str(), "%lf %lf %lf", &seconds, &peak, &added);
-        return std::vector<double> {seconds, peak, added};
-    };
-    const std::vector<double> u = unify(rings, segments);
-    std::printf("\nUnify Normals, 1%% of the facets inverted (in process, best of %d): %.3f s, peak %.1f "
-                "bytes/triangle, the mesh included (goal: at most 80), %.1f of them added by the command\n",
-                rounds, u[0], u[1], u[2]);
+    }
+    const bool keep = !folder.empty();
+    if (!keep) {
+        folder = BenchWorkFolder(1, argv);
+        if (folder.empty())
+            return 1;
+    }
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string program = self.string();
+    const std::string reader = (self.parent_path() / "ov_read_file").string();
+
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average before the run: %.2f %.2f %.2f (%ld processors); best of %d runs\n", load[0], load[1],
+                load[2], sysconf(_SC_NPROCESSORS_ONLN), rounds);
+    std::fflush(stdout);
+    if (writersOnly) {
+        std::fputs(BenchSpawn({program, "--write", folder, std::to_string(rings), std::to_string(segments), "writers",
+                               std::to_string(rounds)})
+                       .output.c_str(),
+                   stdout);
+        if (!keep)
+            std::filesystem::remove_all(folder);
+        return 0;
+    }
+    if (!onlyScaling) {
+        CompareReadersAndWriters(program, reader, otherReader, folder, rings, segments, rounds);
+        UnifyFigures u;
+        for (int round = 0; round < rounds; ++round)
+            u.KeepBest(SpawnUnify(program, rings, segments));
+        std::printf("\nUnify Normals, 1%% of the facets inverted (in process, best of %d): %.3f s, peak %.1f "
+                    "bytes/triangle, the mesh included (goal: at most 80), %.1f of them added by the command\n",
+                    rounds, u.seconds, u.peak, u.added);
+    }
 
     if (scaling) {
-        // The reader's fixed cost (program, libraries) is taken off its peak
-        // before dividing, so that only the memory that grows with the mesh counts.
-        BenchSpawn({program, "--write", folder, "2", "3", "stl"});
-        const OvBenchRun empty = BestOf({{reader, folder + "/torus.stl"}}, 1)[0];
-        std::printf("\nscaling (binary STL read: whole process, peak less the %.1f MB of a 12-triangle read; "
-                    "unify: in process)\n",
-                    empty.peakMegabytes);
-        std::printf("  %10s %12s %14s %12s %14s %14s\n", "triangles", "read ns/tri", "read bytes/tri", "unify ns/tri",
-                    "unify bytes/tri", "unify added/tri");
-        // A quarter to four times the torus: 0.5M to 8M triangles by default.
-        const size_t sizes[][2] = {{rings / 2, segments / 2},
-                                   {rings, segments / 2},
-                                   {rings, segments},
-                                   {2 * rings, segments},
-                                   {2 * rings, 2 * segments}};
-        std::vector<double> readTime, readMemory, unifyTime, unifyMemory;
-        for (const auto& size : sizes) {
-            const double n = 2.0 * static_cast<double>(size[0] * size[1]);
-            BenchSpawn({program, "--write", folder, std::to_string(size[0]), std::to_string(size[1]), "stl"});
-            const OvBenchRun read = BestOf({{reader, folder + "/torus.stl"}}, rounds)[0];
-            const std::vector<double> un = unify(size[0], size[1]);
-            const double rt = read.seconds * 1e9 / n;
-            const double rm = BytesPerTriangle(read.peakMegabytes - empty.peakMegabytes, n);
-            std::printf("  %9.1fM %12.1f %14.1f %12.1f %14.1f %14.1f\n", n / 1e6, rt, rm, un[0] * 1e9 / n, un[1],
-                        un[2]);
-            std::fflush(stdout);
-            readTime.push_back(rt);
-            readMemory.push_back(rm);
-            unifyTime.push_back(un[0] * 1e9 / n);
-            unifyMemory.push_back(un[1]);
+        std::vector<ScalingBuild> builds {{"ours", reader, program}};
+        if (!otherReader.empty()) {
+            // The compared reader's own benchmark, beside it, runs its Unify Normals.
+            const std::filesystem::path other = std::filesystem::path(otherReader).parent_path() / "ov_peer_bench";
+            builds.push_back({"compared build", otherReader, access(other.c_str(), X_OK) == 0 ? other.string() : ""});
         }
-        std::printf("  spread (max - min) / min: read time %.0f%%, read memory %.0f%%, unify time %.0f%%, "
-                    "unify memory %.0f%% (goal: each within 15%%)\n",
-                    Spread(readTime), Spread(readMemory), Spread(unifyTime), Spread(unifyMemory));
-        std::filesystem::remove(folder + "/torus.stl");
+        Scaling(builds, folder, rings, segments, rounds);
     }
     getloadavg(load, 3);
     std::printf("load average after the run: %.2f %.2f %.2f\n", load[0], load[1], load[2]);

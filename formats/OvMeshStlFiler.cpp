@@ -28,8 +28,10 @@ namespace {
 constexpr uint64_t kHeaderSize = 80;
 constexpr uint64_t kPreambleSize = kHeaderSize + 4;
 constexpr uint64_t kRecordSize = 50;
-// Records read per block: about 1 MB.
-constexpr size_t kRecordsPerBlock = 20000;
+// Records read per block: about 200 KB. The buffers of a read (the block, its
+// triangles and the three batches in flight between the two threads) stay near
+// 1 MB whatever the size of the file.
+constexpr size_t kRecordsPerBlock = 4096;
 // Facets of an ASCII file handed to the mesh at once.
 constexpr size_t kAsciiBatch = 4096;
 
@@ -210,6 +212,7 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
     // Records are decoded and their corners numbered here while the previous
     // block is welded on a second thread.
     OvTriangleWelder welder(mesh);
+    welder.Reserve(static_cast<size_t>(count));
     const size_t blockRecords = static_cast<size_t>(std::min<uint64_t>(count, kRecordsPerBlock));
     std::vector<unsigned char> block(blockRecords * kRecordSize);
     std::vector<OvTriangle3d> triangles(blockRecords);

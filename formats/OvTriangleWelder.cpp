@@ -6,19 +6,32 @@
 namespace {
 
 // 256 KB: the patterns of a few thousand facets, more than the distance at
-// which neighbouring facets of common files meet again.
-constexpr size_t kRecentSize = 16384;
+// which neighbouring facets of common files meet again. Four slots per hash
+// value keep that many patterns without one pushing out another that came
+// shortly before (a mesh whose rows are thousands of facets long would
+// otherwise meet a fifth of its points again as new patterns).
+constexpr size_t kRecentSets = 4096;
 
-size_t RecentSlot(const uint32_t bits[3])
+size_t RecentSet(const uint32_t bits[3])
 {
     const uint64_t h = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15ULL) ^ (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4FULL) ^
         (uint64_t(bits[2]) * 0x165667B19E3779F9ULL);
-    return static_cast<size_t>(h >> 40) & (kRecentSize - 1);
+    return static_cast<size_t>(h >> 40) & (kRecentSets - 1);
 }
 
 } // namespace
 
-OvTriangleWelder::OvTriangleWelder(OvMesh3d& target) : mesh(target), recent(kRecentSize, Slot {{0, 0, 0}, kEmpty}) {}
+OvTriangleWelder::OvTriangleWelder(OvMesh3d& target) : mesh(target), recent(kRecentSets)
+{
+    for (Set& set : recent)
+        for (Slot& slot : set.ways)
+            slot = {{0, 0, 0}, kEmpty};
+}
+
+void OvTriangleWelder::Reserve(size_t n)
+{
+    vertexOfPattern.reserve(vertexOfPattern.size() + 3 * n);
+}
 
 void OvTriangleWelder::AddTriangles(const OvTriangle3d* triangles, size_t n)
 {
@@ -39,9 +52,13 @@ void OvTriangleWelder::Identify(const OvTriangle3d* triangles, size_t n, Batch& 
         for (const OvPoint3d& p : t.p) {
             uint32_t bits[3];
             std::memcpy(bits, &p, sizeof bits);
-            Slot& slot = recent[RecentSlot(bits)];
-            if (slot.number != kEmpty && std::memcmp(slot.bits, bits, sizeof bits) == 0) {
-                batch.corners.push_back(slot.number);
+            Slot* const ways = recent[RecentSet(bits)].ways;
+            const Slot* found = nullptr;
+            for (size_t w = 0; w < 4 && found == nullptr; ++w)
+                if (ways[w].number != kEmpty && std::memcmp(ways[w].bits, bits, sizeof bits) == 0)
+                    found = &ways[w];
+            if (found != nullptr) {
+                batch.corners.push_back(found->number);
                 continue;
             }
             const size_t number = patterns++;
@@ -50,8 +67,11 @@ void OvTriangleWelder::Identify(const OvTriangle3d* triangles, size_t n, Batch& 
             // A number that does not fit a slot is not kept: the pattern then
             // comes again as a new one.
             if (number < kEmpty) {
-                std::memcpy(slot.bits, bits, sizeof bits);
-                slot.number = static_cast<uint32_t>(number);
+                ways[3] = ways[2];
+                ways[2] = ways[1];
+                ways[1] = ways[0];
+                std::memcpy(ways[0].bits, bits, sizeof bits);
+                ways[0].number = static_cast<uint32_t>(number);
             }
         }
     }

@@ -41,6 +41,11 @@ public:
 
     explicit OvTriangleWelder(OvMesh3d& target);
 
+    // Prepares for n more triangles (the STL reader knows their count, which
+    // the length of the file bounds): their corners make at most 3 n new
+    // patterns, so the table of their vertices never moves while they come.
+    // Storage reserved and never written costs address space only.
+    void Reserve(size_t n);
     // Adds n triangles in order: Identify, then Apply, on the caller's thread.
     void AddTriangles(const OvTriangle3d* triangles, size_t n);
     // Appends n triangles to `batch`.
@@ -56,11 +61,16 @@ private:
         uint32_t number; // kEmpty: free slot
     };
     static constexpr uint32_t kEmpty = UINT32_MAX;
+    // The slots a pattern may take, newest first: one cache line.
+    struct alignas(64) Set
+    {
+        Slot ways[4];
+    };
 
     OvMesh3d& mesh;
-    // Identify's: the cache (direct-mapped by hash; a newer pattern replaces
-    // an older one) and the number the next pattern gets.
-    std::vector<Slot> recent;
+    // Identify's: the cache (four slots per hash value; a new pattern takes the
+    // first slot and the oldest one leaves) and the number the next pattern gets.
+    std::vector<Set> recent;
     size_t patterns = 0;
     // Apply's: the mesh vertex of every number (OvNoIndex32 for a refused point).
     std::vector<OvIndex32> vertexOfPattern;

@@ -9,17 +9,82 @@
 // vertex (a counting sort) and matched within each bucket, so construction is
 // linear apart from the tiny per-vertex buckets. Indices are 32-bit whenever the
 // mesh allows (see WithEdgeGraph), which halves the memory of every array.
+//
+// Pages the process has not used before cost far more than the writes into
+// them (the kernel clears each one as it is first touched). Small meshes get
+// their temporaries from memory the heap already holds, large ones would get
+// fresh pages for each, so the bucket storage, once the sides are matched,
+// holds the later temporaries and becomes the neighbour array: the time per
+// facet then stays the same from small meshes to large ones.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "IOvMesh3d.h"
+
+// An array of plain values in storage of its own that can give back its tail
+// in place, so that a larger scratch buffer can become a smaller array without
+// a copy. Elements are not initialised.
+template <typename T> class OvShrinkableArray
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    OvShrinkableArray() = default;
+    explicit OvShrinkableArray(size_t n)
+        : items(n == 0 ? nullptr : static_cast<T*>(std::malloc(n * sizeof(T)))), count(n)
+    {
+        if (n != 0 && items == nullptr)
+            throw std::bad_alloc();
+    }
+    OvShrinkableArray(OvShrinkableArray&& other) noexcept : items(other.items), count(other.count)
+    {
+        other.items = nullptr;
+        other.count = 0;
+    }
+    OvShrinkableArray& operator=(OvShrinkableArray&& other) noexcept
+    {
+        std::swap(items, other.items);
+        std::swap(count, other.count);
+        return *this;
+    }
+    OvShrinkableArray(const OvShrinkableArray&) = delete;
+    OvShrinkableArray& operator=(const OvShrinkableArray&) = delete;
+    ~OvShrinkableArray() { std::free(items); }
+
+    T* data() { return items; }
+    const T* data() const { return items; }
+    size_t size() const { return count; }
+    T& operator[](size_t i) { return items[i]; }
+    const T& operator[](size_t i) const { return items[i]; }
+
+    // Keeps the first n <= size() elements and returns the rest of the storage.
+    void ShrinkTo(size_t n)
+    {
+        if (n >= count)
+            return;
+        if (n == 0) {
+            std::free(items);
+            items = nullptr;
+        } else if (T* kept = static_cast<T*>(std::realloc(items, n * sizeof(T)))) {
+            items = kept; // shrinking: in place, or a copy when the allocator moves it
+        }
+        count = n;
+    }
+
+private:
+    T* items = nullptr;
+    size_t count = 0;
+};
 
 // What to build: the facet lists of the edges are needed by everything except
 // the plain topology; the walks over shells (orientation, shell division) need
@@ -70,8 +135,9 @@ public:
 
 private:
     // kNeighbours: sideOther from the facet counts of the edges, edge lists only
-    // for the edges in manyEdges.
-    void BuildNeighbours(size_t edges);
+    // for the edges in manyEdges. sideOther takes over `words` (two words a
+    // side, the bucket storage); the temporaries use its storage past the sides.
+    void BuildNeighbours(size_t edges, OvShrinkableArray<Index>& words);
 
     size_t facetCount = 0;
     bool neighboursOnly = false;
@@ -82,7 +148,7 @@ private:
     std::vector<Index> edgeTo;
     std::vector<Index> edgeFacetStart;
     std::vector<Index> edgeFacets;
-    std::vector<Index> sideOther;
+    OvShrinkableArray<Index> sideOther;
 };
 
 // Calls fn(graph) with the edge graph of mesh, built with 32-bit indices when
@@ -113,65 +179,73 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
 {
     const size_t sides = 3 * facetCount;
     const size_t vertexCount = mesh.VertexCount();
-    struct Side
-    {
-        Index high;
-        Index side;
-    };
 
-    // Bucket every side by its lower vertex, sides ascending within a bucket.
-    std::vector<Index> bucketStart(vertexCount + 1, 0);
+    // Bucket every side by its lower vertex, sides ascending within a bucket: a
+    // counting sort into `words`, two words a side (upper vertex, side).
+    // start[v + 1] is first the end of bucket v; the facets are then taken
+    // from the last, every side put just before the ones already in its
+    // bucket, which leaves start[v + 1] at the bucket's start: bucket v is
+    // sides [start[v + 1], start[v + 2]).
+    std::vector<Index> start(vertexCount + 2, 0);
     for (size_t f = 0; f < facetCount; ++f) {
         const OvFacet& facet = mesh.Facet(f);
         for (size_t k = 0; k < 3; ++k)
-            ++bucketStart[std::min(facet.v[k], facet.v[(k + 1) % 3]) + 1];
+            ++start[std::min(facet.v[k], facet.v[(k + 1) % 3]) + 1];
     }
     for (size_t v = 0; v < vertexCount; ++v)
-        bucketStart[v + 1] += bucketStart[v];
-    std::vector<Side> buckets(sides);
-    {
-        std::vector<Index> fill(bucketStart.begin(), bucketStart.end() - 1);
-        for (size_t f = 0; f < facetCount; ++f) {
-            const OvFacet& facet = mesh.Facet(f);
-            for (size_t k = 0; k < 3; ++k) {
-                const size_t x = facet.v[k], y = facet.v[(k + 1) % 3];
-                buckets[fill[std::min(x, y)]++] = {static_cast<Index>(std::max(x, y)), static_cast<Index>(3 * f + k)};
-            }
+        start[v + 1] += start[v];
+    start[vertexCount + 1] = static_cast<Index>(sides);
+    OvShrinkableArray<Index> words(2 * sides);
+    for (size_t f = facetCount; f-- > 0;) {
+        const OvFacet& facet = mesh.Facet(f);
+        for (size_t k = 3; k-- > 0;) {
+            const size_t x = facet.v[k], y = facet.v[(k + 1) % 3];
+            const size_t at = 2 * size_t(--start[std::min(x, y) + 1]);
+            words[at] = static_cast<Index>(std::max(x, y));
+            words[at + 1] = static_cast<Index>(3 * f + k);
         }
     }
 
     // Within each bucket, sides with the same upper vertex are one edge; note for
     // every side the first side of its edge (its leader).
+    struct Side
+    {
+        Index high;
+        Index side;
+    };
     sideEdge.resize(sides);
+    std::vector<Side> large;
     for (size_t v = 0; v < vertexCount; ++v) {
-        Side* const first = buckets.data() + bucketStart[v];
-        Side* const last = buckets.data() + bucketStart[v + 1];
-        const size_t size = static_cast<size_t>(last - first);
+        const Index* const first = words.data() + 2 * size_t(start[v + 1]);
+        const size_t size = size_t(start[v + 2]) - size_t(start[v + 1]);
         if (size <= 16) {
             for (size_t j = 0; j < size; ++j) {
-                Index leader = first[j].side;
+                Index leader = first[2 * j + 1];
                 for (size_t i = 0; i < j; ++i)
-                    if (first[i].high == first[j].high) {
-                        leader = sideEdge[first[i].side];
+                    if (first[2 * i] == first[2 * j]) {
+                        leader = sideEdge[first[2 * i + 1]];
                         break;
                     }
-                sideEdge[first[j].side] = leader;
+                sideEdge[first[2 * j + 1]] = leader;
             }
         } else {
-            std::sort(first, last, [](const Side& a, const Side& b) {
+            large.resize(size);
+            for (size_t j = 0; j < size; ++j)
+                large[j] = {first[2 * j], first[2 * j + 1]};
+            std::sort(large.begin(), large.end(), [](const Side& a, const Side& b) {
                 return a.high != b.high ? a.high < b.high : a.side < b.side;
             });
-            for (Side* s = first; s != last;) {
-                Side* run = s;
+            for (auto s = large.begin(); s != large.end();) {
+                auto run = s;
                 const Index leader = s->side;
-                for (; run != last && run->high == s->high; ++run)
+                for (; run != large.end() && run->high == s->high; ++run)
                     sideEdge[run->side] = leader;
                 s = run;
             }
         }
     }
-    std::vector<Side>().swap(buckets);
-    std::vector<Index>().swap(bucketStart);
+    std::vector<Side>().swap(large);
+    std::vector<Index>().swap(start);
 
     // Number the edges in the order of their leaders; a leader is smaller than
     // every other side of its edge, so its number is known when they come.
@@ -179,37 +253,45 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
     size_t edgeCount = 0;
     for (size_t s = 0; s < sides; ++s)
         edgeCount += sideEdge[s] == s ? 1 : 0;
-    const bool keepEnds = parts != OvEdgeGraphParts::kNeighbours;
+    const bool neighbours = parts == OvEdgeGraphParts::kNeighbours;
+    // Only the neighbour graph uses the bucket storage again.
+    if (!neighbours)
+        words = OvShrinkableArray<Index>();
     sideReversed.assign(sides, 0);
-    edgeFrom.reserve(edgeCount);
-    if (keepEnds)
-        edgeTo.reserve(edgeCount);
+    // The first vertex of every edge: kept with the ends, else in the bucket
+    // storage past the sides (edges never outnumber sides).
+    if (!neighbours) {
+        edgeFrom.resize(edgeCount);
+        edgeTo.resize(edgeCount);
+    }
+    Index* const from = neighbours ? words.data() + sides : edgeFrom.data();
+    size_t numbered = 0;
     for (size_t f = 0; f < facetCount; ++f) {
         const OvFacet& facet = mesh.Facet(f);
         for (size_t k = 0; k < 3; ++k) {
             const size_t s = 3 * f + k;
             const Index leader = sideEdge[s];
             if (leader == s) {
-                sideEdge[s] = static_cast<Index>(edgeFrom.size());
-                edgeFrom.push_back(static_cast<Index>(facet.v[k]));
-                if (keepEnds)
-                    edgeTo.push_back(static_cast<Index>(facet.v[(k + 1) % 3]));
+                sideEdge[s] = static_cast<Index>(numbered);
+                from[numbered] = static_cast<Index>(facet.v[k]);
+                if (!neighbours)
+                    edgeTo[numbered] = static_cast<Index>(facet.v[(k + 1) % 3]);
+                ++numbered;
             } else {
                 const Index e = sideEdge[leader];
                 sideEdge[s] = e;
-                sideReversed[s] = facet.v[k] != edgeFrom[e] ? 1 : 0;
+                sideReversed[s] = facet.v[k] != from[e] ? 1 : 0;
             }
         }
     }
 
-    if (parts == OvEdgeGraphParts::kEdgesOnly)
-        return;
-    if (parts == OvEdgeGraphParts::kNeighbours) {
-        std::vector<Index>().swap(edgeFrom);
+    if (neighbours) {
         neighboursOnly = true;
-        BuildNeighbours(edgeCount);
+        BuildNeighbours(edgeCount, words);
         return;
     }
+    if (parts == OvEdgeGraphParts::kEdgesOnly)
+        return;
 
     // The facets of every edge: a counting sort of the sides by edge, facets
     // taken in order so that every list is ascending.
@@ -234,7 +316,8 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
     std::vector<Index>().swap(fill);
 
     // The neighbour across every side, for the walks over manifold surfaces.
-    sideOther.assign(sides, kNone);
+    sideOther = OvShrinkableArray<Index>(sides);
+    std::fill_n(sideOther.data(), sides, kNone);
     for (size_t e = 0; e < edges; ++e) {
         const auto list = EdgeFacets(e);
         if (list.size() < 2)
@@ -246,10 +329,24 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
     }
 }
 
-template <typename IndexT> void OvEdgeGraph<IndexT>::BuildNeighbours(size_t edges)
+template <typename IndexT> void OvEdgeGraph<IndexT>::BuildNeighbours(size_t edges, OvShrinkableArray<Index>& words)
 {
+    // The storage past the sides holds the first facet of every edge, then the
+    // counts when they fit (edges with one facet can outnumber the facets).
+    const size_t sides = 3 * facetCount;
+    Index* const first = words.data() + sides;
+    const size_t countWords = (edges + sizeof(Index) - 1) / sizeof(Index);
+    std::vector<uint8_t> ownUses;
+    uint8_t* uses;
+    if (sides + edges + countWords <= words.size()) {
+        uses = reinterpret_cast<uint8_t*>(first + edges);
+    } else {
+        ownUses.resize(edges);
+        uses = ownUses.data();
+    }
+
     // The distinct facets of every edge, counted up to three.
-    std::vector<uint8_t> uses(edges, 0);
+    std::fill_n(uses, edges, uint8_t(0));
     const auto distinctEdges = [&](size_t f, Index(&out)[3]) {
         const Index* e = sideEdge.data() + 3 * f;
         size_t n = 0;
@@ -296,16 +393,15 @@ template <typename IndexT> void OvEdgeGraph<IndexT>::BuildNeighbours(size_t edge
         }
     }
 
-    // The neighbour across every side. An edge with two facets remembers the
-    // first of them until the second comes; then the sides of both on that
-    // edge learn each other.
-    sideOther.resize(3 * facetCount);
-    std::vector<Index> first(edges, kNone);
+    // The neighbour across every side, written over the bucket storage's first
+    // words. An edge with two facets remembers the first of them until the
+    // second comes; then the sides of both on that edge learn each other.
+    std::fill_n(first, edges, kNone);
     for (size_t f = 0; f < facetCount; ++f) {
         for (size_t k = 0; k < 3; ++k) {
             const Index e = sideEdge[3 * f + k];
             if (uses[e] != 2) {
-                sideOther[3 * f + k] = uses[e] == 1 ? kNone : kMany;
+                words[3 * f + k] = uses[e] == 1 ? kNone : kMany;
                 continue;
             }
             const Index other = first[e];
@@ -315,10 +411,13 @@ template <typename IndexT> void OvEdgeGraph<IndexT>::BuildNeighbours(size_t edge
             }
             for (size_t j = 0; j < 3; ++j) {
                 if (sideEdge[3 * size_t(f) + j] == e)
-                    sideOther[3 * size_t(f) + j] = other;
+                    words[3 * size_t(f) + j] = other;
                 if (sideEdge[3 * size_t(other) + j] == e)
-                    sideOther[3 * size_t(other) + j] = static_cast<Index>(f);
+                    words[3 * size_t(other) + j] = static_cast<Index>(f);
             }
         }
     }
+    // The rest of the storage goes back.
+    words.ShrinkTo(sides);
+    sideOther = std::move(words);
 }

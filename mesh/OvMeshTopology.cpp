@@ -58,7 +58,9 @@ void SortAndUniqueLists(OvIndexLists& lists)
 template <typename Index> class OvOrientationWalk
 {
 public:
-    explicit OvOrientationWalk(size_t facetCount) : state(facetCount, 0) {}
+    // The queue holds every facet of a shell at most once: reserved once, it
+    // never moves.
+    explicit OvOrientationWalk(size_t facetCount) : state(facetCount, 0) { queue.reserve(facetCount); }
 
     // The facets flipped by the last Walk, in the order they were reached.
     std::vector<Index> flips;

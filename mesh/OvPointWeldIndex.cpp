@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "OvPointWeldIndex.h"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -44,10 +44,11 @@ inline int64_t AxisKey(float v)
     return kExactTag | bits;
 }
 
+// Growing doubles the table until the load is at most 1/2.
 size_t SizeFor(size_t entries, size_t current)
 {
     size_t size = current == 0 ? kFirstSize : current;
-    while (entries * 2 > size) // load factor at most 1/2
+    while (entries * 2 > size)
         size *= 2;
     return size;
 }
@@ -72,11 +73,10 @@ inline uint64_t OvPointWeldIndex::Hash(const CellKey& key)
 
 size_t OvPointWeldIndex::SlotOf(const CellKey& key, uint64_t hash, const OvChunkedArray<OvPoint3d>& points) const
 {
-    const size_t mask = slots.size() - 1;
     const uint32_t tag = TagOf(hash);
     size_t s = HomeOf(hash);
     while (slots[s].head != kFree && !(slots[s].tag == tag && KeyOf(points.At(slots[s].head)) == key))
-        s = (s + 1) & mask;
+        s = NextSlot(s);
     return s;
 }
 
@@ -136,20 +136,20 @@ size_t OvPointWeldIndex::NearestInNeighbours(const CellKey& key, const OvPoint3d
 size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t newIndex,
                               const OvChunkedArray<OvPoint3d>& points)
 {
-    if ((used + 1) * 2 > slots.size())
-        Grow(SizeFor(used + 1, slots.size()), points);
+    if (slots.empty())
+        Grow(SizeFor(1, 0), points);
     const CellKey key {{probe.key[0], probe.key[1], probe.key[2]}};
     const uint64_t hash = probe.hash;
     const Slot& home = slots[HomeOf(hash)];
     if (home.head != kFree && home.tag == TagOf(hash) && points.At(home.head) == p)
         return home.head; // the common case: a repeated point, first in its cell
-    Slot& cell = slots[SlotOf(key, hash, points)];
+    size_t at = SlotOf(key, hash, points);
     size_t nearMatch = OvNoIndex;
-    if (cell.head != kFree) {
-        for (uint32_t v = cell.head; v != kFree; v = next[v])
+    if (slots[at].head != kFree) {
+        for (uint32_t v = slots[at].head; v != kFree; v = next[v])
             if (points.At(v) == p)
                 return v;
-        nearMatch = NearestInCell(cell, p, points, OvNoIndex);
+        nearMatch = NearestInCell(slots[at], p, points, OvNoIndex);
     }
     nearMatch = NearestInNeighbours(key, p, points, nearMatch);
     if (nearMatch != OvNoIndex)
@@ -158,12 +158,19 @@ size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t new
     const uint32_t vertex = static_cast<uint32_t>(newIndex);
     if (next.size() <= newIndex)
         next.resize(newIndex + 1, kFree);
-    if (cell.head == kFree) {
-        cell.head = vertex;
-        cell.tag = TagOf(hash);
+    if (slots[at].head == kFree) {
+        // A new cell: the table grows first if it would be more than half full
+        // (so a table reserved for n cells takes n without growing).
+        if ((used + 1) * 2 > slots.size()) {
+            Grow(SizeFor(used + 1, slots.size()), points);
+            at = SlotOf(key, hash, points);
+        }
+        slots[at].head = vertex;
+        slots[at].tag = TagOf(hash);
         ++used;
     } else {
         // The head stays the cell's first vertex.
+        Slot& cell = slots[at];
         next[vertex] = next[cell.head];
         next[cell.head] = vertex;
     }
@@ -174,33 +181,33 @@ void OvPointWeldIndex::Grow(size_t size, const OvChunkedArray<OvPoint3d>& points
 {
     auto old = std::move(slots);
     slots.assign(size, Slot {});
-    shift = 64 - static_cast<unsigned>(std::countr_zero(size));
-    const size_t mask = size - 1;
-    // Up to 2^32 slots the tag holds every bit of the position; a larger table
-    // takes the hash again from the head's point.
-    const bool tagPlaces = shift >= 32;
+    // Up to 2^32 slots the tag places a slot; a larger table takes the hash
+    // again from the head's point.
+    const bool tagPlaces = size <= kTagPlaces;
     for (const Slot& c : old) {
         if (c.head == kFree)
             continue;
         // Cells are distinct: only a free slot is needed.
-        size_t s = tagPlaces ? static_cast<size_t>(c.tag >> (shift - 32)) : HomeOf(Hash(KeyOf(points.At(c.head))));
+        size_t s =
+            tagPlaces ? static_cast<size_t>((uint64_t(c.tag) * size) >> 32) : HomeOf(Hash(KeyOf(points.At(c.head))));
         while (slots[s].head != kFree)
-            s = (s + 1) & mask;
+            s = NextSlot(s);
         slots[s] = c;
     }
 }
 
 void OvPointWeldIndex::Reserve(size_t n, const OvChunkedArray<OvPoint3d>& points)
 {
-    if (SizeFor(n, slots.size()) > slots.size())
-        Grow(SizeFor(n, slots.size()), points);
+    // Exactly half full at n entries.
+    const size_t size = std::max(kFirstSize, 2 * n);
+    if (size > slots.size())
+        Grow(size, points);
     next.reserve(n);
 }
 
 void OvPointWeldIndex::Clear()
 {
     slots.clear();
-    shift = 64;
     used = 0;
     next.clear();
 }

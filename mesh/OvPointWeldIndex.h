@@ -74,7 +74,16 @@ private:
     static inline CellKey KeyOf(const OvPoint3d& p);
     static inline uint64_t Hash(const CellKey& key);
     static uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
-    size_t HomeOf(uint64_t hash) const { return static_cast<size_t>(hash >> shift); }
+    // The hash scaled to the table (of any size): up to 2^32 slots from the
+    // tag alone, so that growing the table places a slot by its tag.
+    size_t HomeOf(uint64_t hash) const
+    {
+        const size_t size = slots.size();
+        if (size <= kTagPlaces)
+            return static_cast<size_t>((uint64_t(TagOf(hash)) * size) >> 32);
+        return static_cast<size_t>((static_cast<unsigned __int128>(hash) * size) >> 64);
+    }
+    size_t NextSlot(size_t s) const { return s + 1 == slots.size() ? 0 : s + 1; }
     // The slot of the cell, or the free slot where it would go.
     size_t SlotOf(const CellKey& key, uint64_t hash, const OvChunkedArray<OvPoint3d>& points) const;
     size_t NearestInCell(const Slot& cell, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
@@ -83,8 +92,12 @@ private:
                                size_t nearMatch) const;
     void Grow(size_t size, const OvChunkedArray<OvPoint3d>& points);
 
-    OvHugePageVector<Slot> slots; // open addressing, power-of-two size, at most half full
-    unsigned shift = 64; // 64 - log2(slots.size())
+    static constexpr size_t kTagPlaces = size_t(1) << 32;
+
+    // Open addressing, at most half full. Reserve sizes the table for its count
+    // exactly (any size, not the next power of two), so that the memory per
+    // vertex is the same for every mesh that was reserved for.
+    OvHugePageVector<Slot> slots;
     size_t used = 0;
     std::vector<uint32_t> next; // per vertex: the next vertex of its cell, or kFree
 };

@@ -34,13 +34,17 @@ public:
 
     OvShellDivider(const Graph& graph, Sink& sink) : graph(graph), sink(sink) {}
 
-    // Divides every facet; shellOf ends with the shell of every facet.
-    void Run(std::vector<Index>& shellOf)
+    // Divides every facet; shellOf ends with the shell of every facet. The
+    // flood's queue is left in `queue` (its storage holds a place for every
+    // facet), for the caller to use again.
+    void Run(std::vector<Index>& shellOf, std::vector<Index>& queue)
     {
         const size_t facets = graph.FacetCount();
         shellOf.assign(facets, kNone);
         shellOfFacet = &shellOf;
-        std::vector<Index> queue;
+        // A facet enters the queue once: reserved once, it never moves.
+        queue.clear();
+        queue.reserve(facets);
         for (size_t i = 0; i < facets; ++i) {
             if (shellOf[i] != kNone)
                 continue;
@@ -75,6 +79,11 @@ public:
                 }
             }
         }
+    }
+    void Run(std::vector<Index>& shellOf)
+    {
+        std::vector<Index> queue;
+        Run(shellOf, queue);
     }
 
 private:
@@ -175,7 +184,9 @@ template <typename Index> struct OvShellLayout
         };
         localIndex.assign(graph.FacetCount(), 0);
         CountingSink sink {localIndex, {}};
-        OvShellDivider<Index, Graph, CountingSink>(graph, sink).Run(shellOf);
+        // The flood's queue has a place for every facet: it becomes the
+        // facet array, every element of which is written below.
+        OvShellDivider<Index, Graph, CountingSink>(graph, sink).Run(shellOf, facets);
         start.assign(sink.sizes.size() + 1, 0);
         for (size_t s = 0; s < sink.sizes.size(); ++s)
             start[s + 1] = start[s] + sink.sizes[s];

@@ -392,7 +392,29 @@ TEST(OvEdgeGraph, WideIndicesGiveTheSameAnswers)
 
 // The shell walks' graph (kNeighbours) keeps only the neighbours, the sides'
 // edges and flags, and the facet lists of edges with three or more facets; each
-// must equal the full graph's. Soups have many such edges, tori none.
+// must equal the full graph's. Returns the sides on such edges.
+size_t ExpectNeighboursGraphAgrees(const OvMesh3d& mesh)
+{
+    const OvEdgeGraph<uint32_t> full(mesh);
+    const OvEdgeGraph<uint32_t> lean(mesh, OvEdgeGraphParts::kNeighbours);
+    EXPECT_EQ(lean.FacetCount(), full.FacetCount());
+    size_t manySides = 0;
+    for (size_t f = 0; f < mesh.FacetCount(); ++f)
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(lean.SideEdge(f, k), full.SideEdge(f, k));
+            EXPECT_EQ(lean.SideReversed(f, k), full.SideReversed(f, k));
+            EXPECT_EQ(lean.SideOther(f, k), full.SideOther(f, k));
+            if (full.SideOther(f, k) != OvEdgeGraph<uint32_t>::kMany)
+                continue;
+            ++manySides;
+            const auto e = full.SideEdge(f, k);
+            EXPECT_TRUE(std::equal(lean.EdgeFacets(e).begin(), lean.EdgeFacets(e).end(), full.EdgeFacets(e).begin(),
+                                   full.EdgeFacets(e).end()));
+        }
+    return manySides;
+}
+
+// Soups have many edges with three or more facets, tori none.
 TEST(OvEdgeGraph, NeighboursGraphAgreesWithTheFullGraph)
 {
     std::mt19937 rng(9);
@@ -402,23 +424,72 @@ TEST(OvEdgeGraph, NeighboursGraphAgreesWithTheFullGraph)
         Scramble(rng, scene, 0.2, 0.1);
         OvMesh3d mesh;
         scene.Build(mesh);
-        const OvEdgeGraph<uint32_t> full(mesh);
-        const OvEdgeGraph<uint32_t> lean(mesh, OvEdgeGraphParts::kNeighbours);
-        ASSERT_EQ(lean.FacetCount(), full.FacetCount());
-        size_t manySides = 0;
-        for (size_t f = 0; f < mesh.FacetCount(); ++f)
-            for (size_t k = 0; k < 3; ++k) {
-                EXPECT_EQ(lean.SideEdge(f, k), full.SideEdge(f, k));
-                EXPECT_EQ(lean.SideReversed(f, k), full.SideReversed(f, k));
-                EXPECT_EQ(lean.SideOther(f, k), full.SideOther(f, k));
-                if (full.SideOther(f, k) != OvEdgeGraph<uint32_t>::kMany)
-                    continue;
-                ++manySides;
-                const auto e = full.SideEdge(f, k);
-                EXPECT_TRUE(std::equal(lean.EdgeFacets(e).begin(), lean.EdgeFacets(e).end(), full.EdgeFacets(e).begin(),
-                                       full.EdgeFacets(e).end()));
-            }
+        const size_t manySides = ExpectNeighboursGraphAgrees(mesh);
         if (round % 3) {
+            EXPECT_GT(manySides, 0u);
+        }
+    }
+}
+
+// The lean graph keeps its temporaries in the bucket storage when the edges
+// leave room there (up to 0.8 edges a side) and in storage of their own past
+// that: meshes on both sides of the limit, with and without edges of three or
+// more facets, from a few facets to a few thousand.
+TEST(OvEdgeGraph, NeighboursGraphAgreesWhereEdgesOutnumberFacets)
+{
+    // Every facet on three vertices of its own (built unwelded): each of its
+    // edges has one facet.
+    const auto scatter = [](const OvTestMesh& source) {
+        OvTestMesh out;
+        for (const OvFacet& f : source.facets) {
+            const OvIndex32 first = static_cast<OvIndex32>(out.points.size());
+            for (const OvIndex32 v : f.v)
+                out.points.push_back(source.points[v]);
+            out.facets.push_back({{first, first + 1, first + 2}});
+        }
+        return out;
+    };
+    std::mt19937 rng(17);
+    struct Case
+    {
+        const char* name;
+        size_t rings, segments;
+        double share; // of the facets kept welded, the rest scattered
+        bool soup;
+    };
+    const Case cases[] = {
+        {"scattered triangles", 20, 30, 0.0, false},
+        {"scattered with a welded soup", 20, 30, 0.0, true},
+        {"a tenth welded", 40, 40, 0.1, true},
+        {"a third welded", 30, 20, 0.33, false},
+        {"half welded", 30, 30, 0.5, true},
+        {"torus with holes", 40, 40, 1.0, false},
+        {"torus with holes and a soup", 12, 9, 1.0, true},
+        {"one triangle", 1, 1, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvTestMesh torus = TestTorus(std::max<size_t>(c.rings, 3), std::max<size_t>(c.segments, 3));
+        if (c.rings == 1)
+            torus.facets.resize(1);
+        Scramble(rng, torus, 0.2, c.share == 1.0 ? 0.2 : 0.0);
+        OvTestMesh welded, scattered;
+        welded.points = scattered.points = torus.points;
+        const size_t keep = static_cast<size_t>(c.share * static_cast<double>(torus.facets.size()));
+        welded.facets.assign(torus.facets.begin(), torus.facets.begin() + static_cast<std::ptrdiff_t>(keep));
+        scattered.facets.assign(torus.facets.begin() + static_cast<std::ptrdiff_t>(keep), torus.facets.end());
+        OvTestMesh scene = welded;
+        scene.Append(scatter(scattered));
+        if (c.soup) {
+            OvTestMesh soup = TestSoup(rng, 12, 60);
+            soup.Translate(40.0f, 0, 0);
+            scene.Append(soup);
+        }
+        OvMesh3d mesh;
+        scene.BuildUnwelded(mesh);
+        ASSERT_EQ(mesh.FacetCount(), scene.facets.size());
+        const size_t manySides = ExpectNeighboursGraphAgrees(mesh);
+        if (c.soup) {
             EXPECT_GT(manySides, 0u);
         }
     }

@@ -113,6 +113,49 @@ TEST(OvWeldReference, EqualsOrderedMapOnExactAndNearDuplicates)
     }
 }
 
+// A reserved weld index is exactly half full at its count, whatever the count
+// (not the next power of two): tables reserved for counts below, at and above
+// the vertices the triangles make, so that some grow from an odd size, weld as
+// the reference does; a point close to a cell wall also searches the cells
+// beside it, which the dense cases meet.
+TEST(OvWeldReference, ReservedIndexOfAnySizeWeldsAsTheReference)
+{
+    struct Case
+    {
+        unsigned seed;
+        size_t basePoints, triangles;
+        double jitterShare;
+    };
+    const Case cases[] = {{11, 3000, 9000, 0.5}, {12, 700, 4000, 0.0}};
+    const size_t reserved[] = {0, 1, 3, 511, 513, 1000, 1500, 2047, 2999, 3001, 4097};
+    for (const Case& c : cases)
+        for (const size_t n : reserved) {
+            SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", reserved " << n);
+            const auto triangles = RandomTriangles(c.seed, c.basePoints, c.triangles, c.jitterShare);
+            OvMesh3d mesh;
+            mesh.Reserve(0, 0, n);
+            ReferenceMesh reference;
+            for (const OvTriangle3d& t : triangles)
+                ASSERT_EQ(mesh.AddTriangle(t), reference.AddTriangle(t));
+            ASSERT_EQ(mesh.VertexCount(), reference.vertices.size());
+            for (size_t i = 0; i < reference.vertices.size(); ++i)
+                ASSERT_EQ(mesh.Vertex(i), reference.vertices[i]);
+            for (size_t i = 0; i < reference.facets.size(); ++i)
+                ASSERT_EQ(mesh.Facet(i), reference.facets[i]);
+        }
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> coordinate(-2e-5f, 2e-5f);
+    for (const size_t n : {size_t(5), size_t(777), size_t(3001)}) {
+        SCOPED_TRACE(testing::Message() << "dense, reserved " << n);
+        OvMesh3d reservedMesh, growingMesh;
+        reservedMesh.Reserve(0, 0, n);
+        for (int i = 0; i < 4000; ++i) {
+            const OvPoint3d p {coordinate(random), coordinate(random), coordinate(random) + 1.0f};
+            ASSERT_EQ(reservedMesh.AddVertex(p), growingMesh.AddVertex(p)) << i;
+        }
+    }
+}
+
 // Where the ordered map's search misses a vertex within the tolerance (the order
 // is not transitive), the mesh still welds to it.
 TEST(OvWeldReference, WeldsWhereTheOrderedMapWouldMiss)
