@@ -58,22 +58,6 @@ void CVelmoraApp::EnsureServices()
         services = CreateProgramServices();
 }
 
-void CVelmoraApp::StartReadAhead()
-{
-    const OvCommandLine parsed = ParseCommandLine(commandLine);
-    if (parsed.action == OvCommandLine::Action::Start && !parsed.filePath.empty())
-        StartReadAhead(parsed.filePath);
-}
-
-void CVelmoraApp::StartReadAhead(const std::string& path)
-{
-    const std::string full = FullPath(path);
-    if (readAhead && readAhead->Holds(full))
-        return;
-    EnsureServices();
-    readAhead = std::make_unique<OvReadAhead>(*services.filers, full);
-}
-
 bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
 {
     // main has answered --help and unknown options before the toolkit started.
@@ -81,9 +65,13 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     if (parsed.action != OvCommandLine::Action::Start)
         return false;
     EnsureServices();
-    // The file is read while the window is made and first painted.
+    // The file is read while the window is made and first painted. Not
+    // earlier: the toolkit's start sets and unsets environment variables and
+    // the process locale, which a reader's locale switch reads (newlocale
+    // looks up LOCPATH), and the C library makes no promise for either done
+    // on two threads at once.
     if (!parsed.filePath.empty())
-        StartReadAhead(parsed.filePath);
+        readAhead = std::make_unique<OvReadAhead>(*services.filers, FullPath(parsed.filePath));
     if (!services.dialogs)
         services.dialogs = std::make_unique<OvWxFileDialogFactory>(*services.filers, services.profile.get());
 

@@ -47,10 +47,6 @@ public:
     // The program's arguments as main received them (the toolkit is given only
     // the program's name); OnInit starts with them.
     void SetCommandLine(std::vector<std::string> arguments) { commandLine = std::move(arguments); }
-    // Starts reading the file the command line names, if any, while the toolkit
-    // and the window start (see OvReadAhead); InitInstance does it otherwise.
-    void StartReadAhead();
-
     bool OnInit() override;
     int OnExit() override;
 
@@ -72,7 +68,6 @@ private:
     void OnCommand(wxCommandEvent& event);
     void OnRecentFile(wxCommandEvent& event);
     void EnsureServices();
-    void StartReadAhead(const std::string& path);
 
     OvProgramServices services;
     bool servicesGiven = false;

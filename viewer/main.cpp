@@ -8,6 +8,7 @@
 
 #include "CVelmoraApp.h"
 #include "OvCommandLine.h"
+#include "OvSplitOutlines.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CVelmoraApp);
 
@@ -33,12 +34,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Velmora: %s\n%s\n", commandLine.error.c_str(), UsageLine().c_str());
         return 2;
     }
+    // The view draws the outlines of a large model on threads of their own,
+    // each with its own X connection; Xlib is made safe for that before the
+    // toolkit opens its connection.
+    OvSplitOutlines::AllowThreads();
     // The arguments are the program's own: the toolkit sees only the program's
     // name, so that no file is ever taken for one of its options.
     auto* app = new CVelmoraApp;
     app->SetCommandLine(std::move(arguments));
-    // A file on the command line is read while the toolkit starts.
-    app->StartReadAhead();
     wxApp::SetInstance(app);
     int toolkitArgumentCount = 1;
     return wxEntry(toolkitArgumentCount, argv);

@@ -190,11 +190,22 @@ void COvMeshHiddenRenderer::DrawModel(IOvMeshGeometry& geometry, const OvMeshMod
 
 void COvMeshFlatWireRenderer::DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour)
 {
-    glPushAttrib(GL_LINE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
+    DrawFacets(geometry, mesh, colour);
+    DrawOutlines(geometry, mesh, colour);
+}
+
+void COvMeshFlatWireRenderer::DrawFacets(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour)
+{
+    glPushAttrib(GL_POLYGON_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
     COvMeshFillRenderer().DrawMesh(geometry, mesh, colour);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPopAttrib();
+}
+
+void COvMeshFlatWireRenderer::DrawOutlines(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour)
+{
+    glPushAttrib(GL_LINE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);

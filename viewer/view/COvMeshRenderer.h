@@ -91,8 +91,12 @@ class COvMeshFlatWireRenderer : public COvMeshRenderer
 {
 public:
     COvMeshFlatWireRenderer() : COvMeshRenderer(OvRenderMode::FlatLines) {}
+    // The facets pushed back by a polygon offset, then their outlines in the
+    // edge colour; each pass restores what it changes.
     void DrawMesh(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
     void DrawSelection(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour) override;
+    static void DrawFacets(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour);
+    static void DrawOutlines(IOvMeshGeometry& geometry, const IOvMesh3d& mesh, OvColour colour);
 };
 
 class COvMeshWireRenderer : public COvMeshRenderer

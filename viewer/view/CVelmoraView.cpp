@@ -312,15 +312,7 @@ void CVelmoraView::RenderScene(int width, int height)
     SetupProjection(width, height);
     DrawBackground();
     SetupLights();
-
-    // Both lights are directional along the viewing axis: one from the viewer,
-    // one from behind the model. Set under the look-at alone.
-    glPushMatrix();
-    const float front[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-    const float back[4] = {0.0f, 0.0f, -1.0f, 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, front);
-    glLightfv(GL_LIGHT1, GL_POSITION, back);
-    glPopMatrix();
+    PlaceLights();
 
     glPushMatrix();
     const glm::mat4 track = camera.trackball.Matrix();
@@ -330,7 +322,14 @@ void CVelmoraView::RenderScene(int width, int height)
         glEnable(GL_CULL_FACE);
     else
         glDisable(GL_CULL_FACE);
-    DrawModel();
+    OvFrameScene scene;
+    scene.width = width;
+    scene.height = height;
+    scene.projection = camera.ProjectionMatrix(width, height);
+    scene.lookAt = camera.LookAtMatrix();
+    scene.track = track;
+    scene.culling = m_bBackfaceCulling != 0;
+    DrawModel(scene);
     DrawLogoOverlay(width, height);
     glPopMatrix();
     DrawCompass();
@@ -395,7 +394,19 @@ void CVelmoraView::SetupLights()
     }
 }
 
-void CVelmoraView::DrawModel()
+void CVelmoraView::PlaceLights()
+{
+    // Both lights are directional along the viewing axis: one from the viewer,
+    // one from behind the model. Set under the look-at alone.
+    glPushMatrix();
+    const float front[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    const float back[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, front);
+    glLightfv(GL_LIGHT1, GL_POSITION, back);
+    glPopMatrix();
+}
+
+void CVelmoraView::DrawModel(const OvFrameScene& scene)
 {
     const OvMeshModel& model = document->ViewModel();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -406,13 +417,31 @@ void CVelmoraView::DrawModel()
     if (!m_bModelListValid) {
         selectionGeometry.Clear();
         modelGeometry.Clear();
+        splitOutlines.Forget();
         ++modelRecordings;
         m_bModelListValid = true;
     }
-    if (!model.groups.empty())
+    // A Flat Lines model of one large mesh, nothing selected: its outlines
+    // are drawn beside the window while the window draws its facets.
+    const IOvMesh3d* single = model.groups.empty() ? &model.mesh : nullptr;
+    OvColour colour = model.colour;
+    if (model.groups.size() == 1) {
+        const std::string& name = model.groups.begin()->first;
+        single = model.GroupMesh(name);
+        colour = model.GroupColour(name);
+    }
+    if (m_pRenderer->modeId == OvRenderMode::FlatLines && document->IsWholeModelSelected() && single &&
+        splitOutlines.Splits(single->FacetCount()) && splitOutlines.Start(scene, *single, colour)) {
+        COvMeshFlatWireRenderer::DrawFacets(modelGeometry, *single, colour);
+        if (splitOutlines.Finish())
+            ++splitFrames;
+        else
+            COvMeshFlatWireRenderer::DrawOutlines(modelGeometry, *single, colour);
+    } else if (!model.groups.empty()) {
         m_pRenderer->DrawModel(modelGeometry, model);
-    else
+    } else {
         m_pRenderer->DrawMesh(modelGeometry, model.mesh, model.colour);
+    }
 
     if (!document->IsWholeModelSelected()) {
         if (!m_bSelectionListValid) {

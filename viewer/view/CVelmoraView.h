@@ -28,6 +28,7 @@
 #include "IOvViewDocument.h"
 #include "OvGl.h"
 #include "OvMeshGeometry.h"
+#include "OvSplitOutlines.h"
 #include "OvViewCamera.h"
 #include "OvViewCommands.h"
 
@@ -119,6 +120,9 @@ public:
     size_t SelectionRecordCount() const { return selectionRecordings; }
     // Frames painted on screen so far.
     size_t FrameCount() const { return framesPainted; }
+    // Frames whose outlines were drawn beside the window (see OvSplitOutlines).
+    size_t SplitFrameCount() const { return splitFrames; }
+    OvSplitOutlines& SplitOutlines() { return splitOutlines; }
     // Bytes of vertex data the view holds for drawing.
     size_t DrawingByteCount() const { return modelGeometry.ByteCount() + selectionGeometry.ByteCount(); }
     // The frame as it is drawn now, read back before it is shown; an empty
@@ -126,6 +130,11 @@ public:
     wxImage Snapshot();
     // Size of the drawing surface in pixels (client size times the content scale).
     wxSize PixelSize() const;
+    // Lighting on with the view's two lights' colours in the current context;
+    // their directions are set with each frame's camera.
+    static void SetupLights();
+    // The lights' directions, with the look-at alone as the model-view matrix.
+    static void PlaceLights();
 
 private:
     std::unique_ptr<wxGLContext> context;
@@ -142,18 +151,20 @@ private:
     // (or the selection) is recorded, replayed in every other frame.
     OvBufferedGeometry modelGeometry;
     OvBufferedGeometry selectionGeometry {&modelGeometry};
+    // The outlines of a large Flat Lines model, drawn beside the window.
+    OvSplitOutlines splitOutlines;
     size_t modelRecordings = 0;
     size_t selectionRecordings = 0;
     bool cursorHidden = false;
     size_t framesPainted = 0;
+    size_t splitFrames = 0;
 
     bool EnsureContext();
     bool DrawFrame(bool show);
     void RenderScene(int width, int height);
     void SetupProjection(int width, int height);
     void DrawBackground();
-    void SetupLights();
-    void DrawModel();
+    void DrawModel(const OvFrameScene& scene);
     void DrawCompass();
     void CreateLogoTexture();
     void DrawLogoOverlay(int width, int height);

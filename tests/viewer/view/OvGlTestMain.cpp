@@ -57,6 +57,8 @@ int main(int argc, char** argv)
     if (!std::getenv(kUnderXvfb))
         return RerunUnderXvfb(argc, argv);
 
+    // As the program does, before anything opens a display.
+    OvSplitOutlines::AllowThreads();
     testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {

@@ -96,25 +96,6 @@ private:
     std::unique_ptr<wxGLContext> context;
 };
 
-// A torus of rings x sides quads, two facets each, and one facet whose corners
-// lie on a line (drawn with the zero normal).
-void AddTorus(OvMesh3d& mesh, int rings, int sides)
-{
-    const auto point = [&](int i, int j) {
-        const double u = 2 * M_PI * (i % rings) / rings, v = 2 * M_PI * (j % sides) / sides;
-        const double r = 1.0 + 0.45 * std::cos(v);
-        return OvPoint3d {float(r * std::cos(u)), float(r * std::sin(u)), float(0.45 * std::sin(v))};
-    };
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < sides; ++j) {
-            mesh.AddTriangle({{point(i, j), point(i + 1, j), point(i + 1, j + 1)}});
-            mesh.AddTriangle({{point(i, j), point(i + 1, j + 1), point(i, j + 1)}});
-        }
-    const size_t a = mesh.AddVertex({-1.2f, -1.2f, 0.6f}), b = mesh.AddVertex({0.0f, 0.0f, 0.6f}),
-                 c = mesh.AddVertex({1.2f, 1.2f, 0.6f});
-    mesh.AddFacet(OvFacet::Of(a, b, c));
-}
-
 struct PixelDifference
 {
     size_t pixels = 0; // pixels that differ at all

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include <wx/uiaction.h>
 
@@ -495,6 +497,48 @@ TEST(OvViewGl, StandardViewsShowTheModelUpright)
     ASSERT_TRUE(Centroid(perspective, IsOrange, bodyX, bodyY));
     ASSERT_TRUE(Centroid(perspective, IsRed, x, y));
     EXPECT_GT(y - bodyY, 15);
+}
+
+// The outlines of a large Flat Lines model drawn beside the window leave the
+// same frame as drawn in the window after the facets, pixel for pixel: for the
+// whole mesh and for a single group, with and without back-face culling.
+TEST(OvViewGl, OutlinesDrawnBesideTheWindowLeaveTheSameFrame)
+{
+    ASSERT_TRUE(OvSplitOutlines::ThreadsAllowed());
+    for (const bool grouped : {false, true})
+        for (const bool culling : {false, true}) {
+            SCOPED_TRACE(std::string(grouped ? "one group" : "whole mesh") + (culling ? ", culled" : ""));
+            OvViewTestHost host;
+            OvMeshModel& model = host.document.model;
+            AddTorus(model.mesh, 330, 200);
+            model.colour = 60 | (140 << 8) | (220 << 16);
+            if (grouped) {
+                for (size_t facet = 0; facet < model.mesh.FacetCount(); ++facet)
+                    model.Group("torus")->AddParentFacet(facet);
+                model.SetGroupColour("torus", 200 | (90 << 8) | (40 << 16));
+            }
+            host.view->OnInitialUpdate();
+            host.view->Camera().trackball.track.rot = glm::angleAxis(0.6f, glm::normalize(glm::vec3(1.0f, 0.3f, 0.0f)));
+            if (culling != host.view->IsBackfaceCulling())
+                host.view->OnBackfaceCulling();
+            host.view->SplitOutlines().SetMinimumFacets(SIZE_MAX);
+            const wxImage ordered = host.Shot();
+            host.view->SplitOutlines().SetMinimumFacets(1);
+            const size_t before = host.view->SplitFrameCount();
+            const wxImage split = host.Shot();
+            EXPECT_EQ(host.view->SplitFrameCount(), before + 1);
+            size_t differing = 0;
+            for (int y = 0; y < split.GetHeight(); ++y)
+                for (int x = 0; x < split.GetWidth(); ++x) {
+                    const Rgb a = PixelAt(split, x, y), b = PixelAt(ordered, x, y);
+                    differing += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+                }
+            EXPECT_EQ(differing, 0u);
+            if (differing != 0) {
+                SaveShot(split, "split-outlines");
+                SaveShot(ordered, "ordered-outlines");
+            }
+        }
 }
 
 TEST(OvViewGl, EveryRenderModeDrawsTheModel)

@@ -54,5 +54,9 @@ void AddSquare(OvMeshModel& model, float x0, float y0, float x1, float y1, float
 // Adds the twelve outward-facing triangles of an axis-aligned box.
 void AddBox(OvMeshModel& model, OvPoint3d min, OvPoint3d max, const std::string& group = {});
 
+// A torus of rings x sides quads, two facets each, and one facet whose corners
+// lie on a line (drawn with the zero normal).
+void AddTorus(OvMesh3d& mesh, int rings, int sides);
+
 // Saves img as PNG under the folder named by VELMORA_VIEW_SHOTS, when it is set.
 void SaveShot(const wxImage& img, const std::string& name);
