@@ -85,12 +85,11 @@ inline void OvFuzzCheck(const OvMeshModel& model)
         const OvSubmesh3d& submesh = group.submesh;
         OvFuzzCheck(submesh);
         for (size_t v = 0; v < submesh.VertexCount(); ++v)
-            if (submesh.LocalVertexOf(submesh.localToParentVertex[v]) != v)
+            if (submesh.LocalVertexOf(submesh.ParentVertex(v)) != v)
                 __builtin_trap();
         for (size_t i = 0; i < submesh.FacetCount(); ++i)
             for (int k = 0; k < 3; ++k)
-                if (submesh.localToParentVertex[submesh.Facet(i).v[k]] !=
-                    model.mesh.Facet(submesh.parentFacets[i]).v[k])
+                if (submesh.ParentVertex(submesh.Facet(i).v[k]) != model.mesh.Facet(submesh.ParentFacet(i)).v[k])
                     __builtin_trap();
     }
 }

@@ -5,6 +5,34 @@
 #include <cmath>
 #include <utility>
 
+#include "OvSubmesh3d.h"
+
+OvMesh3d::~OvMesh3d()
+{
+    // A model's groups outlive its mesh by a moment; they read nothing more.
+    for (OvSubmesh3d* view : facetViews)
+        view->ForgetSharedMesh();
+}
+
+void OvMesh3d::ReleaseFacetViews()
+{
+    // Each view leaves the list once it holds its copies.
+    while (!facetViews.empty())
+        facetViews.back()->TakeCopies();
+}
+
+void OvMesh3d::ReplaceFacetView(OvSubmesh3d* view, OvSubmesh3d* replacement)
+{
+    std::replace(facetViews.begin(), facetViews.end(), view, replacement);
+}
+
+void OvMesh3d::ForgetFacetView(const OvSubmesh3d* view)
+{
+    const auto found = std::find(facetViews.begin(), facetViews.end(), view);
+    if (found != facetViews.end())
+        facetViews.erase(found);
+}
+
 OvTriangle3d IOvMesh3d::Triangle(size_t i) const
 {
     const OvFacet& f = Facet(i);
@@ -64,6 +92,7 @@ OvMeshRenumbering OvMesh3d::RemoveFacets(const std::vector<bool>& doomed)
         kRemovedOnly,
         kKept,
     };
+    ReleaseFacetViews();
     const size_t facetCount = facets.count;
     const size_t vertexCount = vertices.count;
     std::vector<Use> use(vertexCount, kUnused);
@@ -123,6 +152,7 @@ void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount, size_t weldedCount
 
 void OvMesh3d::Clear()
 {
+    ReleaseFacetViews();
     vertices.Clear();
     facets.Clear();
     weldMap.Clear();
@@ -135,4 +165,10 @@ void OvMesh3d::Swap(OvMesh3d& other)
     std::swap(vertices, other.vertices);
     std::swap(facets, other.facets);
     std::swap(weldMap, other.weldMap);
+    // The submeshes reading the facets follow them to the other mesh.
+    std::swap(facetViews, other.facetViews);
+    for (OvSubmesh3d* view : facetViews)
+        view->lookups->shared = this;
+    for (OvSubmesh3d* view : other.facetViews)
+        view->lookups->shared = &other;
 }

@@ -7,6 +7,8 @@
 #include "OvChunkedArray.h"
 #include "OvPointWeldIndex.h"
 
+class OvSubmesh3d;
+
 // How RemoveFacets renumbered a mesh: the new number of every old facet and of
 // every old vertex, OvNoIndex for one that was removed.
 struct OvMeshRenumbering
@@ -37,10 +39,16 @@ public:
     OvMesh3d() = default;
     OvMesh3d(const OvMesh3d&) = delete;
     OvMesh3d& operator=(const OvMesh3d&) = delete;
+    ~OvMesh3d() override;
 
     size_t FacetCount() const override { return facets.count; }
     const OvFacet& Facet(size_t i) const override { return facets.At(i); }
-    OvFacet& Facet(size_t i) override { return facets.At(i); }
+    OvFacet& Facet(size_t i) override
+    {
+        if (!facetViews.empty())
+            ReleaseFacetViews();
+        return facets.At(i);
+    }
     size_t VertexCount() const override { return vertices.count; }
     const OvPoint3d& Vertex(size_t i) const override { return vertices.At(i); }
     OvPoint3d& Vertex(size_t i) override { return vertices.At(i); }
@@ -101,4 +109,12 @@ private:
     // One entry per vertex: the point that made it. Only AddVertex adds to it;
     // RemoveFacets rebuilds it over the new numbers.
     OvPointWeldIndex weldMap;
+
+    // The submeshes that read facets of this mesh as their own.
+    friend class OvSubmesh3d;
+    std::vector<OvSubmesh3d*> facetViews;
+    // Makes every such submesh take its copies of the facets as they stand.
+    void ReleaseFacetViews();
+    void ForgetFacetView(const OvSubmesh3d* view);
+    void ReplaceFacetView(OvSubmesh3d* view, OvSubmesh3d* replacement);
 };

@@ -16,9 +16,11 @@ OvMeshModel::OvMeshModel()
 
 void OvMeshModel::Reset()
 {
-    mesh.Clear();
+    // Groups first: a group that reads the mesh's facets would otherwise copy
+    // them just before it goes.
     groups.clear();
     currentGroup = nullptr;
+    mesh.Clear();
     colour = kOvWhite;
     modelName = "Untitled";
 }

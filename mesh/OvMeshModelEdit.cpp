@@ -94,11 +94,12 @@ bool OvMeshModel::DeleteGroup(const std::string& name)
     if (currentGroup == &deleted)
         currentGroup = nullptr;
     std::vector<bool> doomed(mesh.FacetCount(), false);
-    deleted.parentFacets.ForEach(0, deleted.parentFacets.count, [&](size_t facet) { doomed[facet] = true; });
+    for (size_t i = 0; i < deleted.FacetCount(); ++i)
+        doomed[deleted.ParentFacet(i)] = true;
     groups.erase(found);
     for (const auto& [groupName, group] : groups)
-        group.submesh.parentFacets.ForEach(0, group.submesh.parentFacets.count,
-                                           [&](size_t facet) { doomed[facet] = false; });
+        for (size_t i = 0; i < group.submesh.FacetCount(); ++i)
+            doomed[group.submesh.ParentFacet(i)] = false;
     if (std::find(doomed.begin(), doomed.end(), true) == doomed.end())
         return true;
     const OvMeshRenumbering renumbering = mesh.RemoveFacets(doomed);

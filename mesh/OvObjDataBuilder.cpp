@@ -46,8 +46,8 @@ size_t OvObjGroupsBuilder::AddSharedTriangle(const std::vector<std::string>& gro
     for (const std::string& name : groupNames) {
         OvSubmesh3d* group = GroupFor(name);
         // Names that differ only in case are one group: it takes the facet once.
-        const size_t count = group->parentFacets.count;
-        if (count == 0 || group->parentFacets.At(count - 1) != index)
+        const size_t count = group->FacetCount();
+        if (count == 0 || group->ParentFacet(count - 1) != index)
             group->AddParentFacet(index);
     }
     return index;

@@ -211,13 +211,23 @@ void OvObjReader::ParseVertex()
             Fail("Invalid file format.");
     }
     // A point that is not finite enters no mesh (OvNoIndex); faces that use it are dropped.
-    vertexIndex.PushBack(ToIndex32(builder->AddVertex({xyz[0], xyz[1], xyz[2]})));
+    const size_t vertex = builder->AddVertex({xyz[0], xyz[1], xyz[2]});
+    if (ordinalsAreVertices && vertex != vertexCount) {
+        // The first statement that is not the next new vertex: from here on the table answers.
+        ordinalsAreVertices = false;
+        vertexIndex.Reserve(vertexCount + 1);
+        for (size_t ordinal = 0; ordinal < vertexCount; ++ordinal)
+            vertexIndex.PushBack(static_cast<OvIndex32>(ordinal));
+    }
+    if (!ordinalsAreVertices)
+        vertexIndex.PushBack(ToIndex32(vertex));
+    ++vertexCount;
 }
 
 void OvObjReader::ParseFace()
 {
     faceVertices.clear();
-    const int64_t n = static_cast<int64_t>(vertexIndex.count);
+    const int64_t n = static_cast<int64_t>(vertexCount);
     ForEachToken(rest, [&](std::string_view token) {
         int64_t index = 0;
         if (!ParseIndex(token, index))
@@ -229,7 +239,8 @@ void OvObjReader::ParseFace()
             ordinal = n + index;
         else
             Fail("Vertex index is out of range.");
-        faceVertices.push_back(vertexIndex.At(static_cast<size_t>(ordinal)));
+        faceVertices.push_back(ordinalsAreVertices ? static_cast<OvIndex32>(ordinal)
+                                                   : vertexIndex.At(static_cast<size_t>(ordinal)));
     });
     for (size_t j = 1; j + 1 < faceVertices.size(); ++j) {
         const OvFacet facet {{faceVertices[0], faceVertices[j], faceVertices[j + 1]}};

@@ -30,7 +30,12 @@ public:
     std::string defaultGroup; // group of faces read while currentGroups is empty
     std::string keyword; // keyword of the current statement, lower-case
     std::string rest; // the statement's text after the keyword
-    OvChunkedArray<OvIndex32> vertexIndex; // per "v" statement: its mesh vertex, or OvNoIndex32
+    // Per "v" statement: its mesh vertex, or OvNoIndex32. While every statement
+    // so far made the mesh vertex of its own ordinal (nothing welded or refused
+    // in a mesh that started empty, the common case) the table stays empty.
+    OvChunkedArray<OvIndex32> vertexIndex;
+    size_t vertexCount = 0; // "v" statements read
+    bool ordinalsAreVertices = true;
     OvObjDataBuilder* builder = nullptr;
 
 private:

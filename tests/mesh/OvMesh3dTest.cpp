@@ -132,9 +132,9 @@ TEST(OvSubmesh3d, LocalNumberingAndParentView)
     EXPECT_EQ(sub.VertexCount(), 4u);
     EXPECT_EQ(sub.Facet(0), (OvFacet {{0, 1, 2}}));
     EXPECT_EQ(sub.Facet(1), (OvFacet {{1, 3, 2}}));
-    EXPECT_EQ(sub.parentFacets.At(0), 1u);
-    EXPECT_EQ(sub.parentFacets.At(1), 2u);
-    EXPECT_EQ(sub.localToParentVertex.At(3), 6u);
+    EXPECT_EQ(sub.ParentFacet(0), 1u);
+    EXPECT_EQ(sub.ParentFacet(1), 2u);
+    EXPECT_EQ(sub.ParentVertex(3), 6u);
     EXPECT_EQ(sub.BoundingBox().min, (OvPoint3d {0, 0, 0}));
     EXPECT_EQ(sub.BoundingBox().max, (OvPoint3d {1, 1, 0}));
 

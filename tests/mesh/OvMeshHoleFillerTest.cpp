@@ -144,7 +144,7 @@ TEST(FillGroupHoles, TrianglesGoToTheWholeMeshAndTheGroup)
     EXPECT_EQ(FillGroupHoles(*first, model), 1u);
     ASSERT_EQ(model.mesh.FacetCount(), 7u);
     ASSERT_EQ(first->FacetCount(), 4u);
-    EXPECT_EQ(first->parentFacets[3], 6u);
+    EXPECT_EQ(first->ParentFacet(3), 6u);
     EXPECT_EQ(second->FacetCount(), 3u);
     EXPECT_TRUE(SameOrientation(TestTetrahedron().facets[3], model.mesh.Facet(6)));
 

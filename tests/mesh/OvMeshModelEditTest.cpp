@@ -104,7 +104,7 @@ TEST(OvMeshModelEdit, FillHoles)
     EXPECT_EQ(model.currentGroup, model.GroupMesh("A"));
     EXPECT_EQ(model.mesh.FacetCount(), 34u);
     ASSERT_EQ(model.GroupMesh("A")->FacetCount(), 12u);
-    EXPECT_EQ(model.GroupMesh("A")->parentFacets[11], 33u);
+    EXPECT_EQ(model.GroupMesh("A")->ParentFacet(11), 33u);
     EXPECT_EQ(model.GroupMesh("b")->FacetCount(), 11u);
     EXPECT_EQ(model.UnifyNormals("A"), 0u); // the new facet faces outward
 
@@ -140,7 +140,7 @@ TEST(OvMeshModelEdit, SplitShells)
         ASSERT_EQ(group.FacetCount(), 12u);
         EXPECT_EQ(group.VertexCount(), 8u);
         for (size_t i = 0; i < 12; ++i)
-            EXPECT_EQ(group.parentFacets[i] / 12, s);
+            EXPECT_EQ(group.ParentFacet(i) / 12, s);
         EXPECT_EQ(model.GroupColour(name), 0x3366AAu);
     }
     EXPECT_EQ(FacetsOf(model.mesh), before);
@@ -159,7 +159,7 @@ TEST(OvMeshModelEdit, SplitShells)
     EXPECT_EQ(many.groups.size(), 1000u);
     EXPECT_NE(many.GroupMesh("part.999"), nullptr);
     ASSERT_NE(many.GroupMesh("part.1000"), nullptr);
-    EXPECT_EQ(many.GroupMesh("part.1000")->parentFacets[0], 999u);
+    EXPECT_EQ(many.GroupMesh("part.1000")->ParentFacet(0), 999u);
 }
 
 TEST(OvMeshModelEdit, DeleteGroupRemovesTheFacetsNoOtherGroupHolds)
@@ -193,8 +193,8 @@ TEST(OvMeshModelEdit, DeleteGroupRemovesTheFacetsNoOtherGroupHolds)
     EXPECT_TRUE(SameTriangles(TrianglesOf(*model.GroupMesh("b")), groupB));
     EXPECT_EQ(FacetsOf(*model.GroupMesh("b")), localB);
     EXPECT_TRUE(SameTriangles(TrianglesOf(*model.GroupMesh("shared")), shared));
-    EXPECT_EQ(model.GroupMesh("shared")->parentFacets[0], 0u);
-    EXPECT_EQ(model.GroupMesh("shared")->parentFacets[1], 30u - 11u);
+    EXPECT_EQ(model.GroupMesh("shared")->ParentFacet(0), 0u);
+    EXPECT_EQ(model.GroupMesh("shared")->ParentFacet(1), 30u - 11u);
     EXPECT_FALSE(model.DeleteGroup("a"));
 
     // Deleting b takes its box away: the box shrinks to what is left, and points

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -30,7 +31,7 @@ std::vector<OvFacet> ParentFacets(const OvSubmesh3d& group)
 {
     std::vector<OvFacet> facets;
     for (size_t i = 0; i < group.FacetCount(); ++i)
-        facets.push_back(group.parent->Facet(group.parentFacets.At(i)));
+        facets.push_back(std::as_const(*group.parent).Facet(group.ParentFacet(i)));
     return facets;
 }
 
@@ -182,6 +183,44 @@ TEST_F(ObjFilerTest, NonFiniteVerticesDropTheirTriangles)
     EXPECT_FALSE(std::isinf(mesh.BoundingBox().max.x));
 }
 
+TEST_F(ObjFilerTest, FacesNameTheVerticesTheirPointsBecame)
+{
+    // Each "v" statement's mesh vertex, whether or not every statement so far
+    // made a new vertex of its own ordinal.
+    struct Case
+    {
+        const char* name;
+        std::vector<OvPoint3d> before; // vertices the mesh holds before the read
+        std::string text;
+        std::vector<OvFacet> facets;
+    };
+    const std::string three = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const Case cases[] = {
+        {"every point new", {}, three + "f 1 2 3\nf -1 -3 -2\n", {F(0, 1, 2), F(2, 0, 1)}},
+        {"a point welded between",
+         {},
+         "v 0 0 0\nv 1 0 0\nv 1 0 0.0000001\nv 0 1 0\nf 1 2 4\nf 1 3 4\nf -4 -1 -2\nv 0 0 1\nf 1 2 5\n",
+         {F(0, 1, 2), F(0, 1, 2), F(0, 2, 1), F(0, 1, 3)}},
+        {"the first point refused",
+         {},
+         "v inf 0 0\n" + three + "f 2 3 4\nf 4 3 2\nf 1 2 3\n",
+         {F(0, 1, 2), F(2, 1, 0)}},
+        {"a mesh that holds vertices", {{5, 5, 5}, {6, 6, 6}}, three + "f 1 2 3\n", {F(2, 3, 4)}},
+        {"welded onto a vertex held before",
+         {{5, 5, 5}},
+         "v 5 5 5\n" + three + "f 1 2 3\nf 4 1 3\n",
+         {F(0, 1, 2), F(3, 0, 2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvMesh3d mesh;
+        for (const OvPoint3d& p : c.before)
+            mesh.AddVertex(p);
+        ASSERT_EQ(ReadMesh(c.text, mesh), "");
+        EXPECT_EQ(FacetsOf(mesh), c.facets);
+    }
+}
+
 TEST_F(ObjFilerTest, GroupsFollowTheGStatements)
 {
     const std::string longName(1000, 'n');
@@ -204,7 +243,7 @@ TEST_F(ObjFilerTest, GroupsFollowTheGStatements)
     EXPECT_EQ(ParentFacets(*model.GroupMesh("Wing")), (std::vector<OvFacet> {F(3, 5, 6), F(4, 5, 6)}));
     EXPECT_EQ(ParentFacets(*model.GroupMesh(longName)), (std::vector<OvFacet> {F(4, 5, 6)}));
     EXPECT_EQ(ParentFacets(*model.GroupMesh("a")), (std::vector<OvFacet> {F(4, 5, 7)}));
-    EXPECT_EQ(model.GroupMesh("b")->parentFacets.At(0), model.GroupMesh("a")->parentFacets.At(0));
+    EXPECT_EQ(model.GroupMesh("b")->ParentFacet(0), model.GroupMesh("a")->ParentFacet(0));
     EXPECT_EQ(model.GroupMesh("kept")->FacetCount(), 1u);
 
     OvMesh3d mesh;

@@ -30,8 +30,8 @@ std::vector<std::vector<size_t>> ShellFacets(const OvMeshShells& shells)
     std::vector<std::vector<size_t>> out;
     for (size_t s = 0; s < shells.ShellCount(); ++s) {
         std::vector<size_t> facets;
-        for (size_t i = 0; i < shells.Shell(s).parentFacets.count; ++i)
-            facets.push_back(shells.Shell(s).parentFacets[i]);
+        for (size_t i = 0; i < shells.Shell(s).FacetCount(); ++i)
+            facets.push_back(shells.Shell(s).ParentFacet(i));
         out.push_back(facets);
     }
     return out;
@@ -247,7 +247,7 @@ void ExpectSameAsReference(const OvMesh3d& mesh)
             ASSERT_EQ(a.FacetCount(), b.FacetCount());
             ASSERT_EQ(a.VertexCount(), b.VertexCount());
             for (size_t i = 0; i < a.FacetCount(); ++i)
-                ASSERT_EQ(a.parentFacets[i], b.parentFacets[i]);
+                ASSERT_EQ(a.ParentFacet(i), b.ParentFacet(i));
         }
     }
 
@@ -328,11 +328,11 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
             EXPECT_EQ(group.BoundingBox().min, shell.BoundingBox().min);
             EXPECT_EQ(group.BoundingBox().max, shell.BoundingBox().max);
             for (size_t v = 0; v < shell.VertexCount(); ++v) {
-                ASSERT_EQ(group.localToParentVertex[v], shell.localToParentVertex[v]);
-                ASSERT_EQ(group.LocalVertexOf(shell.localToParentVertex[v]), v);
+                ASSERT_EQ(group.ParentVertex(v), shell.ParentVertex(v));
+                ASSERT_EQ(group.LocalVertexOf(shell.ParentVertex(v)), v);
             }
             for (size_t i = 0; i < shell.FacetCount(); ++i) {
-                ASSERT_EQ(group.parentFacets[i], shell.parentFacets[i]);
+                ASSERT_EQ(group.ParentFacet(i), shell.ParentFacet(i));
                 ASSERT_EQ(group.Facet(i), shell.Facet(i));
             }
         }

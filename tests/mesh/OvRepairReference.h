@@ -200,11 +200,11 @@ inline size_t Unify(const IOvMesh3d& mesh, const std::function<void(size_t)>& fl
         Topology local(*shell);
         local.CollectFlips(flips);
         for (const size_t k : flips)
-            flip(shell->parentFacets[k]);
+            flip(shell->ParentFacet(k));
         const size_t n = shell->FacetCount();
         if (flips.size() > n / 2) {
             for (size_t j = 0; j < n; ++j)
-                flip(shell->parentFacets[j]);
+                flip(shell->ParentFacet(j));
             total += n - flips.size();
         } else {
             total += flips.size();

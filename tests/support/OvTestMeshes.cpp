@@ -243,7 +243,7 @@ double SignedVolume(const IOvMesh3d& mesh)
 double SignedVolume(const IOvMesh3d& mesh, const OvSubmesh3d& shell)
 {
     double volume = 0.0;
-    for (size_t i = 0; i < shell.parentFacets.count; ++i)
-        volume += TriangleVolume(mesh.Triangle(shell.parentFacets[i]));
+    for (size_t i = 0; i < shell.FacetCount(); ++i)
+        volume += TriangleVolume(mesh.Triangle(shell.ParentFacet(i)));
     return volume;
 }

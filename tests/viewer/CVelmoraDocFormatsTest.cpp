@@ -66,7 +66,7 @@ TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
         EXPECT_TRUE(SameTriangles(TrianglesOf(group), triangles));
         // Its parent-to-local look-up follows the new numbers too.
         for (size_t local = 0; local < group.VertexCount(); ++local)
-            ASSERT_EQ(group.LocalVertexOf(group.localToParentVertex.At(local)), local);
+            ASSERT_EQ(group.LocalVertexOf(group.ParentVertex(local)), local);
     }
 
     // Formats that write the whole mesh and formats that write the groups.
