@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Gathers the short ASCII lines of a text writer into blocks and hands each full
 // block over in one piece, so a writer of millions of lines formats its numbers
-// in place, without a string or a write call per line. The hand-over writes the
-// block to a CStdioFileEx (WriteString, which checks every write), or passes it
-// to another thread that does. Call Flush before the file's Close; bytes still in
-// the block when the writer is destroyed are dropped (the file is then abandoned
-// anyway).
+// in place, without a string or a write call per line. WriteTextPieces
+// (OvTextPieces.h) gives each formatting thread one and writes the blocks it
+// hands over to the file in order. Call Flush at the end of the text; bytes
+// still in the block when the writer is destroyed are dropped.
 #pragma once
 
 #include <charconv>
@@ -15,7 +14,6 @@
 #include <string_view>
 #include <utility>
 
-#include "CStdioFileEx.h"
 #include "OvFloatText.h"
 
 class OvTextBlockWriter
@@ -31,10 +29,6 @@ public:
     static constexpr size_t kBlockBytes = 256 * 1024;
 
     explicit OvTextBlockWriter(HandOver handOver) : handOver(std::move(handOver)) { block.resize(kBlockBytes); }
-    explicit OvTextBlockWriter(CStdioFileEx& file)
-        : OvTextBlockWriter(
-              [&file](std::string& full, size_t length) { file.WriteString(std::string_view(full.data(), length)); })
-    {}
     OvTextBlockWriter(const OvTextBlockWriter&) = delete;
     OvTextBlockWriter& operator=(const OvTextBlockWriter&) = delete;
 
