@@ -80,12 +80,66 @@ size_t OvPointWeldIndex::SlotOf(const CellKey& key, uint64_t hash, const OvChunk
     return s;
 }
 
+namespace {
+
+// The walls of p's cell (key) that p lies within the tolerance of, as in Probe.
+uint32_t WallsNear(const OvPoint3d& p, const int64_t key[3])
+{
+    const float coords[3] = {p.x, p.y, p.z};
+    uint32_t walls = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (!IsSmall(coords[a]))
+            continue;
+        const double v = coords[a];
+        if (CellOf(v - kWallMargin) < key[a])
+            walls |= 1u << (2 * a);
+        if (CellOf(v + kWallMargin) > key[a])
+            walls |= 2u << (2 * a);
+    }
+    return walls;
+}
+
+// Calls visit(dx, dy, dz) for the offset of every neighbouring cell across the
+// walls.
+template <typename Visit> void ForEachNeighbour(uint32_t walls, Visit&& visit)
+{
+    int lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = (walls >> (2 * a)) & 1u ? -1 : 0;
+        hi[a] = (walls >> (2 * a)) & 2u ? 1 : 0;
+    }
+    for (int dx = lo[0]; dx <= hi[0]; ++dx)
+        for (int dy = lo[1]; dy <= hi[1]; ++dy)
+            for (int dz = lo[2]; dz <= hi[2]; ++dz)
+                if (dx != 0 || dy != 0 || dz != 0)
+                    visit(int64_t(dx), int64_t(dy), int64_t(dz));
+}
+
+} // namespace
+
+// Always inlined: a call that only prefetches would count as having no effect
+// and be dropped.
+[[gnu::always_inline]] inline void OvPointWeldIndex::PrefetchHome(uint64_t hash) const
+{
+    // A search that starts in the last slots of a cache line may go on into
+    // the next line.
+    const size_t home = HomeOf(hash);
+    __builtin_prefetch(&slots[home]);
+    if ((reinterpret_cast<uintptr_t>(&slots[home]) & 63) >= 64 - 2 * sizeof(Slot))
+        __builtin_prefetch(&slots[home + 2 < slots.size() ? home + 2 : 0]);
+}
+
 OvPointWeldIndex::Probe OvPointWeldIndex::Prepare(const OvPoint3d& p) const
 {
     const CellKey key = KeyOf(p);
-    const Probe probe {{key.k[0], key.k[1], key.k[2]}, Hash(key)};
-    if (!slots.empty())
-        __builtin_prefetch(&slots[HomeOf(probe.hash)]);
+    const Probe probe {{key.k[0], key.k[1], key.k[2]}, Hash(key), WallsNear(p, key.k)};
+    if (!slots.empty()) {
+        PrefetchHome(probe.hash);
+        if (probe.walls != 0)
+            ForEachNeighbour(probe.walls, [&](int64_t dx, int64_t dy, int64_t dz) {
+                PrefetchHome(Hash({{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}}));
+            });
+    }
     return probe;
 }
 
@@ -101,35 +155,18 @@ size_t OvPointWeldIndex::NearestInCell(const Slot& cell, const OvPoint3d& p, con
     return nearMatch;
 }
 
-// Searches the neighbouring cells on the axes where p lies close to a cell wall.
-size_t OvPointWeldIndex::NearestInNeighbours(const CellKey& key, const OvPoint3d& p,
+// Searches the neighbouring cells across the walls p lies close to.
+size_t OvPointWeldIndex::NearestInNeighbours(const CellKey& key, uint32_t walls, const OvPoint3d& p,
                                              const OvChunkedArray<OvPoint3d>& points, size_t nearMatch) const
 {
-    int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    const float coords[3] = {p.x, p.y, p.z};
-    bool anyWall = false;
-    for (int a = 0; a < 3; ++a) {
-        if (!IsSmall(coords[a]))
-            continue;
-        const double v = coords[a];
-        if (CellOf(v - kWallMargin) < key.k[a])
-            lo[a] = -1;
-        if (CellOf(v + kWallMargin) > key.k[a])
-            hi[a] = 1;
-        anyWall = anyWall || lo[a] != 0 || hi[a] != 0;
-    }
-    if (!anyWall)
+    if (walls == 0)
         return nearMatch;
-    for (int dx = lo[0]; dx <= hi[0]; ++dx)
-        for (int dy = lo[1]; dy <= hi[1]; ++dy)
-            for (int dz = lo[2]; dz <= hi[2]; ++dz) {
-                if (dx == 0 && dy == 0 && dz == 0)
-                    continue;
-                const CellKey neighbour {{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}};
-                const Slot& cell = slots[SlotOf(neighbour, Hash(neighbour), points)];
-                if (cell.head != kFree)
-                    nearMatch = NearestInCell(cell, p, points, nearMatch);
-            }
+    ForEachNeighbour(walls, [&](int64_t dx, int64_t dy, int64_t dz) {
+        const CellKey neighbour {{key.k[0] + dx, key.k[1] + dy, key.k[2] + dz}};
+        const Slot& cell = slots[SlotOf(neighbour, Hash(neighbour), points)];
+        if (cell.head != kFree)
+            nearMatch = NearestInCell(cell, p, points, nearMatch);
+    });
     return nearMatch;
 }
 
@@ -151,7 +188,7 @@ size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t new
                 return v;
         nearMatch = NearestInCell(slots[at], p, points, OvNoIndex);
     }
-    nearMatch = NearestInNeighbours(key, p, points, nearMatch);
+    nearMatch = NearestInNeighbours(key, probe.walls, p, points, nearMatch);
     if (nearMatch != OvNoIndex)
         return nearMatch;
 

@@ -28,14 +28,18 @@ public:
     // kMaxVertices vertices (48 GB of points).
     static constexpr size_t kMaxVertices = UINT32_MAX - 1;
 
-    // Where a point's search starts: its cell and the cell's hash.
+    // Where a point's search starts: its cell, the cell's hash, and the cell
+    // walls p lies within the tolerance of (bit 2a: the lower wall on axis a,
+    // bit 2a + 1: the upper one), whose neighbouring cells are searched too.
     struct Probe
     {
         int64_t key[3];
         uint64_t hash;
+        uint32_t walls;
     };
-    // The probe of p. It also starts loading p's slot into the cache, so that the
-    // corners of a triangle are looked up in parallel rather than one by one.
+    // The probe of p. It also starts loading p's slots into the cache (those of
+    // the neighbouring cells included), so that the lookups of several points
+    // overlap rather than wait one by one.
     Probe Prepare(const OvPoint3d& p) const;
 
     // The vertex of `points` that p welds to. When there is none, p is recorded
@@ -88,8 +92,11 @@ private:
     size_t SlotOf(const CellKey& key, uint64_t hash, const OvChunkedArray<OvPoint3d>& points) const;
     size_t NearestInCell(const Slot& cell, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
                          size_t nearMatch) const;
-    size_t NearestInNeighbours(const CellKey& key, const OvPoint3d& p, const OvChunkedArray<OvPoint3d>& points,
-                               size_t nearMatch) const;
+    size_t NearestInNeighbours(const CellKey& key, uint32_t walls, const OvPoint3d& p,
+                               const OvChunkedArray<OvPoint3d>& points, size_t nearMatch) const;
+    // Starts loading the slots where the search for the cell with this hash
+    // begins.
+    void PrefetchHome(uint64_t hash) const;
     void Grow(size_t size, const OvChunkedArray<OvPoint3d>& points);
 
     static constexpr size_t kTagPlaces = size_t(1) << 32;

@@ -174,6 +174,69 @@ TEST(OvWeldReference, WeldsWhereTheOrderedMapWouldMiss)
     EXPECT_EQ(mesh.VertexCount(), 2u);
 }
 
+// The answer the weld index gives, found by looking at every vertex: an
+// identical vertex, else the lowest-numbered one within the tolerance, else a
+// new vertex.
+size_t BruteForceWeld(std::vector<OvPoint3d>& vertices, const OvPoint3d& p)
+{
+    size_t nearest = OvNoIndex;
+    for (size_t v = 0; v < vertices.size(); ++v) {
+        if (vertices[v] == p)
+            return v;
+        if (nearest == OvNoIndex && OvPointsWeld(p, vertices[v]))
+            nearest = v;
+    }
+    if (nearest != OvNoIndex)
+        return nearest;
+    vertices.push_back(p);
+    return vertices.size() - 1;
+}
+
+// Points within the tolerance of the walls of their cells (1e-4 wide) on one,
+// two or three axes, on both sides of zero and in the large-coordinate range
+// where only identical values weld: each weld searches the cells across the
+// walls, whether its probe was taken ahead (as readers do, a group of points
+// at a time) or at once, in a table reserved for few or many vertices.
+TEST(OvWeldReference, PointsBesideCellWallsWeldAsTheBruteForceSearch)
+{
+    std::mt19937 random(21);
+    std::uniform_int_distribution<int> wall(-40, 40);
+    std::uniform_int_distribution<int> axes(1, 7);
+    std::uniform_real_distribution<float> beside(-1.2e-6f, 1.2e-6f);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    std::vector<OvPoint3d> points;
+    for (int i = 0; i < 6000; ++i) {
+        // Large coordinates: far apart, only identical ones weld.
+        const float base = share(random) < 0.1 ? 2097152.0f : 0.5f;
+        const int near = axes(random); // the axes on which the point lies beside a wall
+        float c[3];
+        for (int a = 0; a < 3; ++a) {
+            const float onWall = base + static_cast<float>(wall(random)) * 1e-4f;
+            c[a] = (near >> a) & 1 ? onWall + beside(random) : onWall + 0.5e-4f;
+        }
+        points.push_back({c[0], c[1], c[2]});
+        if (share(random) < 0.3)
+            points.push_back(points[random() % points.size()]);
+    }
+    for (const size_t reserved : {size_t(0), size_t(100000)}) {
+        SCOPED_TRACE(testing::Message() << "reserved " << reserved);
+        OvMesh3d single, grouped;
+        single.Reserve(0, 0, reserved);
+        grouped.Reserve(0, 0, reserved);
+        std::vector<OvPoint3d> reference;
+        std::vector<size_t> expected, groupedVertices;
+        for (const OvPoint3d& p : points) {
+            expected.push_back(BruteForceWeld(reference, p));
+            ASSERT_EQ(single.AddVertex(p), expected.back()) << expected.size() - 1;
+        }
+        grouped.AddVertices(points.data(), points.size(), [&](size_t v) { groupedVertices.push_back(v); });
+        EXPECT_EQ(groupedVertices, expected);
+        ASSERT_EQ(single.VertexCount(), reference.size());
+        for (size_t v = 0; v < reference.size(); ++v)
+            ASSERT_EQ(single.Vertex(v), reference[v]);
+    }
+}
+
 // Points packed much closer than the tolerance, in every direction and across
 // cell walls: every added point lands on a vertex within the tolerance,
 // identical points always land on the same vertex, and no two vertices weld.
