@@ -4,10 +4,13 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // Storage for an array whose reads land anywhere in it: from 2 MB on it is
@@ -32,6 +35,7 @@ template <typename T> struct OvHugePageAllocator
         if (p == nullptr)
             throw std::bad_alloc();
         madvise(p, rounded, MADV_HUGEPAGE); // advice only: without it the pages are small
+        Populate(static_cast<char*>(p), rounded);
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t n)
@@ -42,6 +46,43 @@ template <typename T> struct OvHugePageAllocator
             std::free(p);
     }
     friend bool operator==(const OvHugePageAllocator&, const OvHugePageAllocator&) { return true; }
+
+private:
+    static constexpr size_t kPopulatePart = size_t(8) << 20;
+    static constexpr size_t kPopulateThreads = 4;
+
+    // Faults the pages of a large block in before the caller writes them, a
+    // part of at least 8 MB per thread, up to four threads. Where the kernel
+    // hands out huge pages that the host of a virtual machine has taken back
+    // (free page reporting), the first write to them costs about 2 ms per MB
+    // on one thread, ten times the cost of pages freed shortly before; the
+    // host serves the faults of several threads at once. Advice only: a part
+    // left out (no thread, or no such advice in the kernel) is faulted in when
+    // it is first written.
+    static void Populate(char* p, size_t bytes)
+    {
+        const size_t parts = std::min(kPopulateThreads, bytes / kPopulatePart);
+        if (parts < 2)
+            return;
+        const size_t part = bytes / parts / kHugePage * kHugePage;
+        const auto populate = [p, part, parts, bytes](size_t i) {
+            const size_t length = i + 1 == parts ? bytes - i * part : part;
+            madvise(p + i * part, length, MADV_POPULATE_WRITE);
+        };
+        std::thread helpers[kPopulateThreads - 1];
+        size_t next = 1;
+        try {
+            for (; next < parts; ++next)
+                helpers[next - 1] = std::thread(populate, next);
+        } catch (const std::system_error&) {
+            // No more threads to be had: this thread takes the rest.
+        }
+        populate(0);
+        for (size_t i = next; i < parts; ++i)
+            populate(i);
+        for (size_t i = 1; i < next; ++i)
+            helpers[i - 1].join();
+    }
 };
 
 // A vector in such storage.

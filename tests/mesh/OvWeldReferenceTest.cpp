@@ -196,7 +196,8 @@ size_t BruteForceWeld(std::vector<OvPoint3d>& vertices, const OvPoint3d& p)
 // two or three axes, on both sides of zero and in the large-coordinate range
 // where only identical values weld: each weld searches the cells across the
 // walls, whether its probe was taken ahead (as readers do, a group of points
-// at a time) or at once, in a table reserved for few or many vertices.
+// at a time) or at once, in a table reserved for few or many vertices (the
+// largest, 17 MB, has its pages faulted in by two threads).
 TEST(OvWeldReference, PointsBesideCellWallsWeldAsTheBruteForceSearch)
 {
     std::mt19937 random(21);
@@ -218,7 +219,7 @@ TEST(OvWeldReference, PointsBesideCellWallsWeldAsTheBruteForceSearch)
         if (share(random) < 0.3)
             points.push_back(points[random() % points.size()]);
     }
-    for (const size_t reserved : {size_t(0), size_t(100000)}) {
+    for (const size_t reserved : {size_t(0), size_t(100000), size_t(1100000)}) {
         SCOPED_TRACE(testing::Message() << "reserved " << reserved);
         OvMesh3d single, grouped;
         single.Reserve(0, 0, reserved);
