@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -18,6 +20,8 @@ constexpr int64_t kExactTag = int64_t(1) << 62;
 // tolerance on the other side (slightly more than 1e-6 for rounding).
 constexpr double kWallMargin = 1.25e-6;
 constexpr size_t kFirstSize = 1024;
+// Tables from this many slots on (16 MB) are filled in the background.
+constexpr size_t kFilledAside = size_t(2) << 20;
 
 bool IsSmall(float v)
 {
@@ -214,10 +218,29 @@ size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t new
     return newIndex;
 }
 
+OvPointWeldIndex::Table OvPointWeldIndex::FreeTable(size_t size)
+{
+    if (filling) {
+        filling->filler.join();
+        Table table = std::move(filling->table);
+        filling.reset();
+        // The table is empty when the filler found no memory.
+        if (table.size() >= size)
+            return table;
+    }
+    return Table(size, Slot {});
+}
+
 void OvPointWeldIndex::Grow(size_t size, const OvChunkedArray<OvPoint3d>& points)
 {
+    MoveInto(FreeTable(size), points);
+}
+
+void OvPointWeldIndex::MoveInto(Table table, const OvChunkedArray<OvPoint3d>& points)
+{
     auto old = std::move(slots);
-    slots.assign(size, Slot {});
+    slots = std::move(table);
+    const size_t size = slots.size();
     // Up to 2^32 slots the tag places a slot; a larger table takes the hash
     // again from the head's point.
     const bool tagPlaces = size <= kTagPlaces;
@@ -237,13 +260,36 @@ void OvPointWeldIndex::Reserve(size_t n, const OvChunkedArray<OvPoint3d>& points
 {
     // Exactly half full at n entries.
     const size_t size = std::max(kFirstSize, 2 * n);
-    if (size > slots.size())
-        Grow(size, points);
+    if (size > slots.size()) {
+        bool filledAside = false;
+        if (size >= kFilledAside && !filling && size / 8 > slots.size()) {
+            try {
+                auto aside = std::make_unique<Filling>();
+                Table* table = &aside->table;
+                aside->filler = std::thread([table, size] {
+                    try {
+                        table->assign(size, Slot {});
+                    } catch (const std::bad_alloc&) {
+                        // Left empty: the table is allocated again when needed.
+                    }
+                });
+                filling = std::move(aside);
+                filledAside = true;
+            } catch (const std::system_error&) {
+                // No thread to be had: the table is filled here.
+            }
+        }
+        if (filledAside)
+            MoveInto(Table(size / 8, Slot {}), points);
+        else
+            Grow(size, points);
+    }
     next.reserve(n);
 }
 
 void OvPointWeldIndex::Clear()
 {
+    filling.reset();
     slots.clear();
     used = 0;
     next.clear();

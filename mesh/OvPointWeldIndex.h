@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "OvChunkedArray.h"
@@ -51,7 +53,9 @@ public:
         return Weld(p, Prepare(p), newIndex, points);
     }
     size_t Weld(const OvPoint3d& p, const Probe& probe, size_t newIndex, const OvChunkedArray<OvPoint3d>& points);
-    // Prepares for n vertices; `points` as for Weld.
+    // Prepares for n vertices; `points` as for Weld. A large table is filled
+    // on a thread of its own while the index works in a table an eighth of
+    // its size, which moves into it when full.
     void Reserve(size_t n, const OvChunkedArray<OvPoint3d>& points);
     void Clear();
 
@@ -97,9 +101,34 @@ private:
     // Starts loading the slots where the search for the cell with this hash
     // begins.
     void PrefetchHome(uint64_t hash) const;
+    using Table = OvHugePageVector<Slot>;
+    // Moves the cells into a table of at least `size` slots.
     void Grow(size_t size, const OvChunkedArray<OvPoint3d>& points);
+    // Moves the cells into `table`, whose slots are free.
+    void MoveInto(Table table, const OvChunkedArray<OvPoint3d>& points);
+    // A table of at least `size` free slots: the one filled in the background
+    // when it is large enough (else it is dropped), or a new one.
+    Table FreeTable(size_t size);
 
     static constexpr size_t kTagPlaces = size_t(1) << 32;
+
+    // A table being filled with free slots on its own thread. The first
+    // writes to a large block are slow (page faults, 0.1 to 2 ms per MB), and
+    // the first eighth of a read needs no more than an eighth of the table.
+    struct Filling
+    {
+        Table table;
+        std::thread filler;
+        Filling() = default;
+        Filling(const Filling&) = delete;
+        Filling& operator=(const Filling&) = delete;
+        ~Filling()
+        {
+            if (filler.joinable())
+                filler.join();
+        }
+    };
+    std::unique_ptr<Filling> filling;
 
     // Open addressing, at most half full. Reserve sizes the table for its count
     // exactly (any size, not the next power of two), so that the memory per

@@ -238,6 +238,56 @@ TEST(OvWeldReference, PointsBesideCellWallsWeldAsTheBruteForceSearch)
     }
 }
 
+// A table reserved for a million vertices or more is filled on a thread of its
+// own while an eighth of it takes the first vertices; the cells move into it
+// when that fills. Welds match a table that grew from nothing, also when the
+// mesh is cleared or reserved for more while the filling goes on.
+TEST(OvWeldReference, TableFilledAsideWeldsAsAGrowingOne)
+{
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> lattice(-300, 300);
+    std::uniform_real_distribution<float> jitter(-0.6e-6f, 0.6e-6f);
+    std::vector<OvPoint3d> points;
+    for (int i = 0; i < 200000; ++i) {
+        if (i % 4 == 3) {
+            // Within the tolerance of an earlier point (on the wall of its
+            // cell when that point is).
+            OvPoint3d p = points[random() % points.size()];
+            p.x += jitter(random);
+            p.z += jitter(random);
+            points.push_back(p);
+        } else {
+            points.push_back({lattice(random) * 1e-3f, lattice(random) * 1e-3f, lattice(random) * 1e-3f});
+        }
+    }
+    OvMesh3d growing;
+    std::vector<size_t> expected;
+    for (const OvPoint3d& p : points)
+        expected.push_back(growing.AddVertex(p));
+    ASSERT_GT(growing.VertexCount(), size_t(1100000 / 8));
+
+    enum class Before
+    {
+        Nothing,
+        ClearedAndReserved,
+        ReservedForMore,
+    };
+    for (const Before before : {Before::Nothing, Before::ClearedAndReserved, Before::ReservedForMore}) {
+        SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(before));
+        OvMesh3d mesh;
+        mesh.Reserve(0, 0, 1100000);
+        if (before == Before::ClearedAndReserved) {
+            mesh.Clear();
+            mesh.Reserve(0, 0, 1100000);
+        } else if (before == Before::ReservedForMore) {
+            mesh.Reserve(0, 0, 2500000);
+        }
+        std::vector<size_t> vertices;
+        mesh.AddVertices(points.data(), points.size(), [&](size_t v) { vertices.push_back(v); });
+        EXPECT_EQ(vertices, expected);
+    }
+}
+
 // Points packed much closer than the tolerance, in every direction and across
 // cell walls: every added point lands on a vertex within the tolerance,
 // identical points always land on the same vertex, and no two vertices weld.
