@@ -54,9 +54,9 @@ private:
     // Faults the pages of a large block in before the caller writes them, a
     // part of at least 8 MB per thread, up to four threads. Where the kernel
     // hands out huge pages that the host of a virtual machine has taken back
-    // (free page reporting), the first write to them costs about 2 ms per MB
-    // on one thread, ten times the cost of pages freed shortly before; the
-    // host serves the faults of several threads at once. Advice only: a part
+    // (free page reporting), the first write to them costs 1.4 to 2.3 ms per
+    // MB on one thread, ten to twenty times the cost of pages freed shortly
+    // before; the host serves the faults of several threads at once. Advice only: a part
     // left out (no thread, or no such advice in the kernel) is faulted in when
     // it is first written.
     static void Populate(char* p, size_t bytes)

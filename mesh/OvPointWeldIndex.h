@@ -53,9 +53,9 @@ public:
         return Weld(p, Prepare(p), newIndex, points);
     }
     size_t Weld(const OvPoint3d& p, const Probe& probe, size_t newIndex, const OvChunkedArray<OvPoint3d>& points);
-    // Prepares for n vertices; `points` as for Weld. A large table is filled
-    // on a thread of its own while the index works in a table an eighth of
-    // its size, which moves into it when full.
+    // Prepares for n vertices; `points` as for Weld. A table for 2^20 vertices
+    // or more is filled on a thread of its own while the index works in a
+    // table an eighth of its size, whose cells move into it when that is full.
     void Reserve(size_t n, const OvChunkedArray<OvPoint3d>& points);
     void Clear();
 
