@@ -88,6 +88,27 @@ bool NineDigits(double magnitude, uint32_t& digits, int& exponent)
     return false;
 }
 
+// The nine digits as text, followed by zeros up to 16 characters.
+void PutNineDigits(uint32_t digits, char (&text)[16])
+{
+    std::memset(text, 0, sizeof text);
+    for (int at = 7; at > 0; at -= 2) {
+        std::memcpy(text + at, kDigitPairs + 2 * (digits % 100), 2);
+        digits /= 100;
+    }
+    text[0] = static_cast<char>('0' + digits);
+}
+
+// "e+XX" or "e-XX" for an exponent of at most two digits.
+char* PutExponent(char* out, int exponent)
+{
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int shown = exponent < 0 ? -exponent : exponent;
+    std::memcpy(out, kDigitPairs + 2 * (shown % 100), 2);
+    return out + 2;
+}
+
 } // namespace
 
 char* AppendGeneralFloat(char* out, char* end, double value)
@@ -105,12 +126,8 @@ char* AppendGeneralFloat(char* out, char* end, double value)
     // from -4 to 8, else as d.dddddddde+XX. Digits are moved in fixed-size
     // runs that may reach past the text's end (the room holds them) and past
     // the nine digits (zeros).
-    char text[16] = {};
-    for (int at = 7; at > 0; at -= 2) {
-        std::memcpy(text + at, kDigitPairs + 2 * (digits % 100), 2);
-        digits /= 100;
-    }
-    text[0] = static_cast<char>('0' + digits);
+    char text[16];
+    PutNineDigits(digits, text);
     int significant = 9;
     while (text[significant - 1] == '0')
         --significant;
@@ -136,11 +153,27 @@ char* AppendGeneralFloat(char* out, char* end, double value)
     out[1] = '.';
     std::memcpy(out + 2, text + 1, 8);
     out += significant > 1 ? significant + 1 : 1;
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    const int shown = exponent < 0 ? -exponent : exponent; // below 100 for every power in the table
-    std::memcpy(out, kDigitPairs + 2 * (shown % 100), 2);
-    return out + 2;
+    return PutExponent(out, exponent); // below 100 for every power in the table
+}
+
+char* AppendExponentFloat(char* out, char* end, double value)
+{
+    if (!std::isfinite(value))
+        return out + std::snprintf(out, static_cast<size_t>(end - out), "%#.8e", value);
+    uint32_t digits = 0;
+    int exponent = 0;
+    if (value == 0 || !NineDigits(std::fabs(value), digits, exponent)) {
+        // As printf's "%.8e" (the point is always there with eight decimals).
+        return std::to_chars(out, end, value, std::chars_format::scientific, 8).ptr;
+    }
+    char text[16];
+    PutNineDigits(digits, text);
+    if (std::signbit(value))
+        *out++ = '-';
+    out[0] = text[0];
+    out[1] = '.';
+    std::memcpy(out + 2, text + 1, 8);
+    return PutExponent(out + 10, exponent);
 }
 
 std::string FixedFloatText(float value)

@@ -51,7 +51,7 @@ public:
         ++used;
     }
 
-    // The room PutGeneralFloat and PutUnsigned ask for (what fits a block
+    // The room the float Puts and PutUnsigned ask for (what fits a block
     // without a hand-over is counted by it).
     static constexpr size_t kFloatRoom = kGeneralFloatTextBytes;
     static constexpr size_t kUnsignedRoom = 20; // 18446744073709551615
@@ -61,6 +61,13 @@ public:
     {
         char* const at = Room(kFloatRoom);
         used = static_cast<size_t>(AppendGeneralFloat(at, at + kFloatRoom, value) - block.data());
+    }
+
+    // The number as "%#.8e" writes it (AppendExponentFloat).
+    void PutExponentFloat(double value)
+    {
+        char* const at = Room(kFloatRoom);
+        used = static_cast<size_t>(AppendExponentFloat(at, at + kFloatRoom, value) - block.data());
     }
 
     // Decimal digits, as "%u" or "%zu" writes them.
