@@ -371,8 +371,6 @@ bool OvMeshStlAsciiFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& pa
     constexpr size_t kNumbersRoom = 3 * (OvTextBlockWriter::kFloatRoom + 1) + 2;
     constexpr size_t kFacetRoom =
         kNormal.size() + kNumbersRoom + kLoop.size() + 3 * (kVertex.size() + kNumbersRoom) + kEnd.size();
-    constexpr size_t kFacetsPerPiece = OvTextBlockWriter::kBlockBytes / kFacetRoom;
-    const size_t count = mesh.FacetCount();
     const auto putNumbers = [](OvTextBlockWriter& out, const OvPoint3d& p) {
         out.PutExponentFloat(double(p.x));
         out.Put(' ');
@@ -380,21 +378,17 @@ bool OvMeshStlAsciiFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& pa
         out.Put(' ');
         out.PutExponentFloat(double(p.z));
     };
-    WriteTextPieces(file, (count + kFacetsPerPiece - 1) / kFacetsPerPiece, [&](size_t piece, OvTextBlockWriter& out) {
-        const size_t first = piece * kFacetsPerPiece;
-        const size_t last = std::min(count, first + kFacetsPerPiece);
-        for (size_t i = first; i < last; ++i) {
-            const OvTriangle3d t = mesh.Triangle(i);
-            out.Put(kNormal);
-            putNumbers(out, TriangleNormal(t));
-            out.Put(kLoop);
-            for (const OvPoint3d& p : t.p) {
-                out.Put(kVertex);
-                putNumbers(out, p);
-                out.Put("\r\n");
-            }
-            out.Put(kEnd);
+    WriteItemPieces(file, mesh.FacetCount(), kFacetRoom, [&](size_t i, OvTextBlockWriter& out) {
+        const OvTriangle3d t = mesh.Triangle(i);
+        out.Put(kNormal);
+        putNumbers(out, TriangleNormal(t));
+        out.Put(kLoop);
+        for (const OvPoint3d& p : t.p) {
+            out.Put(kVertex);
+            putNumbers(out, p);
+            out.Put("\r\n");
         }
+        out.Put(kEnd);
     });
     file.WriteString("endsolid\r\n");
     file.Close();

@@ -70,6 +70,14 @@ public:
         used = static_cast<size_t>(AppendExponentFloat(at, at + kFloatRoom, value) - block.data());
     }
 
+    // The shortest "%f"-style text that reads back as the float (AppendFixedFloat).
+    static constexpr size_t kFixedFloatRoom = kFixedFloatTextBytes;
+    void PutFixedFloat(float value)
+    {
+        char* const at = Room(kFixedFloatRoom);
+        used = static_cast<size_t>(AppendFixedFloat(at, at + kFixedFloatRoom, value) - block.data());
+    }
+
     // Decimal digits, as "%u" or "%zu" writes them.
     void PutUnsigned(unsigned long long value)
     {

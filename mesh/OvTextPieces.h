@@ -6,6 +6,7 @@
 // text's length.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
@@ -27,3 +28,18 @@ inline constexpr size_t kTextPiecesAhead = 8;
 // rethrown once they have all ended; the file then holds an unknown part of
 // the text and must be abandoned, which its destructor does.
 void WriteTextPieces(CStdioFileEx& file, size_t pieceCount, const OvTextPieceFormat& format);
+
+// Writes items 0 .. count - 1 (lines, or runs of text of the same kind) through
+// WriteTextPieces, putItem(i, out) putting the text of item i; each asks the
+// block for at most itemRoom characters, so that a piece takes as many items
+// as fit one block.
+template <typename PutItem>
+void WriteItemPieces(CStdioFileEx& file, size_t count, size_t itemRoom, const PutItem& putItem)
+{
+    const size_t perPiece = std::max<size_t>(1, OvTextBlockWriter::kBlockBytes / itemRoom);
+    WriteTextPieces(file, (count + perPiece - 1) / perPiece, [&](size_t piece, OvTextBlockWriter& out) {
+        const size_t last = std::min(count, (piece + 1) * perPiece);
+        for (size_t i = piece * perPiece; i < last; ++i)
+            putItem(i, out);
+    });
+}
