@@ -20,7 +20,7 @@ class OvTextBlockWriter
 {
 public:
     // Takes the first `length` bytes of `block`. It may swap the block for
-    // another string, which the writer fills next: one of kBlockBytes or more
+    // another string, which the writer fills next: one of the block size or more
     // (whatever it holds) is filled as it is, a shorter one is grown first.
     using HandOver = std::function<void(std::string& block, size_t length)>;
 
@@ -28,7 +28,13 @@ public:
     // disk without being copied again.
     static constexpr size_t kBlockBytes = 256 * 1024;
 
-    explicit OvTextBlockWriter(HandOver handOver) : handOver(std::move(handOver)) { block.resize(kBlockBytes); }
+    // A text of a few kilobytes does not need the large block: a writer may be
+    // made with a smaller one (enough for every Put's room).
+    explicit OvTextBlockWriter(HandOver handOver, size_t blockBytes = kBlockBytes)
+        : handOver(std::move(handOver)), blockBytes(blockBytes)
+    {
+        block.resize(blockBytes);
+    }
     OvTextBlockWriter(const OvTextBlockWriter&) = delete;
     OvTextBlockWriter& operator=(const OvTextBlockWriter&) = delete;
 
@@ -93,12 +99,12 @@ public:
             used = 0;
             handOver(block, length);
         }
-        if (block.size() < kBlockBytes)
-            block.resize(kBlockBytes);
+        if (block.size() < blockBytes)
+            block.resize(blockBytes);
     }
 
 private:
-    // Where at least `bytes` (at most kBlockBytes) more characters fit.
+    // Where at least `bytes` (at most the block's size) more characters fit.
     char* Room(size_t bytes)
     {
         if (block.size() - used < bytes)
@@ -107,6 +113,7 @@ private:
     }
 
     HandOver handOver;
-    std::string block; // kBlockBytes long or more; the text is its first `used` bytes
+    size_t blockBytes;
+    std::string block; // blockBytes long or more; the text is its first `used` bytes
     size_t used = 0;
 };
