@@ -21,7 +21,7 @@
 using OvTextPieceFormat = std::function<void(size_t piece, OvTextBlockWriter& out)>;
 
 inline constexpr size_t kTextPiecesAhead = 8;
-inline constexpr size_t kSmallTextBlockBytes = 8 * 1024;
+inline constexpr size_t kSmallTextBlockBytes = 1024;
 
 // Formats pieces 0 .. pieceCount - 1 and writes each to the file through
 // WriteString, in order. The calling thread writes, and formats a piece itself
