@@ -30,13 +30,8 @@ bool OvIvWriter::WriteMesh(const IOvMesh3d& mesh)
     // The lines are formatted a piece at a time on several threads.
     constexpr size_t kPointRoom = 6 + 3 * OvTextBlockWriter::kFixedFloatRoom + 2 + 3;
     WriteItemPieces(*this, mesh.VertexCount(), kPointRoom, [&](size_t i, OvTextBlockWriter& out) {
-        const OvPoint3d& p = mesh.Vertex(i);
         out.Put("      ");
-        out.PutFixedFloat(p.x);
-        out.Put(' ');
-        out.PutFixedFloat(p.y);
-        out.Put(' ');
-        out.PutFixedFloat(p.z);
+        out.PutFixedPoint(mesh.Vertex(i));
         out.Put(",\r\n");
     });
     WriteString("    ] \r\n"
@@ -45,13 +40,8 @@ bool OvIvWriter::WriteMesh(const IOvMesh3d& mesh)
                 "    coordIndex [ ");
     constexpr size_t kFaceRoom = 6 + 3 * (OvTextBlockWriter::kUnsignedRoom + 2) + 7;
     WriteItemPieces(*this, mesh.FacetCount(), kFaceRoom, [&](size_t i, OvTextBlockWriter& out) {
-        const OvFacet& f = mesh.Facet(i);
         out.Put("      ");
-        out.PutUnsigned(f.v[0]);
-        out.Put(", ");
-        out.PutUnsigned(f.v[1]);
-        out.Put(", ");
-        out.PutUnsigned(f.v[2]);
+        out.PutCorners(mesh.Facet(i), ", ");
         out.Put(", -1, \r\n");
     });
     WriteString("    ] \r\n"

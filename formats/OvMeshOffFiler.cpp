@@ -205,23 +205,13 @@ bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     file.WriteString(std::string_view(header, static_cast<size_t>(headerLength)));
     constexpr size_t kVertexLineRoom = 3 * OvTextBlockWriter::kFloatRoom + 4;
     WriteItemPieces(file, vertexCount, kVertexLineRoom, [&](size_t i, OvTextBlockWriter& out) {
-        const OvPoint3d& p = mesh.Vertex(i);
-        out.PutGeneralFloat(double(p.x));
-        out.Put(' ');
-        out.PutGeneralFloat(double(p.y));
-        out.Put(' ');
-        out.PutGeneralFloat(double(p.z));
+        out.PutGeneralPoint(mesh.Vertex(i));
         out.Put("\r\n");
     });
     constexpr size_t kFacetLineRoom = 2 + 3 * OvTextBlockWriter::kUnsignedRoom + 4;
     WriteItemPieces(file, facetCount, kFacetLineRoom, [&](size_t i, OvTextBlockWriter& out) {
-        const OvFacet& f = mesh.Facet(i);
         out.Put("3 ");
-        out.PutUnsigned(f.v[0]);
-        out.Put(' ');
-        out.PutUnsigned(f.v[1]);
-        out.Put(' ');
-        out.PutUnsigned(f.v[2]);
+        out.PutCorners(mesh.Facet(i), " ");
         out.Put("\r\n");
     });
     file.Close();

@@ -170,11 +170,10 @@ private:
     // " x y z" for each point.
     static void PutPoints(OvTextBlockWriter& out, std::initializer_list<OvPoint3d> points)
     {
-        for (const OvPoint3d& p : points)
-            for (const float c : {p.x, p.y, p.z}) {
-                out.Put(' ');
-                out.PutGeneralFloat(double(c));
-            }
+        for (const OvPoint3d& p : points) {
+            out.Put(' ');
+            out.PutGeneralPoint(p);
+        }
     }
 
     const IOvMesh3d& shell;

@@ -371,21 +371,14 @@ bool OvMeshStlAsciiFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& pa
     constexpr size_t kNumbersRoom = 3 * (OvTextBlockWriter::kFloatRoom + 1) + 2;
     constexpr size_t kFacetRoom =
         kNormal.size() + kNumbersRoom + kLoop.size() + 3 * (kVertex.size() + kNumbersRoom) + kEnd.size();
-    const auto putNumbers = [](OvTextBlockWriter& out, const OvPoint3d& p) {
-        out.PutExponentFloat(double(p.x));
-        out.Put(' ');
-        out.PutExponentFloat(double(p.y));
-        out.Put(' ');
-        out.PutExponentFloat(double(p.z));
-    };
     WriteItemPieces(file, mesh.FacetCount(), kFacetRoom, [&](size_t i, OvTextBlockWriter& out) {
         const OvTriangle3d t = mesh.Triangle(i);
         out.Put(kNormal);
-        putNumbers(out, TriangleNormal(t));
+        out.PutExponentPoint(TriangleNormal(t));
         out.Put(kLoop);
         for (const OvPoint3d& p : t.p) {
             out.Put(kVertex);
-            putNumbers(out, p);
+            out.PutExponentPoint(p);
             out.Put("\r\n");
         }
         out.Put(kEnd);

@@ -42,12 +42,7 @@ bool OvVrmlWriter::WriteShape(const IOvMesh3d& mesh)
             out.Put(", ");
         if (i % 4 == 0)
             out.Put(kPointLine);
-        const OvPoint3d& p = mesh.Vertex(i);
-        out.PutGeneralFloat(double(p.x));
-        out.Put(' ');
-        out.PutGeneralFloat(double(p.y));
-        out.Put(' ');
-        out.PutGeneralFloat(double(p.z));
+        out.PutGeneralPoint(mesh.Vertex(i));
     });
     WriteString("\r\n          ]\r\n        }\r\n"
                 "        coordIndex\r\n        [");
@@ -57,12 +52,7 @@ bool OvVrmlWriter::WriteShape(const IOvMesh3d& mesh)
             out.Put(", ");
         if (i % 6 == 0)
             out.Put(kFaceLine);
-        const OvFacet& f = mesh.Facet(i);
-        out.PutUnsigned(f.v[0]);
-        out.Put(", ");
-        out.PutUnsigned(f.v[1]);
-        out.Put(", ");
-        out.PutUnsigned(f.v[2]);
+        out.PutCorners(mesh.Facet(i), ", ");
         out.Put(", -1");
     });
     WriteString("\r\n        ]\r\n      }\r\n"

@@ -33,13 +33,8 @@ bool OvObjWriter::WriteMesh(const IOvMesh3d& mesh)
     // printf, a piece of lines at a time on several threads.
     constexpr size_t kVertexLineRoom = 1 + 3 * (1 + OvTextBlockWriter::kFixedFloatRoom) + 2;
     WriteItemPieces(*this, vertexCount, kVertexLineRoom, [&](size_t i, OvTextBlockWriter& out) {
-        const OvPoint3d& p = mesh.Vertex(i);
         out.Put("v ");
-        out.PutFixedFloat(p.x);
-        out.Put(' ');
-        out.PutFixedFloat(p.y);
-        out.Put(' ');
-        out.PutFixedFloat(p.z);
+        out.PutFixedPoint(mesh.Vertex(i));
         out.Put("\r\n");
     });
     WriteFormat("# %zu verticies\r\n\r\n", vertexCount);
@@ -47,13 +42,8 @@ bool OvObjWriter::WriteMesh(const IOvMesh3d& mesh)
     const size_t base = vertexOffset + 1;
     constexpr size_t kFacetLineRoom = 1 + 3 * (1 + OvTextBlockWriter::kUnsignedRoom) + 2;
     WriteItemPieces(*this, facetCount, kFacetLineRoom, [&](size_t i, OvTextBlockWriter& out) {
-        const OvFacet& f = mesh.Facet(i);
         out.Put("f ");
-        out.PutUnsigned(f.v[0] + base);
-        out.Put(' ');
-        out.PutUnsigned(f.v[1] + base);
-        out.Put(' ');
-        out.PutUnsigned(f.v[2] + base);
+        out.PutCorners(mesh.Facet(i), " ", base);
         out.Put("\r\n");
     });
     WriteFormat("# %zu triangles\r\n\r\n", facetCount);

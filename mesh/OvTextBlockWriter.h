@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "OvFloatText.h"
+#include "OvMeshTypes.h"
 
 class OvTextBlockWriter
 {
@@ -84,6 +85,31 @@ public:
         used = static_cast<size_t>(AppendFixedFloat(at, at + kFixedFloatRoom, value) - block.data());
     }
 
+    // A point's three coordinates separated by spaces, each as the Put above
+    // writes one number.
+    void PutGeneralPoint(const OvPoint3d& p)
+    {
+        PutCoordinates(p, [this](float c) { PutGeneralFloat(double(c)); });
+    }
+    void PutExponentPoint(const OvPoint3d& p)
+    {
+        PutCoordinates(p, [this](float c) { PutExponentFloat(double(c)); });
+    }
+    void PutFixedPoint(const OvPoint3d& p)
+    {
+        PutCoordinates(p, [this](float c) { PutFixedFloat(c); });
+    }
+
+    // A facet's three corners plus `offset`, between them `separator`.
+    void PutCorners(const OvFacet& f, std::string_view separator, size_t offset = 0)
+    {
+        PutUnsigned(f.v[0] + offset);
+        Put(separator);
+        PutUnsigned(f.v[1] + offset);
+        Put(separator);
+        PutUnsigned(f.v[2] + offset);
+    }
+
     // Decimal digits, as "%u" or "%zu" writes them.
     void PutUnsigned(unsigned long long value)
     {
@@ -104,6 +130,15 @@ public:
     }
 
 private:
+    template <typename PutNumber> void PutCoordinates(const OvPoint3d& p, PutNumber putNumber)
+    {
+        putNumber(p.x);
+        Put(' ');
+        putNumber(p.y);
+        Put(' ');
+        putNumber(p.z);
+    }
+
     // Where at least `bytes` (at most the block's size) more characters fit.
     char* Room(size_t bytes)
     {
