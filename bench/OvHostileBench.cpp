@@ -8,7 +8,9 @@
 //   crafted to make a group's index map change its form on every other vertex,
 //   against the same numbers shuffled (about the same time when linear);
 // - an OBJ of 1,000,000 groups of one triangle each, against 100,000: heap bytes
-//   per group beyond what the same file costs read into one mesh.
+//   per group beyond what the same file costs read into one mesh, and the time
+//   to write those groups as OBJ, VRML and Open Inventor (about ten times as
+//   long when linear).
 // Every figure comes from a process of its own. With --before, each measurement
 // is also run by another build of this benchmark (say, of the previous commit),
 // side by side. Prints figures and ratios; asserts nothing.
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -26,8 +29,10 @@
 
 #include "OvBenchSpawn.h"
 #include "OvBenchUtil.h"
+#include "OvMeshIvFiler.h"
 #include "OvMeshObjFiler.h"
 #include "OvMeshPlyFiler.h"
+#include "OvMeshVrmlFiler.h"
 
 namespace {
 
@@ -134,7 +139,20 @@ int Measure(const std::string& kind, const std::string& path)
             seconds = BenchSeconds([&] { OvMeshPlyFiler().ReadMesh(path, model.mesh); });
         else if (kind == "groups")
             seconds = BenchSeconds([&] { OvMeshObjFiler().ReadGroups(path, model); });
-        else
+        else if (kind == "write-obj" || kind == "write-vrml" || kind == "write-iv") {
+            // The groups are read first; only the writing is timed.
+            OvMeshObjFiler().ReadGroups(path, model);
+            std::unique_ptr<OvMeshFiler> writer;
+            if (kind == "write-obj")
+                writer = std::make_unique<OvMeshObjFiler>();
+            else if (kind == "write-vrml")
+                writer = std::make_unique<OvMeshVrmlFiler>();
+            else
+                writer = std::make_unique<OvMeshIvFiler>();
+            const std::string out = path + ".written";
+            seconds = BenchSeconds([&] { writer->WriteGroups(model, out); });
+            std::filesystem::remove(out);
+        } else
             seconds = BenchSeconds([&] { OvMeshObjFiler().ReadMesh(path, model.mesh); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
@@ -226,6 +244,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf("(goal: under 200 bytes per group beyond its facets)\n");
+    for (const char* kind : {"write-obj", "write-vrml", "write-iv"})
+        TimePair(kind, programs, labels, kind, folder + "/groups-1000000.obj", folder + "/groups-100000.obj",
+                 "(1M vs 100k groups, linear: 10x)");
     if (!ownFolder)
         std::filesystem::remove_all(folder);
     return 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OvMeshIvFiler.h"
 
-#include "OvFloatText.h"
+#include "OvTextBlockWriter.h"
+#include "OvTextPieces.h"
 
 OvIvWriter::OvIvWriter(const std::string& path)
 {
@@ -26,21 +27,23 @@ bool OvIvWriter::WriteMesh(const IOvMesh3d& mesh)
                 "  }\r\n"
                 "  Coordinate3 { \r\n "
                 "    point [  ");
-    const size_t vertexCount = mesh.VertexCount();
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const OvPoint3d& p = mesh.Vertex(i);
-        WriteFormat("      %s %s %s,\r\n", FixedFloatText(p.x).c_str(), FixedFloatText(p.y).c_str(),
-                    FixedFloatText(p.z).c_str());
-    }
+    // The lines are formatted a piece at a time on several threads.
+    constexpr size_t kPointRoom = 6 + 3 * OvTextBlockWriter::kFixedFloatRoom + 2 + 3;
+    WriteItemPieces(*this, mesh.VertexCount(), kPointRoom, [&](size_t i, OvTextBlockWriter& out) {
+        out.Put("      ");
+        out.PutFixedPoint(mesh.Vertex(i));
+        out.Put(",\r\n");
+    });
     WriteString("    ] \r\n"
                 "  } \r\n"
                 "  IndexedFaceSet { \r\n"
                 "    coordIndex [ ");
-    const size_t facetCount = mesh.FacetCount();
-    for (size_t i = 0; i < facetCount; ++i) {
-        const OvFacet& f = mesh.Facet(i);
-        WriteFormat("      %u, %u, %u, -1, \r\n", f.v[0], f.v[1], f.v[2]);
-    }
+    constexpr size_t kFaceRoom = 6 + 3 * (OvTextBlockWriter::kUnsignedRoom + 2) + 7;
+    WriteItemPieces(*this, mesh.FacetCount(), kFaceRoom, [&](size_t i, OvTextBlockWriter& out) {
+        out.Put("      ");
+        out.PutCorners(mesh.Facet(i), ", ");
+        out.Put(", -1, \r\n");
+    });
     WriteString("    ] \r\n"
                 "  } \r\n"
                 "} \r\n");

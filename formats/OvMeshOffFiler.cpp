@@ -203,40 +203,16 @@ bool OvMeshOffFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
     const int headerLength =
         std::snprintf(header, sizeof header, "OFF\r\n%zu %zu %zu\r\n", vertexCount, facetCount, CountMeshEdges(mesh));
     file.WriteString(std::string_view(header, static_cast<size_t>(headerLength)));
-    // As many lines to a piece as fit one block by the room each Put asks.
     constexpr size_t kVertexLineRoom = 3 * OvTextBlockWriter::kFloatRoom + 4;
+    WriteItemPieces(file, vertexCount, kVertexLineRoom, [&](size_t i, OvTextBlockWriter& out) {
+        out.PutGeneralPoint(mesh.Vertex(i));
+        out.Put("\r\n");
+    });
     constexpr size_t kFacetLineRoom = 2 + 3 * OvTextBlockWriter::kUnsignedRoom + 4;
-    constexpr size_t kVertexLines = OvTextBlockWriter::kBlockBytes / kVertexLineRoom;
-    constexpr size_t kFacetLines = OvTextBlockWriter::kBlockBytes / kFacetLineRoom;
-    const size_t vertexPieces = (vertexCount + kVertexLines - 1) / kVertexLines;
-    const size_t facetPieces = (facetCount + kFacetLines - 1) / kFacetLines;
-    WriteTextPieces(file, vertexPieces + facetPieces, [&](size_t piece, OvTextBlockWriter& out) {
-        if (piece < vertexPieces) {
-            const size_t first = piece * kVertexLines;
-            const size_t last = std::min(vertexCount, first + kVertexLines);
-            for (size_t i = first; i < last; ++i) {
-                const OvPoint3d& p = mesh.Vertex(i);
-                out.PutGeneralFloat(double(p.x));
-                out.Put(' ');
-                out.PutGeneralFloat(double(p.y));
-                out.Put(' ');
-                out.PutGeneralFloat(double(p.z));
-                out.Put("\r\n");
-            }
-            return;
-        }
-        const size_t first = (piece - vertexPieces) * kFacetLines;
-        const size_t last = std::min(facetCount, first + kFacetLines);
-        for (size_t i = first; i < last; ++i) {
-            const OvFacet& f = mesh.Facet(i);
-            out.Put("3 ");
-            out.PutUnsigned(f.v[0]);
-            out.Put(' ');
-            out.PutUnsigned(f.v[1]);
-            out.Put(' ');
-            out.PutUnsigned(f.v[2]);
-            out.Put("\r\n");
-        }
+    WriteItemPieces(file, facetCount, kFacetLineRoom, [&](size_t i, OvTextBlockWriter& out) {
+        out.Put("3 ");
+        out.PutCorners(mesh.Facet(i), " ");
+        out.Put("\r\n");
     });
     file.Close();
     return true;

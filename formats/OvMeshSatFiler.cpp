@@ -3,12 +3,15 @@
 
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 
 #include "CStdioFileEx.h"
 #include "OvMeshShells.h"
 #include "OvMeshTopology.h"
 #include "OvNumericLocale.h"
+#include "OvTextBlockWriter.h"
+#include "OvTextPieces.h"
 
 namespace {
 
@@ -53,21 +56,19 @@ public:
 
     size_t NextRecord() const { return next; }
 
+    // The faces, edges and vertices are formatted a piece at a time on several
+    // threads, numbers as "%zu" and "%.9g" write them.
     void Write(CStdioFileEx& file, bool last) const
     {
         file.WriteFormat("lump $-1 %s $%zu $0 #\r\n", Ref(last ? OvNoIndex : next).c_str(), lump + 1);
         file.WriteFormat("shell $-1 $-1 $-1 $%zu $-1 $%zu #\r\n", firstFace, lump);
-        for (size_t k = 0; k < facetCount; ++k)
-            WriteFace(file, k);
-        for (size_t e = 0; e < topology.edges.count; ++e)
-            WriteEdge(file, e);
-        for (size_t j = 0; j < shell.VertexCount(); ++j) {
-            const auto edges = vertexEdges.edgesOfVertex[j];
-            const size_t edge = edges.empty() ? OvNoIndex : firstEdge + 2 * edges[0];
-            file.WriteFormat("vertex $-1 %s $%zu #\r\n", Ref(edge).c_str(), firstVertex + 2 * j + 1);
-            const OvPoint3d& p = shell.Vertex(j);
-            file.WriteFormat("point $-1 %.9g %.9g %.9g #\r\n", double(p.x), double(p.y), double(p.z));
-        }
+        // The room of each item's lines, with every number at its longest.
+        constexpr size_t kFaceRoom = 1024, kEdgeRoom = 512, kVertexRoom = 256;
+        WriteItemPieces(file, facetCount, kFaceRoom, [&](size_t k, OvTextBlockWriter& out) { PutFace(out, k); });
+        WriteItemPieces(file, topology.edges.count, kEdgeRoom,
+                        [&](size_t e, OvTextBlockWriter& out) { PutEdge(out, e); });
+        WriteItemPieces(file, shell.VertexCount(), kVertexRoom,
+                        [&](size_t j, OvTextBlockWriter& out) { PutVertex(out, j); });
     }
 
 private:
@@ -83,19 +84,24 @@ private:
         return OvNoIndex;
     }
 
-    void WriteFace(CStdioFileEx& file, size_t k) const
+    void PutFace(OvTextBlockWriter& out, size_t k) const
     {
         const size_t face = FaceRecord(k);
-        file.WriteFormat("face $-1 %s $%zu $%zu $-1 $%zu forward single #\r\n",
-                         Ref(k + 1 < facetCount ? face + 6 : OvNoIndex).c_str(), face + 1, lump + 1, face + 2);
-        file.WriteFormat("loop $-1 $-1 $%zu $%zu #\r\n", face + 3, face);
+        out.Put("face $-1 ");
+        PutRef(out, k + 1 < facetCount ? face + 6 : OvNoIndex);
+        PutRefs(out, {face + 1, lump + 1});
+        out.Put(" $-1");
+        PutRefs(out, {face + 2});
+        out.Put(" forward single #\r\nloop $-1 $-1");
+        PutRefs(out, {face + 3, face});
+        out.Put(" #\r\n");
 
         const OvTriangle3d t = shell.Triangle(k);
         const OvPoint3d normal = TriangleNormal(t);
         const OvPoint3d u = Subtract(t.p[1], t.p[0]);
-        file.WriteFormat("plane-surface $-1 %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g forward_v I I I I #\r\n",
-                         double(t.p[0].x), double(t.p[0].y), double(t.p[0].z), double(normal.x), double(normal.y),
-                         double(normal.z), double(u.x), double(u.y), double(u.z));
+        out.Put("plane-surface $-1");
+        PutPoints(out, {t.p[0], normal, u});
+        out.Put(" forward_v I I I I #\r\n");
 
         const OvFacetEdgeRecord& sides = topology.facetEdges[k];
         for (size_t r = 0; r < 3; ++r) {
@@ -105,23 +111,69 @@ private:
             for (const size_t other : edgeFacets.facetsOfEdge[e])
                 if (other != k)
                     partner = CoedgeOn(other, e);
-            file.WriteFormat("coedge $-1 $%zu $%zu %s $%zu %s $%zu $-1 #\r\n", face + 3 + (r + 1) % 3,
-                             face + 3 + (r + 2) % 3, Ref(partner).c_str(), firstEdge + 2 * e,
-                             sides[r].reversed ? "reversed" : "forward", face + 1);
+            out.Put("coedge $-1");
+            PutRefs(out, {face + 3 + (r + 1) % 3, face + 3 + (r + 2) % 3});
+            out.Put(' ');
+            PutRef(out, partner);
+            PutRefs(out, {firstEdge + 2 * e});
+            out.Put(sides[r].reversed ? " reversed" : " forward");
+            PutRefs(out, {face + 1});
+            out.Put(" $-1 #\r\n");
         }
     }
 
-    void WriteEdge(CStdioFileEx& file, size_t e) const
+    void PutEdge(OvTextBlockWriter& out, size_t e) const
     {
         const OvEdge& edge = topology.edges[e];
         const auto facets = edgeFacets.facetsOfEdge[e];
         const size_t coedge = facets.empty() ? OvNoIndex : CoedgeOn(facets[0], e);
-        file.WriteFormat("edge $-1 $%zu $%zu %s $%zu forward #\r\n", firstVertex + 2 * edge.from,
-                         firstVertex + 2 * edge.to, Ref(coedge).c_str(), firstEdge + 2 * e + 1);
+        out.Put("edge $-1");
+        PutRefs(out, {firstVertex + 2 * edge.from, firstVertex + 2 * edge.to});
+        out.Put(' ');
+        PutRef(out, coedge);
+        PutRefs(out, {firstEdge + 2 * e + 1});
+        out.Put(" forward #\r\nstraight-curve $-1");
         const OvPoint3d& a = shell.Vertex(edge.from);
-        const OvPoint3d direction = NormalizeOrZero(Subtract(shell.Vertex(edge.to), a));
-        file.WriteFormat("straight-curve $-1 %.9g %.9g %.9g %.9g %.9g %.9g I I #\r\n", double(a.x), double(a.y),
-                         double(a.z), double(direction.x), double(direction.y), double(direction.z));
+        PutPoints(out, {a, NormalizeOrZero(Subtract(shell.Vertex(edge.to), a))});
+        out.Put(" I I #\r\n");
+    }
+
+    void PutVertex(OvTextBlockWriter& out, size_t j) const
+    {
+        const auto edges = vertexEdges.edgesOfVertex[j];
+        out.Put("vertex $-1 ");
+        PutRef(out, edges.empty() ? OvNoIndex : firstEdge + 2 * edges[0]);
+        PutRefs(out, {firstVertex + 2 * j + 1});
+        out.Put(" #\r\npoint $-1");
+        PutPoints(out, {shell.Vertex(j)});
+        out.Put(" #\r\n");
+    }
+
+    // "$n", or "$-1" for OvNoIndex.
+    static void PutRef(OvTextBlockWriter& out, size_t record)
+    {
+        if (record == OvNoIndex) {
+            out.Put("$-1");
+            return;
+        }
+        out.Put('$');
+        out.PutUnsigned(record);
+    }
+    // " $n" for each record.
+    static void PutRefs(OvTextBlockWriter& out, std::initializer_list<size_t> records)
+    {
+        for (const size_t record : records) {
+            out.Put(" $");
+            out.PutUnsigned(record);
+        }
+    }
+    // " x y z" for each point.
+    static void PutPoints(OvTextBlockWriter& out, std::initializer_list<OvPoint3d> points)
+    {
+        for (const OvPoint3d& p : points) {
+            out.Put(' ');
+            out.PutGeneralPoint(p);
+        }
     }
 
     const IOvMesh3d& shell;

@@ -19,6 +19,8 @@
 #include "OvFileException.h"
 #include "OvNumericLocale.h"
 #include "OvRegularFile.h"
+#include "OvTextBlockWriter.h"
+#include "OvTextPieces.h"
 #include "OvTextScan.h"
 #include "OvTriangleWelder.h"
 #include "OvBatchPipeline.h"
@@ -359,19 +361,28 @@ bool OvMeshStlAsciiFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 
 bool OvMeshStlAsciiFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)
 {
-    OvNumericLocaleGuard cNumbers;
     CStdioFileEx file(path, CStdioFileEx::kWriteText);
     file.WriteString("solid\r\n");
-    const size_t count = mesh.FacetCount();
-    for (size_t i = 0; i < count; ++i) {
+    // Each facet as printf's "%#.8e" gives its numbers in the C locale,
+    // formatted in place, a piece of facets at a time on several threads,
+    // which only read the mesh.
+    constexpr std::string_view kNormal = "   facet normal ", kLoop = "\r\n      outer loop\r\n",
+                               kVertex = "         vertex ", kEnd = "      endloop\r\n   endfacet\r\n";
+    constexpr size_t kNumbersRoom = 3 * (OvTextBlockWriter::kFloatRoom + 1) + 2;
+    constexpr size_t kFacetRoom =
+        kNormal.size() + kNumbersRoom + kLoop.size() + 3 * (kVertex.size() + kNumbersRoom) + kEnd.size();
+    WriteItemPieces(file, mesh.FacetCount(), kFacetRoom, [&](size_t i, OvTextBlockWriter& out) {
         const OvTriangle3d t = mesh.Triangle(i);
-        const OvPoint3d n = TriangleNormal(t);
-        file.WriteFormat("   facet normal %#.8e %#.8e %#.8e\r\n      outer loop\r\n", double(n.x), double(n.y),
-                         double(n.z));
-        for (const OvPoint3d& p : t.p)
-            file.WriteFormat("         vertex %#.8e %#.8e %#.8e\r\n", double(p.x), double(p.y), double(p.z));
-        file.WriteString("      endloop\r\n   endfacet\r\n");
-    }
+        out.Put(kNormal);
+        out.PutExponentPoint(TriangleNormal(t));
+        out.Put(kLoop);
+        for (const OvPoint3d& p : t.p) {
+            out.Put(kVertex);
+            out.PutExponentPoint(p);
+            out.Put("\r\n");
+        }
+        out.Put(kEnd);
+    });
     file.WriteString("endsolid\r\n");
     file.Close();
     return true;

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "OvMeshVrmlFiler.h"
 
+#include <string_view>
+
+#include "OvTextBlockWriter.h"
+#include "OvTextPieces.h"
+
 OvVrmlWriter::OvVrmlWriter(const std::string& path)
 {
     if (!Open(path, kWriteText))
@@ -28,27 +33,28 @@ bool OvVrmlWriter::WriteShape(const IOvMesh3d& mesh)
                 "        {\r\n"
                 "          point\r\n"
                 "          [");
-    // Four points to a line, six faces to a line.
-    const size_t vertexCount = mesh.VertexCount();
-    for (size_t i = 0; i < vertexCount; ++i) {
+    // Four points to a line, six faces to a line, their numbers as "%.9g" and
+    // "%u" write them, formatted a piece at a time on several threads.
+    constexpr std::string_view kPointLine = "\r\n            ", kFaceLine = "\r\n          ";
+    constexpr size_t kPointRoom = 2 + kPointLine.size() + 3 * OvTextBlockWriter::kFloatRoom + 2;
+    WriteItemPieces(*this, mesh.VertexCount(), kPointRoom, [&](size_t i, OvTextBlockWriter& out) {
         if (i > 0)
-            WriteString(", ");
+            out.Put(", ");
         if (i % 4 == 0)
-            WriteString("\r\n            ");
-        const OvPoint3d& p = mesh.Vertex(i);
-        WriteFormat("%.9g %.9g %.9g", double(p.x), double(p.y), double(p.z));
-    }
+            out.Put(kPointLine);
+        out.PutGeneralPoint(mesh.Vertex(i));
+    });
     WriteString("\r\n          ]\r\n        }\r\n"
                 "        coordIndex\r\n        [");
-    const size_t facetCount = mesh.FacetCount();
-    for (size_t i = 0; i < facetCount; ++i) {
+    constexpr size_t kFaceRoom = 2 + kFaceLine.size() + 3 * (OvTextBlockWriter::kUnsignedRoom + 2) + 2;
+    WriteItemPieces(*this, mesh.FacetCount(), kFaceRoom, [&](size_t i, OvTextBlockWriter& out) {
         if (i > 0)
-            WriteString(", ");
+            out.Put(", ");
         if (i % 6 == 0)
-            WriteString("\r\n          ");
-        const OvFacet& f = mesh.Facet(i);
-        WriteFormat("%u, %u, %u, -1", f.v[0], f.v[1], f.v[2]);
-    }
+            out.Put(kFaceLine);
+        out.PutCorners(mesh.Facet(i), ", ");
+        out.Put(", -1");
+    });
     WriteString("\r\n        ]\r\n      }\r\n"
                 "      appearance Appearance\r\n"
                 "      {\r\n"

@@ -88,59 +88,96 @@ bool NineDigits(double magnitude, uint32_t& digits, int& exponent)
     return false;
 }
 
-} // namespace
-
-char* AppendGeneralFloat(char* out, char* end, double value)
+// The nine digits as text, followed by zeros up to 16 characters.
+void PutNineDigits(uint32_t digits, char (&text)[16])
 {
-    if (!std::isfinite(value))
-        return out + std::snprintf(out, static_cast<size_t>(end - out), "%.9g", value);
-    uint32_t digits = 0;
-    int exponent = 0;
-    if (value == 0 || !NineDigits(std::fabs(value), digits, exponent)) {
-        // std::to_chars with a precision is defined as printf's "%.*g" in the C locale.
-        return std::to_chars(out, end, value, std::chars_format::general, 9).ptr;
-    }
-
-    // "%.9g": the digits without trailing zeros, in fixed form for exponents
-    // from -4 to 8, else as d.dddddddde+XX. Digits are moved in fixed-size
-    // runs that may reach past the text's end (the room holds them) and past
-    // the nine digits (zeros).
-    char text[16] = {};
+    std::memset(text, 0, sizeof text);
     for (int at = 7; at > 0; at -= 2) {
         std::memcpy(text + at, kDigitPairs + 2 * (digits % 100), 2);
         digits /= 100;
     }
     text[0] = static_cast<char>('0' + digits);
-    int significant = 9;
-    while (text[significant - 1] == '0')
-        --significant;
+}
 
-    if (std::signbit(value))
-        *out++ = '-';
-    if (exponent >= 0 && exponent < 9) {
-        const int whole = exponent + 1;
-        std::memcpy(out, text, 9);
-        if (significant <= whole)
-            return out + whole;
-        out[whole] = '.';
-        std::memcpy(out + whole + 1, text + whole, 8);
-        return out + significant + 1;
-    }
-    if (exponent < 0 && exponent >= -4) {
-        std::memcpy(out, "0.000", 5);
-        const int zeros = -exponent - 1;
-        std::memcpy(out + 2 + zeros, text, 9);
-        return out + 2 + zeros + significant;
-    }
-    out[0] = text[0];
-    out[1] = '.';
-    std::memcpy(out + 2, text + 1, 8);
-    out += significant > 1 ? significant + 1 : 1;
+// "e+XX" or "e-XX" for an exponent of at most two digits.
+char* PutExponent(char* out, int exponent)
+{
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
-    const int shown = exponent < 0 ? -exponent : exponent; // below 100 for every power in the table
+    const int shown = exponent < 0 ? -exponent : exponent;
     std::memcpy(out, kDigitPairs + 2 * (shown % 100), 2);
     return out + 2;
+}
+
+// Writes value as the printf `format` with nine significant digits would.
+// Where one multiplication settles the digits, the sign is written here and
+// layout(out, text, exponent) lays out the rest: text holds the nine digits
+// (zeros after them) and |value| ~ d.dddddddd * 10^exponent. Otherwise
+// std::to_chars, defined as printf in the C locale, writes it in `style` with
+// `precision`; printf itself writes infinities and NaNs.
+template <typename Layout>
+char* AppendNineDigitFloat(char* out, char* end, double value, const char* format, std::chars_format style,
+                           int precision, Layout&& layout)
+{
+    if (!std::isfinite(value))
+        return out + std::snprintf(out, static_cast<size_t>(end - out), format, value);
+    uint32_t digits = 0;
+    int exponent = 0;
+    if (value == 0 || !NineDigits(std::fabs(value), digits, exponent))
+        return std::to_chars(out, end, value, style, precision).ptr;
+    char text[16];
+    PutNineDigits(digits, text);
+    if (std::signbit(value))
+        *out++ = '-';
+    return layout(out, text, exponent);
+}
+
+} // namespace
+
+char* AppendGeneralFloat(char* out, char* end, double value)
+{
+    // "%.9g": the digits without trailing zeros, in fixed form for exponents
+    // from -4 to 8, else as d.dddddddde+XX. Digits are moved in fixed-size
+    // runs that may reach past the text's end (the room holds them) and past
+    // the nine digits (zeros).
+    return AppendNineDigitFloat(out, end, value, "%.9g", std::chars_format::general, 9,
+                                [](char* out, const char* text, int exponent) {
+                                    int significant = 9;
+                                    while (text[significant - 1] == '0')
+                                        --significant;
+                                    if (exponent >= 0 && exponent < 9) {
+                                        const int whole = exponent + 1;
+                                        std::memcpy(out, text, 9);
+                                        if (significant <= whole)
+                                            return out + whole;
+                                        out[whole] = '.';
+                                        std::memcpy(out + whole + 1, text + whole, 8);
+                                        return out + significant + 1;
+                                    }
+                                    if (exponent < 0 && exponent >= -4) {
+                                        std::memcpy(out, "0.000", 5);
+                                        const int zeros = -exponent - 1;
+                                        std::memcpy(out + 2 + zeros, text, 9);
+                                        return out + 2 + zeros + significant;
+                                    }
+                                    out[0] = text[0];
+                                    out[1] = '.';
+                                    std::memcpy(out + 2, text + 1, 8);
+                                    out += significant > 1 ? significant + 1 : 1;
+                                    return PutExponent(out, exponent); // below 100 for every power in the table
+                                });
+}
+
+char* AppendExponentFloat(char* out, char* end, double value)
+{
+    // "%#.8e": d.dddddddde+XX, every digit kept.
+    return AppendNineDigitFloat(out, end, value, "%#.8e", std::chars_format::scientific, 8,
+                                [](char* out, const char* text, int exponent) {
+                                    out[0] = text[0];
+                                    out[1] = '.';
+                                    std::memcpy(out + 2, text + 1, 8);
+                                    return PutExponent(out + 10, exponent);
+                                });
 }
 
 std::string FixedFloatText(float value)

@@ -26,3 +26,8 @@ char* AppendGeneralFloat(char* out, char* end, double value);
 
 // Room for the longest text: "-1.23456789e-308" and more.
 inline constexpr size_t kGeneralFloatTextBytes = 32;
+
+// Text of a number exactly as printf "%#.8e" writes it in the C locale: nine
+// significant digits, trailing zeros kept, always in exponent form
+// ("-3.71390671e-01", "0.00000000e+00"). Room as for AppendGeneralFloat.
+char* AppendExponentFloat(char* out, char* end, double value);

@@ -1,20 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "OvObjWriter.h"
 
-#include <charconv>
-
 #include "OvAsciiText.h"
-#include "OvFloatText.h"
 #include "OvMeshFiler.h"
-
-namespace {
-
-char* AppendIndex(char* out, char* end, size_t value)
-{
-    return std::to_chars(out, end, value).ptr;
-}
-
-} // namespace
+#include "OvTextBlockWriter.h"
+#include "OvTextPieces.h"
 
 OvObjWriter::OvObjWriter(const std::string& path)
 {
@@ -39,36 +29,23 @@ bool OvObjWriter::WriteMesh(const IOvMesh3d& mesh)
 {
     const size_t vertexCount = mesh.VertexCount();
     // Each line is the text of "v %f %f %f\r\n" (with the decimals a float needs
-    // to read back unchanged) and "f %zu %zu %zu\r\n", put together without printf.
-    char line[256];
-    char* const end = line + sizeof line;
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const OvPoint3d& p = mesh.Vertex(i);
-        char* out = line;
-        *out++ = 'v';
-        for (const float coordinate : {p.x, p.y, p.z}) {
-            *out++ = ' ';
-            out = AppendFixedFloat(out, end, coordinate);
-        }
-        *out++ = '\r';
-        *out++ = '\n';
-        WriteString(std::string_view(line, static_cast<size_t>(out - line)));
-    }
+    // to read back unchanged) and "f %zu %zu %zu\r\n", put together without
+    // printf, a piece of lines at a time on several threads.
+    constexpr size_t kVertexLineRoom = 1 + 3 * (1 + OvTextBlockWriter::kFixedFloatRoom) + 2;
+    WriteItemPieces(*this, vertexCount, kVertexLineRoom, [&](size_t i, OvTextBlockWriter& out) {
+        out.Put("v ");
+        out.PutFixedPoint(mesh.Vertex(i));
+        out.Put("\r\n");
+    });
     WriteFormat("# %zu verticies\r\n\r\n", vertexCount);
     const size_t facetCount = mesh.FacetCount();
     const size_t base = vertexOffset + 1;
-    for (size_t i = 0; i < facetCount; ++i) {
-        const OvFacet& f = mesh.Facet(i);
-        char* out = line;
-        *out++ = 'f';
-        for (const size_t corner : f.v) {
-            *out++ = ' ';
-            out = AppendIndex(out, end, corner + base);
-        }
-        *out++ = '\r';
-        *out++ = '\n';
-        WriteString(std::string_view(line, static_cast<size_t>(out - line)));
-    }
+    constexpr size_t kFacetLineRoom = 1 + 3 * (1 + OvTextBlockWriter::kUnsignedRoom) + 2;
+    WriteItemPieces(*this, facetCount, kFacetLineRoom, [&](size_t i, OvTextBlockWriter& out) {
+        out.Put("f ");
+        out.PutCorners(mesh.Facet(i), " ", base);
+        out.Put("\r\n");
+    });
     WriteFormat("# %zu triangles\r\n\r\n", facetCount);
     vertexOffset += vertexCount;
     return true;

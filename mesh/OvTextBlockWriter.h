@@ -15,12 +15,13 @@
 #include <utility>
 
 #include "OvFloatText.h"
+#include "OvMeshTypes.h"
 
 class OvTextBlockWriter
 {
 public:
     // Takes the first `length` bytes of `block`. It may swap the block for
-    // another string, which the writer fills next: one of kBlockBytes or more
+    // another string, which the writer fills next: one of the block size or more
     // (whatever it holds) is filled as it is, a shorter one is grown first.
     using HandOver = std::function<void(std::string& block, size_t length)>;
 
@@ -28,7 +29,13 @@ public:
     // disk without being copied again.
     static constexpr size_t kBlockBytes = 256 * 1024;
 
-    explicit OvTextBlockWriter(HandOver handOver) : handOver(std::move(handOver)) { block.resize(kBlockBytes); }
+    // A text of a few kilobytes does not need the large block: a writer may be
+    // made with a smaller one (enough for every Put's room).
+    explicit OvTextBlockWriter(HandOver handOver, size_t blockBytes = kBlockBytes)
+        : handOver(std::move(handOver)), blockBytes(blockBytes)
+    {
+        block.resize(blockBytes);
+    }
     OvTextBlockWriter(const OvTextBlockWriter&) = delete;
     OvTextBlockWriter& operator=(const OvTextBlockWriter&) = delete;
 
@@ -51,7 +58,7 @@ public:
         ++used;
     }
 
-    // The room PutGeneralFloat and PutUnsigned ask for (what fits a block
+    // The room the float Puts and PutUnsigned ask for (what fits a block
     // without a hand-over is counted by it).
     static constexpr size_t kFloatRoom = kGeneralFloatTextBytes;
     static constexpr size_t kUnsignedRoom = 20; // 18446744073709551615
@@ -61,6 +68,46 @@ public:
     {
         char* const at = Room(kFloatRoom);
         used = static_cast<size_t>(AppendGeneralFloat(at, at + kFloatRoom, value) - block.data());
+    }
+
+    // The number as "%#.8e" writes it (AppendExponentFloat).
+    void PutExponentFloat(double value)
+    {
+        char* const at = Room(kFloatRoom);
+        used = static_cast<size_t>(AppendExponentFloat(at, at + kFloatRoom, value) - block.data());
+    }
+
+    // The shortest "%f"-style text that reads back as the float (AppendFixedFloat).
+    static constexpr size_t kFixedFloatRoom = kFixedFloatTextBytes;
+    void PutFixedFloat(float value)
+    {
+        char* const at = Room(kFixedFloatRoom);
+        used = static_cast<size_t>(AppendFixedFloat(at, at + kFixedFloatRoom, value) - block.data());
+    }
+
+    // A point's three coordinates separated by spaces, each as the Put above
+    // writes one number.
+    void PutGeneralPoint(const OvPoint3d& p)
+    {
+        PutCoordinates(p, [this](float c) { PutGeneralFloat(double(c)); });
+    }
+    void PutExponentPoint(const OvPoint3d& p)
+    {
+        PutCoordinates(p, [this](float c) { PutExponentFloat(double(c)); });
+    }
+    void PutFixedPoint(const OvPoint3d& p)
+    {
+        PutCoordinates(p, [this](float c) { PutFixedFloat(c); });
+    }
+
+    // A facet's three corners plus `offset`, between them `separator`.
+    void PutCorners(const OvFacet& f, std::string_view separator, size_t offset = 0)
+    {
+        PutUnsigned(f.v[0] + offset);
+        Put(separator);
+        PutUnsigned(f.v[1] + offset);
+        Put(separator);
+        PutUnsigned(f.v[2] + offset);
     }
 
     // Decimal digits, as "%u" or "%zu" writes them.
@@ -78,12 +125,21 @@ public:
             used = 0;
             handOver(block, length);
         }
-        if (block.size() < kBlockBytes)
-            block.resize(kBlockBytes);
+        if (block.size() < blockBytes)
+            block.resize(blockBytes);
     }
 
 private:
-    // Where at least `bytes` (at most kBlockBytes) more characters fit.
+    template <typename PutNumber> void PutCoordinates(const OvPoint3d& p, PutNumber putNumber)
+    {
+        putNumber(p.x);
+        Put(' ');
+        putNumber(p.y);
+        Put(' ');
+        putNumber(p.z);
+    }
+
+    // Where at least `bytes` (at most the block's size) more characters fit.
     char* Room(size_t bytes)
     {
         if (block.size() - used < bytes)
@@ -92,6 +148,7 @@ private:
     }
 
     HandOver handOver;
-    std::string block; // kBlockBytes long or more; the text is its first `used` bytes
+    size_t blockBytes;
+    std::string block; // blockBytes long or more; the text is its first `used` bytes
     size_t used = 0;
 };

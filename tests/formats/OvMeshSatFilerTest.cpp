@@ -6,6 +6,8 @@
 
 #include "OvFormatsTestSupport.h"
 #include "OvMeshSatFiler.h"
+#include "OvMeshShells.h"
+#include "OvMeshTopology.h"
 
 namespace {
 
@@ -255,6 +257,44 @@ TEST_F(OvMeshSatFilerTest, DegenerateFacetAndStructureOfALargerMesh)
     for (const SatRecord& r : sat.records)
         lumps += r.type == "lump";
     EXPECT_GE(lumps, 3u);
+}
+
+// Shells large enough for their faces, edges and vertices to be formatted in
+// many pieces: the records keep their order (every reference lands on a record
+// of its type) and each face's plane starts at its own facet's first corner.
+TEST_F(OvMeshSatFilerTest, RecordsOfManyPiecesStayInOrder)
+{
+    OvTestMesh scene = TestTorus(60, 50);
+    OvTestMesh second = TestTorus(30, 20, 2.0f, 0.5f);
+    second.Translate(20, 0, 0);
+    scene.Append(second);
+    OvMesh3d mesh;
+    scene.Build(mesh);
+    const SatFile sat = Write(mesh);
+    CheckSatStructure(sat);
+    // Faces come shell by shell, each shell's in its own order.
+    const OvMeshTopology topology(mesh);
+    const OvEdgeFacetIndex index(topology);
+    const OvMeshShells shells(index, OvNoIndex, OvNoIndex);
+    ASSERT_EQ(shells.ShellCount(), 2u);
+    std::vector<size_t> facetOfFace;
+    for (size_t k = 0; k < shells.ShellCount(); ++k)
+        for (size_t i = 0; i < shells.Shell(k).FacetCount(); ++i)
+            facetOfFace.push_back(shells.Shell(k).ParentFacet(i));
+    size_t faces = 0;
+    for (size_t r = 0; r < sat.records.size(); ++r) {
+        if (sat.records[r].type != "face")
+            continue;
+        ASSERT_LT(faces, facetOfFace.size());
+        const OvPoint3d& corner = mesh.Vertex(mesh.Facet(facetOfFace[faces]).v[0]);
+        const std::vector<std::string>& plane = sat.records[r + 2].words;
+        ASSERT_EQ(sat.records[r + 2].type, "plane-surface");
+        EXPECT_EQ(std::stof(plane[1]), corner.x) << "face " << faces;
+        EXPECT_EQ(std::stof(plane[2]), corner.y) << "face " << faces;
+        EXPECT_EQ(std::stof(plane[3]), corner.z) << "face " << faces;
+        ++faces;
+    }
+    EXPECT_EQ(faces, mesh.FacetCount());
 }
 
 TEST_F(OvMeshSatFilerTest, UncreatableFileAndOtherOperations)

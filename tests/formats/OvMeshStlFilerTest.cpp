@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -370,6 +373,45 @@ TEST_F(OvMeshStlFilerTest, AsciiWriterLayout)
     OvMesh3d empty;
     ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(empty, path));
     EXPECT_EQ(ReadFileBytes(path), "solid\r\nendsolid\r\n");
+}
+
+// Enough facets for many pieces of the text, with points of any bit pattern:
+// the file is what printf's "%#.8e" lines would make, byte for byte.
+TEST_F(OvMeshStlFilerTest, AsciiWriterWritesManyFacetsAsPrintfDoes)
+{
+    std::mt19937 random(13);
+    OvMesh3d mesh;
+    std::string expected = "solid\r\n";
+    char line[256];
+    const auto numbers = [&](const char* head, const OvPoint3d& p) {
+        expected.append(line,
+                        static_cast<size_t>(std::snprintf(line, sizeof line, "%s%#.8e %#.8e %#.8e\r\n", head,
+                                                          double(p.x), double(p.y), double(p.z))));
+    };
+    while (mesh.FacetCount() < 20000) {
+        OvTriangle3d t;
+        for (OvPoint3d& p : t.p)
+            for (float* c : {&p.x, &p.y, &p.z}) {
+                do
+                    *c = std::bit_cast<float>(static_cast<uint32_t>(random()));
+                while (!std::isfinite(*c));
+            }
+        if (mesh.AddTriangle(t) == OvNoIndex)
+            continue;
+        const OvTriangle3d added = mesh.Triangle(mesh.FacetCount() - 1);
+        numbers("   facet normal ", TriangleNormal(added));
+        expected += "      outer loop\r\n";
+        for (const OvPoint3d& p : added.p)
+            numbers("         vertex ", p);
+        expected += "      endloop\r\n   endfacet\r\n";
+    }
+    expected += "endsolid\r\n";
+    const std::string path = folder / "many.stl";
+    ASSERT_TRUE(OvMeshStlFiler(OvFixedAnswer(false)).WriteMesh(mesh, path));
+    const std::string text = ReadFileBytes(path);
+    ASSERT_EQ(text.size(), expected.size());
+    const auto [differs, _] = std::mismatch(text.begin(), text.end(), expected.begin());
+    EXPECT_EQ(differs, text.end()) << "first difference at byte " << (differs - text.begin());
 }
 
 // Throws part-way through a write, like a failing disk would.

@@ -14,25 +14,34 @@
 
 namespace {
 
-// Every value whose text differs from printf's "%.9g" in the C locale (the
-// tests run in it), as "value: ours / printf"; at most a few listed.
+// The two printf formats written in place, and the function that writes each.
+struct PrintfFormat
+{
+    const char* format;
+    char* (*append)(char* out, char* end, double value);
+};
+const PrintfFormat kFormats[] = {{"%.9g", AppendGeneralFloat}, {"%#.8e", AppendExponentFloat}};
+
+// Every value whose text differs from printf's in the C locale (the tests run
+// in it), as "format value: ours / printf"; at most a few listed.
 std::string DifferencesFromPrintf(const std::vector<double>& values)
 {
     std::string report;
     size_t differences = 0;
-    for (const double value : values) {
-        char ours[kGeneralFloatTextBytes];
-        const std::string text(ours, AppendGeneralFloat(ours, ours + sizeof ours, value));
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "%.9g", value);
-        if (text == expected)
-            continue;
-        if (++differences <= 10) {
-            char exact[64];
-            std::snprintf(exact, sizeof exact, "%a", value);
-            report += std::string(exact) + ": " + text + " / " + expected + "\n";
+    for (const PrintfFormat& format : kFormats)
+        for (const double value : values) {
+            char ours[kGeneralFloatTextBytes];
+            const std::string text(ours, format.append(ours, ours + sizeof ours, value));
+            char expected[64];
+            std::snprintf(expected, sizeof expected, format.format, value);
+            if (text == expected)
+                continue;
+            if (++differences <= 10) {
+                char exact[64];
+                std::snprintf(exact, sizeof exact, "%a", value);
+                report += std::string(format.format) + " " + exact + ": " + text + " / " + expected + "\n";
+            }
         }
-    }
     if (differences > 10)
         report += std::to_string(differences) + " values differ\n";
     return report;
@@ -50,7 +59,7 @@ void AddNeighbours(std::vector<double>& values, float value, int count)
     }
 }
 
-TEST(AppendGeneralFloat, FloatsReadAsPrintfWritesThem)
+TEST(AppendFloat, FloatsReadAsPrintfWritesThem)
 {
     std::vector<double> values;
     // A sweep through every exponent and sign of the bit patterns (NaNs and
@@ -105,7 +114,7 @@ TEST(AppendGeneralFloat, FloatsReadAsPrintfWritesThem)
 
 // Other writers hand doubles over: any double, whatever its digits, gives
 // printf's text too.
-TEST(AppendGeneralFloat, DoublesReadAsPrintfWritesThem)
+TEST(AppendFloat, DoublesReadAsPrintfWritesThem)
 {
     std::vector<double> values = {1e22,       1e23,      1e-300,          4.9e-324,     1.7976931348623157e308,
                                   0.30000001, 0.1 + 0.2, 123456789.49999, 1.0000000005, 9999999995,

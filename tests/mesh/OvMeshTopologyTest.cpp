@@ -211,6 +211,25 @@ TEST(UnifyShellNormals, ClosedShellsEndConsistentlyOriented)
         EXPECT_GT(SignedVolume(mesh, shells.Shell(s)), 0.0) << "shell " << s;
 }
 
+// UnifyShellNormals inverts the facets the reference inverts and returns the
+// same count. Either may pass a facet to the callback twice (flipped by the
+// walk, then back with the rest of a shell whose majority disagreed with its
+// first facet): what counts is whether a facet ends inverted.
+void ExpectSameUnifyAsReference(const OvMesh3d& mesh)
+{
+    std::vector<bool> inverted(mesh.FacetCount(), false), literalInverted(mesh.FacetCount(), false);
+    const size_t result = UnifyShellNormals(mesh,
+                                            {[](void* c, size_t f) {
+                                                 std::vector<bool>& flags = *static_cast<std::vector<bool>*>(c);
+                                                 flags[f] = !flags[f];
+                                             },
+                                             &inverted});
+    const size_t literalResult = reference::Unify(mesh, [&](size_t f) { literalInverted[f] = !literalInverted[f]; });
+    EXPECT_EQ(result, literalResult);
+    EXPECT_EQ(inverted, literalInverted);
+    EXPECT_EQ(static_cast<size_t>(std::count(inverted.begin(), inverted.end(), true)), result);
+}
+
 // The production structures against the step-by-step reference.
 void ExpectSameAsReference(const OvMesh3d& mesh)
 {
@@ -259,12 +278,7 @@ void ExpectSameAsReference(const OvMesh3d& mesh)
             ASSERT_EQ(topology.facetEdges[f], literal.facetEdges[f]) << "flags of facet " << f;
     }
 
-    std::vector<size_t> calls, literalCalls;
-    const size_t result = UnifyShellNormals(
-        mesh, {[](void* c, size_t f) { static_cast<std::vector<size_t>*>(c)->push_back(f); }, &calls});
-    const size_t literalResult = reference::Unify(mesh, [&](size_t f) { literalCalls.push_back(f); });
-    EXPECT_EQ(result, literalResult);
-    EXPECT_EQ(calls, literalCalls);
+    ExpectSameUnifyAsReference(mesh);
 }
 
 TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
@@ -342,6 +356,61 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
             nonManifold += index.facetsOfEdge.Size(e) > 2;
     }
     EXPECT_GT(nonManifold, 100u);
+}
+
+// Meshes whose edges have at most two facets, where every shell can be
+// oriented: shells interleaved in facet order, most of a shell inverted (its
+// majority wins over its first facet), holes, facets repeated alike and
+// reversed, lone facets; and one Möbius strip among tori, after which the walk
+// decides. Each ends as the reference's walk leaves it.
+TEST(UnifyShellNormals, OrientableShellsInAnyFacetOrderEndAsTheWalkLeavesThem)
+{
+    std::mt19937 rng(20261213);
+    const auto tori = [&](double flip, double drop) {
+        OvTestMesh scene = TestTorus(11, 7);
+        for (int k = 1; k < 4; ++k) {
+            OvTestMesh more = k == 3 ? TestTetrahedron() : TestTorus(6 + k, 5, 2.0f, 0.5f);
+            more.Translate(10.0f * float(k), 0, 0);
+            scene.Append(more);
+        }
+        Scramble(rng, scene, flip, drop);
+        return scene;
+    };
+    const auto repeated = [&] {
+        OvTestMesh scene {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}},
+                          {{{0, 1, 2}}, {{0, 1, 2}}, {{4, 5, 6}}, {{4, 6, 5}}, {{1, 3, 2}}, {{2, 3, 1}}}};
+        Scramble(rng, scene, 0.5, 0.0);
+        return scene;
+    };
+    const auto mobiusAmongTori = [&] {
+        OvTestMesh scene = tori(0.3, 0.0);
+        OvTestMesh strip = TestMobius(9);
+        strip.Translate(0, 30, 0);
+        scene.Append(strip);
+        Scramble(rng, scene, 0.3, 0.0);
+        return scene;
+    };
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        OvTestMesh scene;
+        switch (round % 4) {
+        case 0:
+            scene = tori(0.3, 0.0);
+            break;
+        case 1:
+            scene = tori(0.8, 0.1);
+            break;
+        case 2:
+            scene = repeated();
+            break;
+        default:
+            scene = mobiusAmongTori();
+            break;
+        }
+        OvMesh3d mesh;
+        scene.Build(mesh);
+        ExpectSameUnifyAsReference(mesh);
+    }
 }
 
 } // namespace
