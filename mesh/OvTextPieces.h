@@ -42,8 +42,11 @@ void WriteItemPieces(CStdioFileEx& file, size_t count, size_t itemRoom, const Pu
 {
     const size_t perPiece = std::max<size_t>(1, OvTextBlockWriter::kBlockBytes / itemRoom);
     if (count <= perPiece) {
-        OvTextBlockWriter out([&](std::string& block, size_t length) { file.WriteString({block.data(), length}); },
-                              std::max(kSmallTextBlockBytes, itemRoom));
+        OvTextBlockWriter out(
+            [&](std::string& block, size_t length) {
+                file.WriteString({block.data(), length});
+            },
+            std::max(kSmallTextBlockBytes, itemRoom));
         for (size_t i = 0; i < count; ++i)
             putItem(i, out);
         out.Flush();
