@@ -261,27 +261,27 @@ void OvPointWeldIndex::Reserve(size_t n, const OvChunkedArray<OvPoint3d>& points
     // Exactly half full at n entries.
     const size_t size = std::max(kFirstSize, 2 * n);
     if (size > slots.size()) {
-        bool filledAside = false;
-        if (size >= kFilledAside && !filling && size / 8 > slots.size()) {
+        const bool aside = size >= kFilledAside && !filling && size / 8 > slots.size();
+        if (aside) {
+            // The small table first: its pages are faulted in before the
+            // filler's compete with them.
+            MoveInto(Table(size / 8, Slot {}), points);
             try {
-                auto aside = std::make_unique<Filling>();
-                Table* table = &aside->table;
-                aside->filler = std::thread([table, size] {
+                auto started = std::make_unique<Filling>();
+                Table* table = &started->table;
+                started->filler = std::thread([table, size] {
                     try {
                         table->assign(size, Slot {});
                     } catch (const std::bad_alloc&) {
                         // Left empty: the table is allocated again when needed.
                     }
                 });
-                filling = std::move(aside);
-                filledAside = true;
+                filling = std::move(started);
             } catch (const std::system_error&) {
                 // No thread to be had: the table is filled here.
             }
         }
-        if (filledAside)
-            MoveInto(Table(size / 8, Slot {}), points);
-        else
+        if (!aside || !filling)
             Grow(size, points);
     }
     next.reserve(n);
