@@ -291,7 +291,8 @@ struct ScalingBuild
 // process) from a quarter to four times the torus (0.5M to 8M triangles by
 // default). Every size is written first; then every round runs each size once
 // with every build, so that a change in the machine's load weighs on all sizes
-// and builds alike. The 12-triangle read of the same rounds gives the fixed
+// and builds alike: the reads in alternating order of size, then the Unify
+// runs. The 12-triangle read of the same rounds gives the fixed
 // cost of a read (the program's start, libraries, fixed buffers): its peak is
 // taken off every read's peak, and the read times are printed both whole and
 // less its time.
@@ -323,14 +324,21 @@ void Scaling(const std::vector<ScalingBuild>& builds, const std::string& folder,
     };
     std::vector<Figures> figures(builds.size());
     for (int round = 0; round < rounds; ++round) {
+        // A process that starts right after a large one has ended runs slower
+        // (its memory is handed out afresh), so the reads come in a pass of
+        // their own, smallest first in one round and largest first in the next:
+        // every size gets a round where a smaller read came before it.
         for (size_t b = 0; b < builds.size(); ++b)
             KeepBest(figures[b].small, BenchSpawn({builds[b].reader, small + "/torus.stl"}));
-        for (size_t i = 0; i < kSizes; ++i)
-            for (size_t b = 0; b < builds.size(); ++b) {
+        for (size_t k = 0; k < kSizes; ++k) {
+            const size_t i = round % 2 == 0 ? k : kSizes - 1 - k;
+            for (size_t b = 0; b < builds.size(); ++b)
                 KeepBest(figures[b].reads[i], BenchSpawn({builds[b].reader, fileOf(i)}));
+        }
+        for (size_t i = 0; i < kSizes; ++i)
+            for (size_t b = 0; b < builds.size(); ++b)
                 if (!builds[b].program.empty())
                     figures[b].unify[i].KeepBest(SpawnUnify(builds[b].program, sizes[i][0], sizes[i][1]));
-            }
     }
 
     for (size_t b = 0; b < builds.size(); ++b) {
