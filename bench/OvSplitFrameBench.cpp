@@ -75,21 +75,12 @@ OvFrameScene Scene(const OvBoundingBox& box)
     return scene;
 }
 
-struct Frame
-{
-    std::vector<unsigned char> rgb;
-    std::vector<GLuint> depth;
-};
+using Frame = OvFrameReadBack;
 
 Frame ReadFrame()
 {
     Frame frame;
-    frame.rgb.resize(size_t(kWidth) * kHeight * 3);
-    frame.depth.resize(size_t(kWidth) * kHeight);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
-    glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, frame.depth.data());
+    frame.Read(kWidth, kHeight);
     return frame;
 }
 

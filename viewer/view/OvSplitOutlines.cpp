@@ -115,6 +115,19 @@ void OvBeginFrameLikeTheView(const OvFrameScene& scene)
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
 }
 
+bool OvFrameReadBack::Read(int width, int height)
+{
+    const size_t pixels = size_t(width) * size_t(height);
+    rgb.resize(3 * pixels);
+    depth.resize(pixels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
 void OvSplitOutlines::AllowThreads()
 {
     if (XInitThreads() != 0)
@@ -172,9 +185,8 @@ public:
         return drawn;
     }
 
-    // The job's frame, bottom row first, once Wait returned true.
-    std::vector<unsigned char> rgb;
-    std::vector<GLuint> depth;
+    // The job's frame, once Wait returned true.
+    OvFrameReadBack frame;
 
 private:
     void Run()
@@ -247,15 +259,7 @@ private:
         OvBeginFrameLikeTheView(scene);
         COvMeshFlatWireRenderer::DrawOutlines(geometry, *range, next.colour);
         glPopMatrix();
-        const size_t pixels = size_t(scene.width) * size_t(scene.height);
-        rgb.resize(3 * pixels);
-        depth.resize(pixels);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, scene.width, scene.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        glReadPixels(0, 0, scene.width, scene.height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth.data());
-        return glGetError() == GL_NO_ERROR;
+        return frame.Read(scene.width, scene.height);
     }
 
     void Close()
@@ -361,9 +365,9 @@ bool OvSplitOutlines::Finish()
     std::vector<unsigned char> rgba(4 * pixels, 0);
     for (const auto& worker : workers)
         for (size_t i = 0; i < pixels; ++i)
-            if (worker->depth[i] < nearest[i]) {
-                nearest[i] = worker->depth[i];
-                std::memcpy(&rgba[4 * i], &worker->rgb[3 * i], 3);
+            if (worker->frame.depth[i] < nearest[i]) {
+                nearest[i] = worker->frame.depth[i];
+                std::memcpy(&rgba[4 * i], &worker->frame.rgb[3 * i], 3);
                 rgba[4 * i + 3] = 255;
             }
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);

@@ -41,6 +41,16 @@ struct OvFrameScene
 // model-view matrix pushed that the caller pops.
 void OvBeginFrameLikeTheView(const OvFrameScene& scene);
 
+// The current context's back buffer, bottom row first: colour as RGB bytes,
+// depth as 32-bit integers.
+struct OvFrameReadBack
+{
+    std::vector<unsigned char> rgb;
+    std::vector<GLuint> depth;
+    // Reads width x height pixels; false on a GL error.
+    bool Read(int width, int height);
+};
+
 class OvSplitOutlines
 {
 public:
