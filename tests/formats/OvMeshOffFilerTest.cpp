@@ -311,28 +311,20 @@ TEST_F(OvMeshOffFilerTest, ManyLinesAsPrintfWritesThem)
     std::mt19937 random(7);
     OvMesh3d mesh;
     constexpr size_t kVertices = 60000, kFacets = 120000; // about 50 pieces
+    AddRandomPointsAndFacets(random, mesh, kVertices, kFacets);
     std::string expected = "OFF\r\n";
     std::string lines;
     char line[128];
     for (size_t i = 0; i < kVertices; ++i) {
-        ASSERT_EQ(mesh.AddVertex({float(i), 0, 0}), i);
-        OvPoint3d p;
-        for (float* c : {&p.x, &p.y, &p.z}) {
-            do
-                *c = std::bit_cast<float>(static_cast<uint32_t>(random()));
-            while (!std::isfinite(*c));
-        }
-        mesh.Vertex(i) = p;
+        const OvPoint3d& p = mesh.Vertex(i);
         lines.append(line,
                      static_cast<size_t>(std::snprintf(line, sizeof line, "%.9g %.9g %.9g\r\n", double(p.x),
                                                        double(p.y), double(p.z))));
     }
-    std::uniform_int_distribution<uint32_t> corner(0, kVertices - 1);
-    while (mesh.FacetCount() < kFacets) {
-        const OvFacet f = OvFacet::Of(corner(random), corner(random), corner(random));
-        if (mesh.AddFacet(f) != OvNoIndex)
-            lines.append(
-                line, static_cast<size_t>(std::snprintf(line, sizeof line, "3 %u %u %u\r\n", f.v[0], f.v[1], f.v[2])));
+    for (size_t i = 0; i < kFacets; ++i) {
+        const OvFacet& f = mesh.Facet(i);
+        lines.append(line,
+                     static_cast<size_t>(std::snprintf(line, sizeof line, "3 %u %u %u\r\n", f.v[0], f.v[1], f.v[2])));
     }
     expected.append(line,
                     static_cast<size_t>(

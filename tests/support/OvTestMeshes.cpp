@@ -2,6 +2,8 @@
 #include "OvTestMeshes.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "OvSubmesh3d.h"
@@ -175,6 +177,26 @@ OvTestMesh TestSoup(std::mt19937& rng, size_t vertices, size_t facetCount)
             mesh.facets.push_back(f);
     }
     return mesh;
+}
+
+void AddRandomPointsAndFacets(std::mt19937& rng, OvMesh3d& mesh, size_t vertices, size_t facets)
+{
+    const size_t first = mesh.VertexCount();
+    for (size_t i = 0; i < vertices; ++i) {
+        // A point of its own first, so that no two weld; then its pattern.
+        const size_t v = mesh.AddVertex({float(first + i), 0, 0});
+        OvPoint3d p;
+        for (float* c : {&p.x, &p.y, &p.z}) {
+            do
+                *c = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+            while (!std::isfinite(*c));
+        }
+        mesh.Vertex(v) = p;
+    }
+    std::uniform_int_distribution<uint32_t> corner(static_cast<uint32_t>(first),
+                                                   static_cast<uint32_t>(first + vertices - 1));
+    while (mesh.FacetCount() < facets)
+        mesh.AddFacet(OvFacet::Of(corner(rng), corner(rng), corner(rng)));
 }
 
 void Scramble(std::mt19937& rng, OvTestMesh& mesh, double flip, double drop, bool shuffle)

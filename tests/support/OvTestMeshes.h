@@ -62,6 +62,11 @@ OvTestMesh TestMobius(size_t n);
 // with three or more facets, collinear and overlapping boundary edges.
 OvTestMesh TestSoup(std::mt19937& rng, size_t vertices, size_t facetCount);
 
+// Adds `vertices` points of random finite bit patterns (every float text a
+// writer can meet), then random facets over them until the mesh holds
+// `facets` facets (corners that AddFacet refuses are drawn again).
+void AddRandomPointsAndFacets(std::mt19937& rng, OvMesh3d& mesh, size_t vertices, size_t facets);
+
 // Shuffles the facet order, inverts each facet with probability flip and drops
 // it with probability drop.
 void Scramble(std::mt19937& rng, OvTestMesh& mesh, double flip, double drop, bool shuffle = true);
