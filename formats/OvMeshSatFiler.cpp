@@ -15,12 +15,6 @@
 
 namespace {
 
-// A record reference: "$" and the record's number, "$-1" for none.
-std::string Ref(size_t record)
-{
-    return record == OvNoIndex ? std::string("$-1") : "$" + std::to_string(record);
-}
-
 // The current local time as asctime gives it, without its line end.
 std::string DateText()
 {
@@ -60,10 +54,18 @@ public:
     // threads, numbers as "%zu" and "%.9g" write them.
     void Write(CStdioFileEx& file, bool last) const
     {
-        file.WriteFormat("lump $-1 %s $%zu $0 #\r\n", Ref(last ? OvNoIndex : next).c_str(), lump + 1);
-        file.WriteFormat("shell $-1 $-1 $-1 $%zu $-1 $%zu #\r\n", firstFace, lump);
         // The room of each item's lines, with every number at its longest.
-        constexpr size_t kFaceRoom = 1024, kEdgeRoom = 512, kVertexRoom = 256;
+        constexpr size_t kShellRoom = 128, kFaceRoom = 1024, kEdgeRoom = 512, kVertexRoom = 256;
+        WriteItemPieces(file, 1, kShellRoom, [&](size_t, OvTextBlockWriter& out) {
+            out.Put("lump $-1 ");
+            PutRef(out, last ? OvNoIndex : next);
+            PutRefs(out, {lump + 1});
+            out.Put(" $0 #\r\nshell $-1 $-1 $-1");
+            PutRefs(out, {firstFace});
+            out.Put(" $-1");
+            PutRefs(out, {lump});
+            out.Put(" #\r\n");
+        });
         WriteItemPieces(file, facetCount, kFaceRoom, [&](size_t k, OvTextBlockWriter& out) { PutFace(out, k); });
         WriteItemPieces(file, topology.edges.count, kEdgeRoom,
                         [&](size_t e, OvTextBlockWriter& out) { PutEdge(out, e); });
