@@ -12,7 +12,7 @@
 // 8M triangles. Prints figures and ratios (ours / fastest peer: below 1 means
 // we are faster) beside the goals; asserts nothing.
 //
-//   ov_peer_bench [--rounds N] [--no-scaling | --writers-only | --only-scaling]
+//   ov_peer_bench [--rounds N] [--scaling-rounds N] [--no-scaling | --writers-only | --only-scaling]
 //                 [--rings R --segments S] [--compare-reader PROGRAM] [folder]
 //
 // --writers-only writes the torus as binary PLY and OFF and prints the writers'
@@ -21,6 +21,8 @@
 // figures before and after a change) and prints ours / that reader too; in the
 // scaling it also runs the Unify Normals of the ov_peer_bench beside it.
 // --only-scaling runs the scaling alone.
+// --scaling-rounds sets the scaling's rounds (30 by default; Unify Normals runs
+// in every third of them).
 //
 // The files go to the folder (kept) or to a temporary folder (removed).
 #include <malloc.h>
@@ -291,14 +293,23 @@ struct ScalingBuild
 // process) from a quarter to four times the torus (0.5M to 8M triangles by
 // default). Every size is written first; then every round runs each size once
 // with every build, so that a change in the machine's load weighs on all sizes
-// and builds alike: the reads in alternating order of size, then the Unify
-// runs. The 12-triangle read of the same rounds gives the fixed
-// cost of a read (the program's start, libraries, fixed buffers): its peak is
-// taken off every read's peak, and the read times are printed both whole and
-// less its time.
+// and builds alike: the reads in alternating order of size, then, in every
+// third round, the Unify runs (three times as long as the reads). The
+// 12-triangle read of the same rounds gives the fixed cost of a read (the
+// program's start, libraries, fixed buffers): its peak is taken off every
+// read's peak, and the read times are printed both whole and less its time.
+//
+// Why so many rounds: on a shared virtual machine the same process runs up to
+// twice as long from one second to the next (the host's other guests), in
+// spells that last several rounds, and a size whose runs all fell into such
+// spells shows that as its own cost. The best of many rounds spread over the
+// whole run is the figure such spells cannot reach. The time less the start is
+// the read's time per triangle; the whole process adds the fixed start (about
+// 3 ms, a tenth of the smallest read).
 void Scaling(const std::vector<ScalingBuild>& builds, const std::string& folder, size_t rings, size_t segments,
              int rounds)
 {
+    constexpr int kUnifyEvery = 3;
     const size_t sizes[][2] = {{rings / 2, segments / 2},
                                {rings, segments / 2},
                                {rings, segments},
@@ -335,6 +346,8 @@ void Scaling(const std::vector<ScalingBuild>& builds, const std::string& folder,
             for (size_t b = 0; b < builds.size(); ++b)
                 KeepBest(figures[b].reads[i], BenchSpawn({builds[b].reader, fileOf(i)}));
         }
+        if (round % kUnifyEvery != 0)
+            continue;
         for (size_t i = 0; i < kSizes; ++i)
             for (size_t b = 0; b < builds.size(); ++b)
                 if (!builds[b].program.empty())
@@ -344,8 +357,10 @@ void Scaling(const std::vector<ScalingBuild>& builds, const std::string& folder,
     for (size_t b = 0; b < builds.size(); ++b) {
         const Figures& f = figures[b];
         std::printf("\nscaling, %s (binary STL read: whole process, best of %d; a 12-triangle read takes %.1f ms and "
-                    "%.1f MB, taken off the peaks and, in the second column, off the times; unify: in process)\n",
-                    builds[b].name, rounds, f.small.seconds * 1e3, f.small.peakMegabytes);
+                    "%.1f MB, taken off the peaks and, in the second column, off the times; unify: in process, best "
+                    "of %d)\n",
+                    builds[b].name, rounds, f.small.seconds * 1e3, f.small.peakMegabytes,
+                    (rounds + kUnifyEvery - 1) / kUnifyEvery);
         std::printf("  %10s %12s %12s %14s %12s %14s %14s\n", "triangles", "read ns/tri", "less start",
                     "read bytes/tri", "unify ns/tri", "unify bytes/tri", "unify added/tri");
         std::vector<double> readTime, readNet, readMemory, unifyTime, unifyMemory;
@@ -423,6 +438,7 @@ int main(int argc, char** argv)
         return Unify(std::strtoul(argv[2], nullptr, 10), std::strtoul(argv[3], nullptr, 10));
 
     int rounds = 3;
+    int scalingRounds = 30;
     bool scaling = true;
     bool writersOnly = false;
     bool onlyScaling = false;
@@ -433,6 +449,8 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--scaling-rounds" && i + 1 < argc)
+            scalingRounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--compare-reader" && i + 1 < argc)
             otherReader = argv[++i];
         else if (a == "--no-scaling")
@@ -449,7 +467,8 @@ int main(int argc, char** argv)
             folder = a;
         else {
             std::fprintf(stderr,
-                         "usage: ov_peer_bench [--rounds N] [--no-scaling | --writers-only | --only-scaling] "
+                         "usage: ov_peer_bench [--rounds N] [--scaling-rounds N] [--no-scaling | --writers-only | "
+                         "--only-scaling] "
                          "[--rings R --segments S] [--compare-reader PROGRAM] [folder]\n");
             return 2;
         }
@@ -467,8 +486,8 @@ int main(int argc, char** argv)
 
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
-    std::printf("load average before the run: %.2f %.2f %.2f (%ld processors); best of %d runs\n", load[0], load[1],
-                load[2], sysconf(_SC_NPROCESSORS_ONLN), rounds);
+    std::printf("load average before the run: %.2f %.2f %.2f (%ld processors); best of %d runs (the scaling: %d)\n",
+                load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN), rounds, scalingRounds);
     std::fflush(stdout);
     if (writersOnly) {
         std::fputs(BenchSpawn({program, "--write", folder, std::to_string(rings), std::to_string(segments), "writers",
@@ -496,7 +515,7 @@ int main(int argc, char** argv)
             const std::filesystem::path other = std::filesystem::path(otherReader).parent_path() / "ov_peer_bench";
             builds.push_back({"compared build", otherReader, access(other.c_str(), X_OK) == 0 ? other.string() : ""});
         }
-        Scaling(builds, folder, rings, segments, rounds);
+        Scaling(builds, folder, rings, segments, scalingRounds);
     }
     getloadavg(load, 3);
     std::printf("load average after the run: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
