@@ -21,8 +21,7 @@
 // figures before and after a change) and prints ours / that reader too; in the
 // scaling it also runs the Unify Normals of the ov_peer_bench beside it.
 // --only-scaling runs the scaling alone.
-// --scaling-rounds sets the scaling's rounds (30 by default; Unify Normals runs
-// in every third of them).
+// --scaling-rounds sets the scaling's rounds (30 by default).
 //
 // The files go to the folder (kept) or to a temporary folder (removed).
 #include <malloc.h>
@@ -293,10 +292,9 @@ struct ScalingBuild
 // process) from a quarter to four times the torus (0.5M to 8M triangles by
 // default). Every size is written first; then every round runs each size once
 // with every build, so that a change in the machine's load weighs on all sizes
-// and builds alike: the reads in alternating order of size, then, in every
-// third round, the Unify runs (three times as long as the reads). The
-// 12-triangle read of the same rounds gives the fixed cost of a read (the
-// program's start, libraries, fixed buffers): its peak is taken off every
+// and builds alike: the reads in alternating order of size, then the Unify
+// runs. The 12-triangle read of the same rounds gives the fixed cost of a read
+// (the program's start, libraries, fixed buffers): its peak is taken off every
 // read's peak, and the read times are printed both whole and less its time.
 //
 // Why so many rounds: on a shared virtual machine the same process runs up to
@@ -309,7 +307,6 @@ struct ScalingBuild
 void Scaling(const std::vector<ScalingBuild>& builds, const std::string& folder, size_t rings, size_t segments,
              int rounds)
 {
-    constexpr int kUnifyEvery = 3;
     const size_t sizes[][2] = {{rings / 2, segments / 2},
                                {rings, segments / 2},
                                {rings, segments},
@@ -346,8 +343,6 @@ void Scaling(const std::vector<ScalingBuild>& builds, const std::string& folder,
             for (size_t b = 0; b < builds.size(); ++b)
                 KeepBest(figures[b].reads[i], BenchSpawn({builds[b].reader, fileOf(i)}));
         }
-        if (round % kUnifyEvery != 0)
-            continue;
         for (size_t i = 0; i < kSizes; ++i)
             for (size_t b = 0; b < builds.size(); ++b)
                 if (!builds[b].program.empty())
@@ -358,9 +353,8 @@ void Scaling(const std::vector<ScalingBuild>& builds, const std::string& folder,
         const Figures& f = figures[b];
         std::printf("\nscaling, %s (binary STL read: whole process, best of %d; a 12-triangle read takes %.1f ms and "
                     "%.1f MB, taken off the peaks and, in the second column, off the times; unify: in process, best "
-                    "of %d)\n",
-                    builds[b].name, rounds, f.small.seconds * 1e3, f.small.peakMegabytes,
-                    (rounds + kUnifyEvery - 1) / kUnifyEvery);
+                    "of as many)\n",
+                    builds[b].name, rounds, f.small.seconds * 1e3, f.small.peakMegabytes);
         std::printf("  %10s %12s %12s %14s %12s %14s %14s\n", "triangles", "read ns/tri", "less start",
                     "read bytes/tri", "unify ns/tri", "unify bytes/tri", "unify added/tri");
         std::vector<double> readTime, readNet, readMemory, unifyTime, unifyMemory;
