@@ -15,7 +15,9 @@
 // their temporaries from memory the heap already holds, large ones would get
 // fresh pages for each, so the bucket storage, once the sides are matched,
 // holds the later temporaries and becomes the neighbour array: the time per
-// facet then stays the same from small meshes to large ones.
+// facet then stays the same from small meshes to large ones. The fresh pages
+// that are left are faulted in as each array is allocated (OvPrefaultPages):
+// every array here is written whole at once.
 #pragma once
 
 #include <algorithm>
@@ -30,10 +32,12 @@
 #include <vector>
 
 #include "IOvMesh3d.h"
+#include "OvPrefault.h"
 
 // An array of plain values in storage of its own that can give back its tail
 // in place, so that a larger scratch buffer can become a smaller array without
-// a copy. Elements are not initialised.
+// a copy. Elements are not initialised; the pages of a large array are
+// faulted in as for OvPrefaultAllocator, so it is for arrays written whole.
 template <typename T> class OvShrinkableArray
 {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -45,6 +49,8 @@ public:
     {
         if (n != 0 && items == nullptr)
             throw std::bad_alloc();
+        if (n * sizeof(T) >= OvPrefaultAllocator<T>::kMinBytes)
+            OvPrefaultPages(items, n * sizeof(T));
     }
     OvShrinkableArray(OvShrinkableArray&& other) noexcept : items(other.items), count(other.count)
     {
@@ -142,12 +148,12 @@ private:
     size_t facetCount = 0;
     bool neighboursOnly = false;
     std::vector<Index> manyEdges; // kNeighbours: the edges with three or more facets, ascending
-    std::vector<Index> sideEdge;
-    std::vector<uint8_t> sideReversed;
-    std::vector<Index> edgeFrom;
-    std::vector<Index> edgeTo;
-    std::vector<Index> edgeFacetStart;
-    std::vector<Index> edgeFacets;
+    OvPrefaultVector<Index> sideEdge;
+    OvPrefaultVector<uint8_t> sideReversed;
+    OvPrefaultVector<Index> edgeFrom;
+    OvPrefaultVector<Index> edgeTo;
+    OvPrefaultVector<Index> edgeFacetStart;
+    OvPrefaultVector<Index> edgeFacets;
     OvShrinkableArray<Index> sideOther;
 };
 
@@ -186,7 +192,7 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
     // from the last, every side put just before the ones already in its
     // bucket, which leaves start[v + 1] at the bucket's start: bucket v is
     // sides [start[v + 1], start[v + 2]).
-    std::vector<Index> start(vertexCount + 2, 0);
+    OvPrefaultVector<Index> start(vertexCount + 2, 0);
     for (size_t f = 0; f < facetCount; ++f) {
         const OvFacet& facet = mesh.Facet(f);
         for (size_t k = 0; k < 3; ++k)
@@ -245,7 +251,7 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
         }
     }
     std::vector<Side>().swap(large);
-    std::vector<Index>().swap(start);
+    OvPrefaultVector<Index>().swap(start);
 
     // Number the edges in the order of their leaders; a leader is smaller than
     // every other side of its edge, so its number is known when they come.
@@ -310,10 +316,10 @@ OvEdgeGraph<IndexT>::OvEdgeGraph(const IOvMesh3d& mesh, OvEdgeGraphParts parts) 
     for (size_t e = 0; e < edges; ++e)
         edgeFacetStart[e + 1] += edgeFacetStart[e];
     edgeFacets.resize(edgeFacetStart[edges]);
-    std::vector<Index> fill(edgeFacetStart.begin(), edgeFacetStart.end() - 1);
+    OvPrefaultVector<Index> fill(edgeFacetStart.begin(), edgeFacetStart.end() - 1);
     for (size_t f = 0; f < facetCount; ++f)
         forEachDistinctEdge(f, [&](Index e) { edgeFacets[fill[e]++] = static_cast<Index>(f); });
-    std::vector<Index>().swap(fill);
+    OvPrefaultVector<Index>().swap(fill);
 
     // The neighbour across every side, for the walks over manifold surfaces.
     sideOther = OvShrinkableArray<Index>(sides);

@@ -10,6 +10,7 @@
 
 #include "OvEdgeGraph.h"
 #include "OvMesh3d.h"
+#include "OvPrefault.h"
 #include "OvShellDivision.h"
 #include "OvSubmesh3d.h"
 
@@ -364,8 +365,8 @@ private:
         return true;
     }
 
-    std::vector<Index> parent;
-    std::vector<uint8_t> parity; // relative to the parent: 1 when opposite
+    OvPrefaultVector<Index> parent;
+    OvPrefaultVector<uint8_t> parity; // relative to the parent: 1 when opposite
 };
 
 } // namespace

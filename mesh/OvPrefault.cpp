@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "OvPrefault.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// The pages wholly inside [p, p + bytes): their start and length (0 when none).
+std::pair<uintptr_t, size_t> WholePages(void* p, size_t bytes)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) / page * page;
+    return {begin, end > begin ? end - begin : 0};
+}
+
+void Populate(uintptr_t begin, size_t length)
+{
+    madvise(reinterpret_cast<void*>(begin), length, MADV_POPULATE_WRITE);
+}
+
+} // namespace
+
+void OvPrefaultPages(void* p, size_t bytes)
+{
+    const auto [begin, length] = WholePages(p, bytes);
+    if (length > 0)
+        Populate(begin, length);
+}
+
+void OvPrefaultPagesOnThreads(void* p, size_t bytes, size_t minPart)
+{
+    constexpr size_t kThreads = 4;
+    const std::pair<uintptr_t, size_t> whole = WholePages(p, bytes);
+    const uintptr_t begin = whole.first;
+    const size_t length = whole.second;
+    const size_t parts = std::min(kThreads, minPart == 0 ? 0 : length / minPart);
+    if (parts < 2)
+        return;
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t part = length / parts / page * page;
+    const auto populate = [begin, part, parts, length](size_t i) {
+        Populate(begin + i * part, i + 1 == parts ? length - i * part : part);
+    };
+    std::thread helpers[kThreads - 1];
+    size_t next = 1;
+    try {
+        for (; next < parts; ++next)
+            helpers[next - 1] = std::thread(populate, next);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this thread takes the rest.
+    }
+    populate(0);
+    for (size_t i = next; i < parts; ++i)
+        populate(i);
+    for (size_t i = 1; i < next; ++i)
+        helpers[i - 1].join();
+}
