@@ -44,8 +44,12 @@ void OvPrefaultPagesOnThreads(void* p, size_t bytes, size_t minPart)
     const size_t parts = std::min(kThreads, minPart == 0 ? 0 : length / minPart);
     if (parts < 2)
         return;
+    // Parts end on 2 MB boundaries where they can, so that no huge page of a
+    // block aligned to them is shared by two threads.
+    constexpr size_t kHugePage = size_t(2) << 20;
     const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t part = length / parts / page * page;
+    const size_t unit = length / parts >= kHugePage ? kHugePage : page;
+    const size_t part = length / parts / unit * unit;
     const auto populate = [begin, part, parts, length](size_t i) {
         Populate(begin + i * part, i + 1 == parts ? length - i * part : part);
     };
