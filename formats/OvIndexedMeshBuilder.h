@@ -36,7 +36,9 @@ public:
     // A triangle of file point numbers below PointCount().
     void AddTriangle(size_t a, size_t b, size_t c)
     {
-        batch.corners.insert(batch.corners.end(), {a, b, c});
+        batch.corners.push_back(a);
+        batch.corners.push_back(b);
+        batch.corners.push_back(c);
         if (batch.corners.size() >= 3 * kBatch)
             pipeline.Hand(batch);
     }

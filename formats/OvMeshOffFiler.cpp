@@ -55,6 +55,32 @@ bool NextToken(const char*& cursor, const char* end, const char*& token, const c
     return true;
 }
 
+// One index of a plain triangle line (see ScanPlainTriangle): white space,
+// then one to nine digits ending the token, making a value below `limit`.
+bool ScanPlainIndex(const char*& p, const char* end, size_t limit, size_t& value)
+{
+    while (p < end && IsAsciiSpace(*p))
+        ++p;
+    const char* const digits = p;
+    value = 0;
+    while (p < end && p - digits < 9 && *p >= '0' && *p <= '9')
+        value = value * 10 + static_cast<size_t>(*p++ - '0');
+    return p != digits && (p == end || IsAsciiSpace(*p)) && value < limit;
+}
+
+// The corners of a face line that is the count 3 and three indices below
+// `limit` in plain decimal digits (at most nine each), all separated by white
+// space; what follows the third index is passed over, as on the general road.
+// False for any other line, which then takes the general road: it reads such
+// a line to the same triangle, and gives the error for a line that has one.
+bool ScanPlainTriangle(const char* p, const char* end, size_t limit, size_t& a, size_t& b, size_t& c)
+{
+    if (end - p < 2 || p[0] != '3' || !IsAsciiSpace(p[1]))
+        return false;
+    ++p;
+    return ScanPlainIndex(p, end, limit, a) && ScanPlainIndex(p, end, limit, b) && ScanPlainIndex(p, end, limit, c);
+}
+
 [[noreturn]] void Throw(const char* message, int line)
 {
     throw OvMeshFilerException(message, line);
@@ -150,6 +176,15 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             continue;
         }
 
+        // Most lines of most files are triangles: read at once.
+        size_t a = 0, b = 0, c = 0;
+        if (ScanPlainTriangle(cursor, end, vertexTotal, a, b, c)) {
+            builder.AddTriangle(a, b, c);
+            if (++facesRead == faceTotal)
+                break;
+            continue;
+        }
+
         const char* token;
         const char* tokenEnd;
         int cornerCount;
@@ -157,7 +192,6 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         // cannot hold.
         if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount) || cornerCount < 0)
             Fail(builder, "Invalid file format.", lineNumber);
-        size_t a = 0, b = 0, c = 0;
         for (int k = 0; k < cornerCount; ++k) {
             // The number that begins the next token; the rest of the token is passed over.
             int number;

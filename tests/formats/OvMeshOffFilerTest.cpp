@@ -108,6 +108,50 @@ TEST_F(OvMeshOffFilerTest, Reading)
     }
 }
 
+// A plain triangle line ("3 a b c") is read at once, any other spelling the
+// general way: both give the same triangle, or the same error.
+TEST_F(OvMeshOffFilerTest, TriangleLinesInEverySpellingReadAlike)
+{
+    struct Case
+    {
+        const char* line;
+        const char* error; // "" = reads as the triangle 2 0 1
+    };
+    const Case cases[] = {
+        {"3 2 0 1", ""},
+        {"3\t2  0\t\t1", ""},
+        {"3 2 0 1 # comment", ""},
+        {"3 2 0 1 255 0 0", ""},
+        {"3 002 000 001", ""},
+        {"03 2 0 1", ""},
+        {"+3 2 0 1", ""},
+        {"3 +2 0 1", ""},
+        {"3 2 0.5 1", ""}, // the rest of an index's token is passed over
+        {"3 2 0 1x", ""},
+        {"3 2 0 000000001", ""},
+        {"3 2 0 0000000001", ""},
+        {"3 2 0 4", "Vertex index is out of range. (Line:7)"},
+        {"3 2 0 -1", "Vertex index is out of range. (Line:7)"},
+        {"3 2 0 999999999", "Vertex index is out of range. (Line:7)"},
+        {"3 2 0 1234567890", "Vertex index is out of range. (Line:7)"},
+        {"3 2 0 99999999999", "Invalid file format. (Line:7)"},
+        {"3 2 0", "Invalid file format. (Line:7)"},
+        {"3 2 x 1", "Invalid file format. (Line:7)"},
+        {"3x 2 0 1", ""}, // so is the rest of the count's token
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        OvMesh3d mesh;
+        EXPECT_EQ(ReadText("OFF\n4 1 0\n" + kSquare + c.line + "\n", mesh), c.error);
+        if (*c.error == '\0') {
+            ASSERT_EQ(mesh.FacetCount(), 1u);
+            EXPECT_EQ(mesh.Facet(0), (OvFacet {{2, 0, 1}}));
+        } else {
+            EXPECT_EQ(mesh.FacetCount(), 0u);
+        }
+    }
+}
+
 TEST_F(OvMeshOffFilerTest, QuadCornersAndUtf16)
 {
     OvMesh3d mesh;
