@@ -6,7 +6,7 @@
 // path: admesh (STL; -c reads only, --exact also matches the edges), ctmconv
 // (binary PLY to a RAW OpenCTM file) and `assimp info -r` (every format). Each
 // reading is a whole process, timed best of `rounds`, interleaved with its
-// peers (the machine is shared); memory is the process's peak resident set
+// peers and the other formats (the machine is shared); memory is the process's peak resident set
 // (ru_maxrss) per triangle. Then the writers (binary PLY against OFF and its
 // edge count), Unify Normals, and the scaling of read and unify from 0.5M to
 // 8M triangles. Prints figures and ratios (ours / fastest peer: below 1 means
@@ -163,20 +163,46 @@ std::vector<std::string> WithFile(const Program& program, const std::string& fil
     return out;
 }
 
-// Best of `rounds` runs of each program, interleaved; a program not found or
-// never exiting with 0 keeps seconds < 0.
-std::vector<OvBenchRun> BestOf(const std::vector<std::vector<std::string>>& commands, int rounds)
+void KeepBest(OvBenchRun& best, const OvBenchRun& run)
 {
-    std::vector<OvBenchRun> best(commands.size());
-    for (int round = 0; round < rounds; ++round)
-        for (size_t i = 0; i < commands.size(); ++i) {
-            if (commands[i].empty())
+    if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds))
+        best = run;
+}
+
+// One format's reading: ours, its peers (an empty command: not found) and
+// the compared reader, each the best of its runs (seconds < 0: none exited
+// with 0).
+struct FormatComparison
+{
+    const char* format;
+    std::string file;
+    std::vector<Program> peers;
+    std::vector<std::vector<std::string>> commands;
+    std::vector<OvBenchRun> best;
+};
+
+FormatComparison PrepareFormat(const char* format, const std::string& file, const std::string& reader,
+                               const std::string& otherReader, const std::vector<Program>& peers,
+                               const std::string& scratch)
+{
+    FormatComparison c {format, file, peers, {{reader, file}}, {}};
+    for (const Program& peer : peers)
+        c.commands.push_back(OnPath(peer.executable()) ? WithFile(peer, file, scratch) : std::vector<std::string>());
+    if (!otherReader.empty())
+        c.commands.push_back({otherReader, file});
+    c.best.resize(c.commands.size());
+    return c;
+}
+
+// Runs every format's programs once, in turn; keeps each one's best run.
+void RunRound(std::vector<FormatComparison>& comparisons)
+{
+    for (FormatComparison& c : comparisons)
+        for (size_t i = 0; i < c.commands.size(); ++i) {
+            if (c.commands[i].empty())
                 continue;
-            const OvBenchRun run = BenchSpawn(commands[i], true);
-            if (run.seconds >= 0 && (best[i].seconds < 0 || run.seconds < best[i].seconds))
-                best[i] = run;
+            KeepBest(c.best[i], BenchSpawn(c.commands[i], true));
         }
-    return best;
 }
 
 double BytesPerTriangle(double megabytes, double triangles)
@@ -185,17 +211,12 @@ double BytesPerTriangle(double megabytes, double triangles)
 }
 
 // One format: ours and its peers, the ratio to the fastest peer.
-void CompareFormat(const char* format, const std::string& file, const std::string& reader,
-                   const std::string& otherReader, const std::vector<Program>& peers, double triangles, int rounds,
-                   const std::string& scratch)
+void ReportFormat(const FormatComparison& c, bool compared, double triangles)
 {
-    std::vector<std::vector<std::string>> commands {{reader, file}};
-    for (const Program& peer : peers)
-        commands.push_back(OnPath(peer.executable()) ? WithFile(peer, file, scratch) : std::vector<std::string>());
-    if (!otherReader.empty())
-        commands.push_back({otherReader, file});
-    const std::vector<OvBenchRun> runs = BestOf(commands, rounds);
-    std::printf("%s (%.1f MB)\n", format, std::filesystem::file_size(file) / 1e6);
+    const std::vector<Program>& peers = c.peers;
+    const std::vector<std::vector<std::string>>& commands = c.commands;
+    const std::vector<OvBenchRun>& runs = c.best;
+    std::printf("%s (%.1f MB)\n", c.format, std::filesystem::file_size(c.file) / 1e6);
     double fastest = -1;
     std::string fastestName;
     for (size_t i = 0; i < peers.size(); ++i) {
@@ -228,7 +249,7 @@ void CompareFormat(const char* format, const std::string& file, const std::strin
                     ours.seconds / fastest);
     else
         std::printf("  ratio ours / fastest peer: no peer available\n");
-    if (otherReader.empty())
+    if (!compared)
         return;
     const OvBenchRun& other = runs.back();
     if (other.seconds < 0) {
@@ -271,12 +292,6 @@ UnifyFigures SpawnUnify(const std::string& program, size_t rings, size_t segment
         std::sscanf(run.output.c_str(), "%lf %lf %lf", &figures.seconds, &figures.peak, &figures.added) != 3)
         return {};
     return figures;
-}
-
-void KeepBest(OvBenchRun& best, const OvBenchRun& run)
-{
-    if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds))
-        best = run;
 }
 
 // The programs of one build: its reader and its ov_peer_bench (for --unify);
@@ -409,14 +424,22 @@ void CompareReadersAndWriters(const std::string& program, const std::string& rea
     const Program assimp {"assimp info -r", {"assimp", "info", "{}", "-r"}};
     const Program ctmconv {"ctmconv (to RAW .ctm)", {"ctmconv", "{}", "{out}", "--method", "RAW"}};
     std::printf("\nreaders, whole process:\n");
-    CompareFormat("binary STL", folder + "/torus.stl", reader, otherReader, {admeshRead, admeshExact, assimp},
-                  triangles, rounds, scratch);
-    CompareFormat("ASCII STL", folder + "/torus-ascii.stl", reader, otherReader, {admeshRead, admeshExact, assimp},
-                  triangles, rounds, scratch);
-    CompareFormat("binary PLY", folder + "/torus.ply", reader, otherReader, {ctmconv, assimp}, triangles, rounds,
-                  scratch);
-    CompareFormat("OFF", folder + "/torus.off", reader, otherReader, {assimp}, triangles, rounds, scratch);
-    CompareFormat("OBJ", folder + "/torus.obj", reader, otherReader, {assimp}, triangles, rounds, scratch);
+    // Every round reads every format once, so that a format's runs lie a
+    // round apart rather than side by side: a slow spell of the machine then
+    // rarely covers all of one program's runs.
+    std::vector<FormatComparison> comparisons;
+    comparisons.push_back(PrepareFormat("binary STL", folder + "/torus.stl", reader, otherReader,
+                                        {admeshRead, admeshExact, assimp}, scratch));
+    comparisons.push_back(PrepareFormat("ASCII STL", folder + "/torus-ascii.stl", reader, otherReader,
+                                        {admeshRead, admeshExact, assimp}, scratch));
+    comparisons.push_back(
+        PrepareFormat("binary PLY", folder + "/torus.ply", reader, otherReader, {ctmconv, assimp}, scratch));
+    comparisons.push_back(PrepareFormat("OFF", folder + "/torus.off", reader, otherReader, {assimp}, scratch));
+    comparisons.push_back(PrepareFormat("OBJ", folder + "/torus.obj", reader, otherReader, {assimp}, scratch));
+    for (int round = 0; round < rounds; ++round)
+        RunRound(comparisons);
+    for (const FormatComparison& c : comparisons)
+        ReportFormat(c, !otherReader.empty(), triangles);
     std::filesystem::remove(scratch);
     std::fflush(stdout);
 }
