@@ -61,15 +61,19 @@ inline OvBenchRun BenchSpawn(const std::vector<std::string>& arguments, bool qui
     return run;
 }
 
+// Keeps in `best` the faster of it and `run`, a failed run (seconds < 0) never.
+inline void KeepBest(OvBenchRun& best, const OvBenchRun& run)
+{
+    if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds))
+        best = run;
+}
+
 // The best of three runs (least time), so that other load on the machine weighs
 // less; a run that failed counts only when all did.
 inline OvBenchRun BenchSpawnBestOf3(const std::vector<std::string>& arguments)
 {
     OvBenchRun best = BenchSpawn(arguments);
-    for (int i = 0; i < 2; ++i) {
-        const OvBenchRun run = BenchSpawn(arguments);
-        if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds))
-            best = run;
-    }
+    for (int i = 0; i < 2; ++i)
+        KeepBest(best, BenchSpawn(arguments));
     return best;
 }

@@ -112,12 +112,8 @@ std::pair<Run, Run> BestOfThree(const std::vector<std::string>& first, const std
 {
     std::pair<Run, Run> best;
     for (int round = 0; round < 3; ++round) {
-        const Run a = BenchSpawn(first);
-        const Run b = BenchSpawn(second);
-        if (a.seconds >= 0 && (best.first.seconds < 0 || a.seconds < best.first.seconds))
-            best.first = a;
-        if (b.seconds >= 0 && (best.second.seconds < 0 || b.seconds < best.second.seconds))
-            best.second = b;
+        KeepBest(best.first, BenchSpawn(first));
+        KeepBest(best.second, BenchSpawn(second));
     }
     return best;
 }

@@ -163,12 +163,6 @@ std::vector<std::string> WithFile(const Program& program, const std::string& fil
     return out;
 }
 
-void KeepBest(OvBenchRun& best, const OvBenchRun& run)
-{
-    if (run.seconds >= 0 && (best.seconds < 0 || run.seconds < best.seconds))
-        best = run;
-}
-
 // One format's reading: ours, its peers (an empty command: not found) and
 // the compared reader, each the best of its runs (seconds < 0: none exited
 // with 0).

@@ -93,6 +93,52 @@ bool ScanPlainTriangle(const char* p, const char* end, size_t limit, size_t& a, 
     Throw(message, line);
 }
 
+// Adds the triangles of one face line (data only, see DataOfLine): its
+// polygon as a fan around the first corner. Fails the read on a line that is
+// no face or names a point that is not there.
+void ReadFaceLine(const char* cursor, const char* end, size_t vertexTotal, OvIndexedMeshBuilder& builder,
+                  int lineNumber)
+{
+    // Most lines of most files are triangles: read at once.
+    size_t a = 0, b = 0, c = 0;
+    if (ScanPlainTriangle(cursor, end, vertexTotal, a, b, c)) {
+        builder.AddTriangle(a, b, c);
+        return;
+    }
+
+    const char* token;
+    const char* tokenEnd;
+    int cornerCount;
+    // A negative corner count is out of range like any count that the line
+    // cannot hold.
+    if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount) || cornerCount < 0)
+        Fail(builder, "Invalid file format.", lineNumber);
+    for (int k = 0; k < cornerCount; ++k) {
+        // The number that begins the next token; the rest of the token is passed over.
+        int number;
+        if (!ScanInt(cursor, end, number))
+            Fail(builder, "Invalid file format.", lineNumber);
+        while (cursor < end && !IsAsciiSpace(*cursor))
+            ++cursor;
+        if (number < 0 || static_cast<size_t>(number) >= vertexTotal)
+            Fail(builder, "Vertex index is out of range.", lineNumber);
+        const auto vertex = static_cast<size_t>(number);
+        // A fan around the first corner: (i0, i1, i2), (i0, i2, i3), ...
+        if (k == 0)
+            a = vertex;
+        else if (k == 1)
+            b = vertex;
+        else if (k == 2)
+            c = vertex;
+        else {
+            b = c;
+            c = vertex;
+        }
+        if (k >= 2)
+            builder.AddTriangle(a, b, c);
+    }
+}
+
 uintmax_t FileSize(const std::string& path)
 {
     std::error_code error;
@@ -176,46 +222,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             continue;
         }
 
-        // Most lines of most files are triangles: read at once.
-        size_t a = 0, b = 0, c = 0;
-        if (ScanPlainTriangle(cursor, end, vertexTotal, a, b, c)) {
-            builder.AddTriangle(a, b, c);
-            if (++facesRead == faceTotal)
-                break;
-            continue;
-        }
-
-        const char* token;
-        const char* tokenEnd;
-        int cornerCount;
-        // A negative corner count is out of range like any count that the line
-        // cannot hold.
-        if (!NextToken(cursor, end, token, tokenEnd) || !ScanInt(token, tokenEnd, cornerCount) || cornerCount < 0)
-            Fail(builder, "Invalid file format.", lineNumber);
-        for (int k = 0; k < cornerCount; ++k) {
-            // The number that begins the next token; the rest of the token is passed over.
-            int number;
-            if (!ScanInt(cursor, end, number))
-                Fail(builder, "Invalid file format.", lineNumber);
-            while (cursor < end && !IsAsciiSpace(*cursor))
-                ++cursor;
-            if (number < 0 || static_cast<size_t>(number) >= vertexTotal)
-                Fail(builder, "Vertex index is out of range.", lineNumber);
-            const auto vertex = static_cast<size_t>(number);
-            // A fan around the first corner: (i0, i1, i2), (i0, i2, i3), ...
-            if (k == 0)
-                a = vertex;
-            else if (k == 1)
-                b = vertex;
-            else if (k == 2)
-                c = vertex;
-            else {
-                b = c;
-                c = vertex;
-            }
-            if (k >= 2)
-                builder.AddTriangle(a, b, c);
-        }
+        ReadFaceLine(cursor, end, vertexTotal, builder, lineNumber);
         if (++facesRead == faceTotal)
             break;
     }

@@ -37,7 +37,7 @@
 // An array of plain values in storage of its own that can give back its tail
 // in place, so that a larger scratch buffer can become a smaller array without
 // a copy. Elements are not initialised; the pages of a large array are
-// faulted in as for OvPrefaultAllocator, so it is for arrays written whole.
+// faulted in (OvPrefaultLargeBlock), so it is for arrays written whole.
 template <typename T> class OvShrinkableArray
 {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -49,8 +49,7 @@ public:
     {
         if (n != 0 && items == nullptr)
             throw std::bad_alloc();
-        if (n * sizeof(T) >= OvPrefaultAllocator<T>::kMinBytes)
-            OvPrefaultPages(items, n * sizeof(T));
+        OvPrefaultLargeBlock(items, n * sizeof(T));
     }
     OvShrinkableArray(OvShrinkableArray&& other) noexcept : items(other.items), count(other.count)
     {

@@ -22,13 +22,21 @@ void OvPrefaultPages(void* p, size_t bytes);
 // calling thread.
 void OvPrefaultPagesOnThreads(void* p, size_t bytes, size_t minPart);
 
+// OvPrefaultPages for a block of 1 MB or more, which fresh pages would
+// likely make up; nothing for a smaller one, which the heap likely holds
+// already.
+inline void OvPrefaultLargeBlock(void* p, size_t bytes)
+{
+    if (bytes >= (size_t(1) << 20))
+        OvPrefaultPages(p, bytes);
+}
+
 // An allocator for arrays that are written whole at once after they are
-// allocated (sized with resize or assign, never reserved ahead): a block of
-// 1 MB or more is faulted in first.
+// allocated (sized with resize or assign, never reserved ahead): a large block
+// is faulted in first (OvPrefaultLargeBlock).
 template <typename T> struct OvPrefaultAllocator
 {
     using value_type = T;
-    static constexpr size_t kMinBytes = size_t(1) << 20;
 
     OvPrefaultAllocator() = default;
     template <typename U> OvPrefaultAllocator(const OvPrefaultAllocator<U>&) {}
@@ -36,8 +44,7 @@ template <typename T> struct OvPrefaultAllocator
     T* allocate(size_t n)
     {
         T* p = std::allocator<T>().allocate(n);
-        if (n * sizeof(T) >= kMinBytes)
-            OvPrefaultPages(p, n * sizeof(T));
+        OvPrefaultLargeBlock(p, n * sizeof(T));
         return p;
     }
     void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
