@@ -49,6 +49,10 @@ public:
             ReleaseFacetViews();
         return facets.At(i);
     }
+    // Gives facet i the orientation of f, its own corners in another order.
+    // Unlike a change through Facet(i), the submeshes that read the mesh's
+    // facets see it: a facet has one orientation, whoever holds it.
+    void Reorient(size_t i, const OvFacet& f) { facets.At(i) = f; }
     size_t VertexCount() const override { return vertices.count; }
     const OvPoint3d& Vertex(size_t i) const override { return vertices.At(i); }
     OvPoint3d& Vertex(size_t i) override { return vertices.At(i); }

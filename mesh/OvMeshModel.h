@@ -62,16 +62,20 @@ public:
 
     // Edit operations (OvMeshModelEdit.cpp). A named group is looked up ignoring
     // case and never created; an unknown name changes nothing and counts 0.
-    // Orientation edits of a group change only the group's own facets, not the
-    // whole mesh's; hole filling adds to both.
+    // A facet has one orientation: an orientation edit of a group's facets
+    // changes the whole mesh's facets they stand for, and every other group
+    // holding one of those facets follows (the latest edit of a facet wins).
+    // Hole filling adds to the group and the whole mesh.
 
     // Swaps the second and third corner of every facet of the group.
     void InvertFacets(const std::string& name);
-    // Every group inverted, or, without groups, every facet of the whole mesh.
+    // Every facet that a group holds inverted once (also one that several
+    // groups hold), or, without groups, every facet of the whole mesh.
     void InvertAllFacets();
     // Orients every shell of the group consistently; returns the facets flipped.
     size_t UnifyNormals(const std::string& name);
-    // UnifyNormals of every group in name order, summed; without groups, the
+    // UnifyNormals of every group in name order (each group sees the
+    // orientations the groups before it left), summed; without groups, the
     // whole mesh's own facets are oriented.
     size_t UnifyAllNormals();
     // Makes the group current and closes its triangular holes; returns the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,95 @@ TEST(OvMeshModelEdit, InvertFacets)
     grouped.InvertFacets("a");
     for (size_t f = 0; f < 12; ++f)
         EXPECT_EQ(grouped.GroupMesh("A")->Facet(f), Inverted(groupBefore[f]));
-    EXPECT_EQ(FacetsOf(grouped.mesh), before); // the whole mesh keeps its facets
-    grouped.InvertAllFacets();
+    grouped.InvertAllFacets(); // A back, b inverted, the third box in no group kept
     EXPECT_EQ(FacetsOf(*grouped.GroupMesh("A")), groupBefore);
-    EXPECT_EQ(FacetsOf(grouped.mesh), before);
-    grouped.groups.clear();
-    EXPECT_EQ(FacetsOf(grouped.mesh), before);
+    for (size_t f = 0; f < before.size(); ++f)
+        EXPECT_EQ(grouped.mesh.Facet(f), f >= 12 && f < 24 ? Inverted(before[f]) : before[f]) << "facet " << f;
+}
+
+// The mesh facet that a group's local facet stands for, corner by corner.
+OvFacet ParentCorners(const OvSubmesh3d& group, size_t i)
+{
+    const OvFacet& local = group.Facet(i);
+    return OvFacet::Of(group.ParentVertex(local.v[0]), group.ParentVertex(local.v[1]), group.ParentVertex(local.v[2]));
+}
+
+TEST(OvMeshModelEdit, OrientationEditsReachTheMeshAndEveryGroupHoldingTheFacet)
+{
+    // Three boxes with facets 5 and 20 turned inward. Group A holds the first
+    // box and reads its facets in the mesh, b holds copies of the second box's
+    // facets, c holds facets 5 and 20, each beside A or b; the third box is in
+    // no group.
+    using Edit = size_t (*)(OvMeshModel&); // the facets flipped
+    const Edit invertAll = [](OvMeshModel& m) { return m.InvertAllFacets(), size_t {0}; };
+    const Edit invertA = [](OvMeshModel& m) { return m.InvertFacets("a"), size_t {0}; };
+    const Edit invertB = [](OvMeshModel& m) { return m.InvertFacets("B"), size_t {0}; };
+    const Edit invertC = [](OvMeshModel& m) { return m.InvertFacets("c"), size_t {0}; };
+    const Edit unifyAll = [](OvMeshModel& m) { return m.UnifyAllNormals(); };
+    const Edit unifyA = [](OvMeshModel& m) { return m.UnifyNormals("A"); };
+    const Edit unifyB = [](OvMeshModel& m) { return m.UnifyNormals("b"); };
+    struct Case
+    {
+        const char* name;
+        std::vector<Edit> edits;
+        std::vector<size_t> inverted; // mesh facets inverted from the start
+        size_t flipped; // by the last edit
+    };
+    const std::vector<size_t> boxA = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    std::vector<size_t> boxes = boxA;
+    for (size_t f = 12; f < 24; ++f)
+        boxes.push_back(f);
+    const Case cases[] = {
+        {"invert the whole model", {invertAll}, boxes, 0},
+        {"invert the group reading the mesh", {invertA}, boxA, 0},
+        {"invert the group of copies", {invertB}, std::vector<size_t>(boxes.begin() + 12, boxes.end()), 0},
+        {"invert the group of facets held twice", {invertC}, {5, 20}, 0},
+        {"the latest edit of a facet wins", {invertC, invertA}, {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 20}, 0},
+        {"unify the whole model", {unifyAll}, {5, 20}, 2},
+        {"unify the group reading the mesh", {unifyA}, {5}, 1},
+        {"unify the group of copies", {unifyB}, {20}, 1},
+        {"unify after another group inverted the facets", {invertC, unifyAll}, {5, 20}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvMeshModel model;
+        std::vector<OvTriangle3d> triangles;
+        for (const float x : {0.0f, 3.0f, 6.0f}) {
+            const std::vector<OvTriangle3d> box = CubeTriangles({x, 0, 0}, 1);
+            triangles.insert(triangles.end(), box.begin(), box.end());
+        }
+        for (const size_t f : {5, 20})
+            std::swap(triangles[f].p[1], triangles[f].p[2]);
+        AddTriangles(model.mesh, triangles); // numbered as the facets first use the vertices
+        for (size_t f = 0; f < 12; ++f) {
+            model.Group("A")->AddParentFacet(f);
+            model.Group("b")->AddParentFacet(f + 12);
+        }
+        model.Group("c")->AddParentFacet(5);
+        model.Group("c")->AddParentFacet(20);
+        ASSERT_TRUE(model.GroupMesh("A")->SharesParentFacets());
+        ASSERT_FALSE(model.GroupMesh("b")->SharesParentFacets());
+        const std::vector<OvFacet> before = FacetsOf(model.mesh);
+
+        size_t flipped = 0;
+        for (const Edit edit : c.edits)
+            flipped = edit(model);
+        EXPECT_EQ(flipped, c.flipped);
+        const OvMeshModel& edited = model;
+        for (size_t f = 0; f < before.size(); ++f) {
+            const bool inverted = std::find(c.inverted.begin(), c.inverted.end(), f) != c.inverted.end();
+            EXPECT_EQ(edited.mesh.Facet(f), inverted ? Inverted(before[f]) : before[f]) << "facet " << f;
+        }
+        // Every group shows each of its facets as the mesh has it.
+        for (const std::string& name : edited.GroupNames()) {
+            const OvSubmesh3d& group = *edited.GroupMesh(name);
+            for (size_t i = 0; i < group.FacetCount(); ++i)
+                EXPECT_EQ(ParentCorners(group, i), edited.mesh.Facet(group.ParentFacet(i)))
+                    << "group " << name << ", facet " << i;
+        }
+        // The group that reads its facets in the mesh still does: the edits took no copies.
+        EXPECT_TRUE(edited.GroupMesh("A")->SharesParentFacets());
+    }
 }
 
 TEST(OvMeshModelEdit, UnifyNormals)

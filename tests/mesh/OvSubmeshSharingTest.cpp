@@ -140,8 +140,7 @@ public:
             break;
         case Op::kInvert:
             model.InvertFacets(step.group);
-            for (size_t i = 0; i < groups[step.group].facets.size(); ++i)
-                groups[step.group].Flip(i);
+            Invert(step.group);
             break;
         case Op::kCopy:
             model.groups.emplace(step.other, model.groups.at(step.group));
@@ -189,6 +188,28 @@ public:
     }
 
 private:
+    // The plain representation's inversion: the group's facets are inverted,
+    // the mesh's facets they stand for take their orientation, and so does
+    // every copy of those facets that any group holds.
+    void Invert(const std::string& name)
+    {
+        CopyingSubmesh& inverted = groups[name];
+        std::vector<bool> turned(meshFacets.size(), false);
+        for (size_t i = 0; i < inverted.facets.size(); ++i) {
+            inverted.Flip(i);
+            OvFacet& parent = meshFacets[inverted.parentFacet[i]];
+            for (int k = 0; k < 3; ++k)
+                parent.v[k] = static_cast<OvIndex32>(inverted.parentVertex[inverted.facets[i].v[k]]);
+            turned[inverted.parentFacet[i]] = true;
+        }
+        for (auto& [other, group] : groups)
+            for (size_t i = 0; i < group.facets.size(); ++i)
+                if (turned[group.parentFacet[i]])
+                    for (int k = 0; k < 3; ++k)
+                        group.facets[i].v[k] =
+                            static_cast<OvIndex32>(group.LocalVertexOf(meshFacets[group.parentFacet[i]].v[k]));
+    }
+
     // The plain representation's deletion: the group's facets that no other
     // group holds go, with the vertices that only they used; what stays keeps
     // its order.
@@ -260,7 +281,8 @@ TEST(OvSubmeshSharing, AnswersAsCopiesDoThroughEveryChange)
     };
     const Case cases[] = {
         {"the whole mesh in order", {{Op::kAdd, "a", 0, kAll}, {Op::kShares, "a", 1}}},
-        {"a facet added twice", {{Op::kAdd, "a", 0, kAll}, {Op::kAdd, "a", 4, 5}, {Op::kShares, "a", 0}}},
+        {"a facet added twice",
+         {{Op::kAdd, "a", 0, kAll}, {Op::kAdd, "a", 4, 5}, {Op::kShares, "a", 0}, {Op::kInvert, "a"}}},
         {"a facet skipped",
          {{Op::kAdd, "a", 0, 6}, {Op::kShares, "a", 1}, {Op::kAdd, "a", 7, kAll}, {Op::kShares, "a", 0}}},
         {"another group takes the mesh's next facets",
@@ -284,8 +306,16 @@ TEST(OvSubmeshSharing, AnswersAsCopiesDoThroughEveryChange)
           {Op::kFlipMesh, "", 0},
           {Op::kShares, "a", 0},
           {Op::kShares, "c", 0}}},
-        {"a copy changed on its own",
+        {"a copy inverted",
          {{Op::kAdd, "a", 0, kAll}, {Op::kCopy, "a", 0, 0, "c"}, {Op::kInvert, "c"}, {Op::kShares, "a", 1}}},
+        {"a group of copies inverted over a sharing group",
+         {{Op::kAdd, "a", 0, kAll},
+          {Op::kAdd, "b", 3, 9},
+          {Op::kAdd, "b", 30, 33},
+          {Op::kInvert, "b"},
+          {Op::kShares, "a", 1},
+          {Op::kInvert, "a"},
+          {Op::kShares, "a", 1}}},
         {"assigned over a group that copies",
          {{Op::kAdd, "a", 0, 12},
           {Op::kAdd, "b", 30, 35},

@@ -53,14 +53,15 @@ TEST_F(DocumentEditTest, InvertFacetsTurnsTheSelectionOnly)
     EXPECT_EQ(aAfter.v[1], a.v[2]);
     EXPECT_EQ(aAfter.v[2], a.v[1]);
     EXPECT_EQ(doc.m_model.GroupMesh("b")->Facet(0).v[1], b.v[1]);
-    EXPECT_EQ(doc.m_model.mesh.Facet(0).v[1], whole.v[1]); // the whole mesh keeps its facets
+    EXPECT_EQ(doc.m_model.mesh.Facet(0).v[1], whole.v[2]); // the whole mesh's facet is a's
+    EXPECT_EQ(doc.m_model.mesh.Facet(4).v[1], doc.m_model.GroupMesh("b")->ParentVertex(b.v[1]));
     EXPECT_EQ(host.events, (Strings {"wait", "hint1", "endwait"}));
     EXPECT_TRUE(host.messages.empty());
 
     doc.m_model.groups.clear();
     Select(nullptr);
     doc.OnEditInvertFacets();
-    EXPECT_EQ(doc.m_model.mesh.Facet(0).v[1], whole.v[2]);
+    EXPECT_EQ(doc.m_model.mesh.Facet(0).v[1], whole.v[1]);
 }
 
 TEST_F(DocumentEditTest, UnifyNormalsReportsTheFlippedCountAfterTheWaitCursor)
