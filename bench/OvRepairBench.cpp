@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The repair commands on the benchmark torus (2,000,000 triangles): Unify
-// Normals with 1% of the facets inverted, Split Shells, Fillup Holes with 1,000
-// triangles removed and with 100,000 boundary edges in one shell, plus the
-// topology, edge index and shells that the writers build. Every case runs in a
-// child process of its own, so that its memory figures are its own: the mesh's
-// resident memory, and the peak resident memory the operation adds on top of
-// it. Prints figures; asserts nothing.
+// Normals with 1% of the facets inverted (in the whole mesh, and in one group
+// over all of it that reads its facets in the mesh or holds copies), Split
+// Shells, Fillup Holes with 1,000 triangles removed and with 100,000 boundary
+// edges in one shell, plus the topology, edge index and shells that the
+// writers build. Every case runs in a child process of its own, so that its
+// memory figures are its own: the mesh's resident memory, and the peak
+// resident memory the operation adds on top of it. Prints figures; asserts
+// nothing.
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +36,29 @@ void LoadTorus(OvMeshModel& model, const std::function<bool(size_t)>& skip)
     for (size_t i = 0; i < triangles.size(); ++i)
         if (!skip(i))
             model.mesh.AddTriangle(triangles[i]);
+}
+
+// Inverts 1% of the torus's facets (20,000 picks) in the mesh's own array.
+void InvertSome(OvMeshModel& model)
+{
+    std::mt19937_64 pick(2);
+    std::uniform_int_distribution<size_t> facet(0, model.mesh.FacetCount() - 1);
+    for (int i = 0; i < 20000; ++i) {
+        OvFacet& f = model.mesh.facets.At(facet(pick));
+        std::swap(f.v[1], f.v[2]);
+    }
+}
+
+// One group "torus" over every facet, which reads its facets in the mesh,
+// with 1% of them inverted there; then, asked for copies, the group takes them.
+void AddInvertedTorusGroup(OvMeshModel& model, bool copies)
+{
+    OvSubmesh3d& group = *model.Group("torus");
+    for (size_t f = 0; f < model.mesh.FacetCount(); ++f)
+        group.AddParentFacet(f);
+    InvertSome(model);
+    if (copies)
+        (void)group.Facet(0);
 }
 
 struct Case
@@ -78,14 +103,14 @@ int main()
     std::sort(removed.begin(), removed.end());
 
     const Case cases[] = {
-        {"Unify Normals, 1% of facets inverted", none,
-         [](OvMeshModel& model) {
-             std::mt19937_64 pick(2);
-             std::uniform_int_distribution<size_t> facet(0, model.mesh.FacetCount() - 1);
-             for (int i = 0; i < 20000; ++i)
-                 FlipMeshFacet(&model.mesh, facet(pick));
-         },
+        {"Unify Normals, 1% of facets inverted", none, [](OvMeshModel& model) { InvertSome(model); },
          [](OvMeshModel& model) { return std::to_string(model.UnifyAllNormals()) + " facets flipped"; }},
+        {"Unify Normals of a group reading the mesh", none,
+         [](OvMeshModel& model) { AddInvertedTorusGroup(model, false); },
+         [](OvMeshModel& model) { return std::to_string(model.UnifyNormals("torus")) + " facets flipped"; }},
+        {"Unify Normals of a group holding copies", none,
+         [](OvMeshModel& model) { AddInvertedTorusGroup(model, true); },
+         [](OvMeshModel& model) { return std::to_string(model.UnifyNormals("torus")) + " facets flipped"; }},
         {"Split Shells", none, nothing,
          [](OvMeshModel& model) {
              model.SplitShells();
