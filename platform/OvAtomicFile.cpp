@@ -26,9 +26,25 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Whether the kernel's rule for links in sticky, world-writable folders (such
+// as /tmp) lets this process follow the link at path: only a link of its own or
+// of the folder's owner, so that no other user can point a write elsewhere. It
+// is applied here whatever the kernel's setting, as links are read here and the
+// kernel's open never sees them. The file-system uid is the effective one.
+bool MayFollowLink(const std::string& path, const struct stat& link)
+{
+    const std::string folder = FolderOf(path);
+    struct stat parent;
+    if (stat(folder.empty() ? "." : folder.c_str(), &parent) != 0)
+        return false;
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    return (parent.st_mode & kShared) != kShared || link.st_uid == geteuid() || link.st_uid == parent.st_uid;
+}
+
 // The path a write should replace: links are followed to the file at the end of
 // the chain (also when that file does not exist yet). ELOOP when the chain does
-// not end.
+// not end, EACCES for a link another user planted in a sticky, world-writable
+// folder (as the kernel refuses an open through it).
 int ResolveTarget(const std::string& path, std::string& resolved)
 {
     resolved = path;
@@ -36,6 +52,8 @@ int ResolveTarget(const std::string& path, std::string& resolved)
         struct stat st;
         if (lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return 0;
+        if (!MayFollowLink(resolved, st))
+            return EACCES;
         std::vector<char> link(PATH_MAX + 1);
         const ssize_t n = readlink(resolved.c_str(), link.data(), link.size() - 1);
         if (n <= 0)

@@ -11,7 +11,10 @@
 //   written (EACCES): the test is the kernel's own for the effective ids, so
 //   root may still write a read-only file.
 // - A symbolic link, or a chain of them, is followed: the file at its end is
-//   replaced (or created, for a dangling link) and every link stays.
+//   replaced (or created, for a dangling link) and every link stays. A link in
+//   a sticky folder that everyone may write (as /tmp) is followed only when it
+//   is the user's own or the folder owner's, the kernel's rule for such links
+//   whatever its setting; another user's is refused (EACCES).
 // - The target keeps its permissions (and, where allowed, its owner); a new file
 //   gets 0666 less the umask unless a mode is forced.
 // - A target that exists and is not a regular file is never replaced: a device

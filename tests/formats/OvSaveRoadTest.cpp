@@ -128,6 +128,51 @@ TEST_P(OvSaveRoadTest, LinkStaysAndItsFileIsReplaced)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "data"), fs::directory_iterator()), 1);
 }
 
+// Another user's link in a sticky folder everyone may write (as /tmp), which
+// points at a file only the saver may write: the save is refused with the
+// writer's message and nothing changes. The folder is root's, the saver uid
+// 4242, the link's owner uid 65534.
+TEST_P(OvSaveRoadTest, LinkPlantedInStickyFolderIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as three users needs root";
+    const std::string extension = GetParam();
+    constexpr uid_t kSaver = 4242;
+    OvTestFolder folder;
+    chmod(folder.path.c_str(), 0755);
+    const std::string shared = folder / "shared", home = folder / "home";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    const std::string own = home + "/model." + extension;
+    WriteFileBytes(own, kEarlier);
+    ASSERT_EQ(chown(home.c_str(), kSaver, kSaver), 0);
+    ASSERT_EQ(chown(own.c_str(), kSaver, kSaver), 0);
+    const std::string target = shared + "/out." + extension;
+    OvChildConditions nobody, saver;
+    nobody.asNobody = true;
+    saver.asUser = kSaver;
+    ASSERT_EQ(RunInChild(nobody, [&] { return std::to_string(symlink(own.c_str(), target.c_str())); }), "0");
+
+    const std::string outcome = RunInChild(saver, [&] {
+        OvMeshFilerRegistry registry;
+        OvMeshModel model;
+        AddTetrahedron(model.mesh);
+        try {
+            return std::string(WriteModel(*registry.FindByExtension(extension), model, target) ? "written" : "false");
+        } catch (const OvMeshFilerException& error) {
+            return "refused: " + error.ErrorMessage();
+        } catch (const std::runtime_error& error) {
+            return std::string("refused: ") + error.what();
+        }
+    });
+    // A library that only reports failure by its result (3DS) says false.
+    EXPECT_TRUE(outcome == "refused: Can not write to file." || outcome == "false") << outcome;
+    EXPECT_EQ(ReadFileBytes(own), kEarlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, OvSaveRoadTest, testing::ValuesIn(OwnWriters()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,15 @@ bool IsLink(const std::string& path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::vector<std::string> NamesIn(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 struct ReplaceCase
@@ -406,6 +416,74 @@ TEST(OvAtomicFileTest, StagedFileIsCommittedOnlyWithContent)
     OvAtomicFile device;
     EXPECT_FALSE(device.Stage("/dev/null"));
 }
+
+// The kernel's rule for links in a sticky folder everyone may write (as /tmp):
+// a link is followed only when it is the saver's own or the folder owner's, so
+// no other user can point a save at a file only the saver may write. The
+// folder is root's, the saver uid 4242, the other user 65534.
+struct StickyLinkCase
+{
+    const char* name;
+    uid_t planter; // of out.stl
+    bool throughSaversLink; // out.stl is the saver's link to the planter's link
+    mode_t shared; // the shared folder's mode
+    bool followed;
+};
+
+class OvAtomicFileStickyLinkTest : public testing::TestWithParam<StickyLinkCase>
+{};
+
+TEST_P(OvAtomicFileStickyLinkTest, FollowsOnlyLinksTheKernelWouldFollow)
+{
+    const StickyLinkCase& c = GetParam();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as three users needs root";
+    constexpr uid_t kSaver = 4242;
+    OvChildConditions saver, planter;
+    saver.asUser = kSaver;
+    planter.asUser = c.planter;
+    OvTestFolder folder;
+    chmod(folder.path.c_str(), 0755);
+    const std::string shared = folder / "shared", home = folder / "home";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.shared), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    const std::string own = Earlier(folder, "home/model.stl", 0644); // only the saver may write it
+    ASSERT_EQ(chown(home.c_str(), kSaver, kSaver), 0);
+    ASSERT_EQ(chown(own.c_str(), kSaver, kSaver), 0);
+
+    const auto plant = [](const OvChildConditions& as, const std::string& to, const std::string& link) {
+        return RunInChild(as, [&] { return std::string(symlink(to.c_str(), link.c_str()) == 0 ? "" : "failed"); });
+    };
+    const std::string target = shared + "/out.stl";
+    const std::string planted = c.throughSaversLink ? shared + "/planted.stl" : target;
+    ASSERT_EQ(plant(planter, own, planted), "");
+    if (c.throughSaversLink) {
+        ASSERT_EQ(plant(saver, "planted.stl", target), "");
+    }
+    const std::vector<std::string> sharedBefore = NamesIn(shared);
+
+    const std::string payload = "new content\n";
+    const WriteOutcome outcome = WriteInChild(target, payload, saver);
+    EXPECT_EQ(outcome.ok, c.followed);
+    if (!c.followed) {
+        EXPECT_EQ(outcome.error, EACCES) << std::strerror(outcome.error);
+    }
+    EXPECT_EQ(ReadFileBytes(own), c.followed ? payload : kEarlier);
+    EXPECT_EQ(ModeOf(own), 0644u);
+    EXPECT_EQ(NamesIn(home), std::vector<std::string> {"model.stl"});
+    EXPECT_EQ(NamesIn(shared), sharedBefore);
+    EXPECT_TRUE(IsLink(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OvAtomicFileStickyLinkTest,
+    testing::Values(StickyLinkCase {"AnotherUsersLinkIsRefused", 65534, false, 01777, false},
+                    StickyLinkCase {"SaversOwnLinkIsFollowed", 4242, false, 01777, true},
+                    StickyLinkCase {"FolderOwnersLinkIsFollowed", 0, false, 01777, true},
+                    StickyLinkCase {"AnotherUsersLinkLaterInTheChainIsRefused", 65534, true, 01777, false},
+                    StickyLinkCase {"WithoutTheStickyBitAnyLinkIsFollowed", 65534, false, 0777, true}),
+    [](const testing::TestParamInfo<StickyLinkCase>& info) { return info.param.name; });
 
 TEST(OvAtomicFileTest, CheckTargetRefusesWhatAWriteWouldRefuse)
 {

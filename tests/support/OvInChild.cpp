@@ -44,9 +44,9 @@ std::string ReceiveAll(int fd)
 std::string ApplyConditions(const OvChildConditions& conditions)
 {
     umask(022);
-    if (conditions.asNobody && getuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-        return "exception: cannot drop to uid 65534";
+    const uid_t user = conditions.asNobody ? 65534 : conditions.asUser;
+    if (user != 0 && getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
+        return "exception: cannot drop to uid " + std::to_string(user);
     if (conditions.fileSizeLimit >= 0) {
         std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the child
         const rlimit limit {static_cast<rlim_t>(conditions.fileSizeLimit),

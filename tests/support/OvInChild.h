@@ -15,6 +15,9 @@ struct OvChildConditions
     bool asNobody = false;
     // At or above 0: every write beyond that many bytes to a file fails (EFBIG).
     long fileSizeLimit = -1;
+    // Other than 0 (and without asNobody): the uid and gid the child drops to
+    // when it runs as root, for a second ordinary user.
+    uid_t asUser = 0;
 };
 
 // Runs work in a forked child (umask 022) and returns the text it gave back.
