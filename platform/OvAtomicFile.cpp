@@ -105,6 +105,57 @@ void SyncFolderOf(const std::string& path)
     close(dir);
 }
 
+// Holds back, in this thread and while it lives, the signals that run the
+// termination clean-up.
+class TerminationHeld
+{
+public:
+    TerminationHeld()
+    {
+        sigset_t terminating;
+        sigemptyset(&terminating);
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&terminating, signalNumber);
+        pthread_sigmask(SIG_BLOCK, &terminating, &previous);
+    }
+    ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    TerminationHeld(const TerminationHeld&) = delete;
+    TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+private:
+    sigset_t previous;
+};
+
+// Makes an entry under a fresh hidden ASCII name in folder, ending in tail:
+// make(path) creates it and is false with errno set when it cannot (EEXIST:
+// the name is taken). An ASCII name in the target's folder keeps the rename on
+// one file system, and any library takes it unchanged. The entry is made and
+// recorded for the termination clean-up with those signals held back, so that
+// no signal can end the program between the two. 0 with path and slot set, or
+// the error number with path empty.
+template <class Make>
+int MakeHiddenEntry(const std::string& folder, const std::string& tail, const Make& make, std::string& path, int& slot)
+{
+    thread_local std::mt19937_64 random {std::random_device {}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".ov%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        path = folder + name + tail;
+        const TerminationHeld held;
+        if (make(path)) {
+            slot = OvTerminationCleanup::AddPendingFile(path);
+            return 0;
+        }
+        if (errno != EEXIST) {
+            const int error = errno;
+            path.clear();
+            return error;
+        }
+    }
+    path.clear();
+    return EEXIST;
+}
+
 } // namespace
 
 OvAtomicFile::~OvAtomicFile()
@@ -172,38 +223,30 @@ bool OvAtomicFile::Begin(const std::string& target, int forcedMode, bool byName,
     wantedOwner = exists ? st.st_uid : static_cast<uid_t>(-1);
     wantedGroup = exists ? st.st_gid : static_cast<gid_t>(-1);
 
-    // An ASCII name in the target's folder, so that the rename stays on one file
-    // system and any library can be handed the name unchanged.
-    thread_local std::mt19937_64 random {std::random_device {}()};
-    const std::string tail = extension.empty() ? std::string(".tmp") : "." + extension;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".ov%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        stagedPath = FolderOf(targetPath) + name + tail;
-        // Private until Commit gives it the target's mode. The file is created
-        // and recorded for the termination clean-up with those signals held
-        // back, so that no signal can end the program between the two.
-        sigset_t terminating, previous;
-        sigemptyset(&terminating);
-        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-            sigaddset(&terminating, signalNumber);
-        pthread_sigmask(SIG_BLOCK, &terminating, &previous);
-        fd = open(stagedPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-        const int openError = errno;
-        if (fd >= 0)
-            pendingSlot = OvTerminationCleanup::AddPendingFile(stagedPath);
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        errno = openError;
-        if (fd < 0 && errno != EEXIST) {
+    const std::string folder = FolderOf(targetPath);
+    if (!byName && access("/proc/self/fd", X_OK) == 0) {
+        // Our own writers fill an unnamed file in the target's folder, which the
+        // kernel drops with its last descriptor however the program ends, even
+        // by SIGKILL; Commit names it through /proc. Where the file system has
+        // no unnamed files, a named one serves.
+        fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             errorNumber = errno;
-            stagedPath.clear();
             return false;
         }
     }
     if (fd < 0) {
-        errorNumber = EEXIST;
-        stagedPath.clear();
-        return false;
+        // Private until Commit gives it the target's mode.
+        const std::string tail = extension.empty() ? std::string(".tmp") : "." + extension;
+        errorNumber = MakeHiddenEntry(
+            folder, tail,
+            [&](const std::string& path) {
+                fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+                return fd >= 0;
+            },
+            stagedPath, pendingSlot);
+        if (errorNumber != 0)
+            return false;
     }
     if (byName) {
         const int closing = fd;
@@ -301,15 +344,32 @@ bool OvAtomicFile::Commit()
         return Fail(errno);
     if (fsync(fd) != 0)
         return Fail(errno);
-    const int closing = fd;
-    fd = -1;
-    if (close(closing) != 0)
-        return Fail(errno);
-    if (rename(stagedPath.c_str(), targetPath.c_str()) != 0)
-        return Fail(errno);
-    OvTerminationCleanup::RemovePendingFile(pendingSlot);
-    pendingSlot = -1;
-    stagedPath.clear();
+    {
+        // From the moment the new file has a name until it is the target, the
+        // terminating signals wait: the clean-up never meets it half done. Only
+        // SIGKILL in these few calls can leave the named file behind.
+        const TerminationHeld held;
+        if (stagedPath.empty()) {
+            const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+            const int error = MakeHiddenEntry(
+                FolderOf(targetPath), ".tmp",
+                [&](const std::string& path) {
+                    return linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+                },
+                stagedPath, pendingSlot);
+            if (error != 0)
+                return Fail(error);
+        }
+        const int closing = fd;
+        fd = -1;
+        if (close(closing) != 0)
+            return Fail(errno);
+        if (rename(stagedPath.c_str(), targetPath.c_str()) != 0)
+            return Fail(errno);
+        OvTerminationCleanup::RemovePendingFile(pendingSlot);
+        pendingSlot = -1;
+        stagedPath.clear();
+    }
     // The new file is in place; syncing its folder only hastens the rename to the disk.
     SyncFolderOf(targetPath);
     return true;

@@ -3,10 +3,13 @@
 // its own settings file): a failed or cancelled write never harms the earlier
 // file, and a successful one replaces it as if it had been written in place.
 //
-// - The bytes go to a new file beside the target, under an ASCII name in the
-//   target's folder; only when every write has arrived and the data is synced is
-//   it renamed over the target. Discard, a failure, or destruction without
-//   Commit removes it again, so no temporary file is ever left behind.
+// - The bytes go to a new file beside the target, in the target's folder; only
+//   when every write has arrived and the data is synced is it renamed over the
+//   target. Discard, a failure, or destruction without Commit removes it again,
+//   so no temporary file is ever left behind. Written through Write, it is an
+//   unnamed file where the file system offers them, which is gone even when the
+//   program is killed, and gets a hidden ASCII name only for the rename;
+//   otherwise, and for a writer by name, it has that name from the start.
 // - A target the user could not open for writing is refused before anything is
 //   written (EACCES): the test is the kernel's own for the effective ids, so
 //   root may still write a read-only file.
@@ -73,7 +76,8 @@ public:
     bool IsOpen() const { return fd >= 0 || !stagedPath.empty(); }
     // The file that Commit replaces (links resolved).
     const std::string& TargetPath() const { return targetPath; }
-    // The new file while one is open and not written in place; empty otherwise.
+    // The new file's name while one is open under a name; empty for an unnamed
+    // file, a file written in place, or none.
     const std::string& StagedPath() const { return stagedPath; }
 
     // Whether a write to path would be refused before anything is written, and

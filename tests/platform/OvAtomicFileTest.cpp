@@ -355,7 +355,7 @@ TEST(OvAtomicFileTest, DiscardedOrDestroyedFileLeavesTheTarget)
         OvAtomicFile file;
         ASSERT_TRUE(file.Create(target));
         ASSERT_TRUE(file.Write("half", 4));
-        EXPECT_EQ(folder.Entries().size(), 2u); // the new file beside the target
+        EXPECT_EQ(folder.Entries(), std::vector<std::string> {"a.txt"}); // the new file has no name yet
     }
     OvAtomicFile file;
     ASSERT_TRUE(file.Create(target));

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,10 +38,11 @@ TEST(OvTerminationCleanupTest, StopBySignalRemovesWhatTheProgramWasWriting)
             WriteFileBytes(privateFolder + "/ov001234.obj", "v 0 0 0\n");
             WriteFileBytes(privateFolder + "/inner/.ov00aa.part", "partial\n");
             OvTerminationCleanup::SetPrivateFolder(privateFolder);
+            // A file filled by name, as Brenthal's writers fill theirs.
             OvAtomicFile save;
             OvChildProcess tool;
-            const bool started =
-                save.Create(target) && save.Write("half", 4) && tool.Start("/bin/sleep", {"sleep", "30"}, "") == 0;
+            const bool started = save.Stage(target, "part") && (std::ofstream(save.StagedPath()) << "half").good() &&
+                tool.Start("/bin/sleep", {"sleep", "30"}, "") == 0;
             report(started ? tool.Id() : -1);
             for (;;)
                 pause();
@@ -56,6 +60,38 @@ TEST(OvTerminationCleanupTest, StopBySignalRemovesWhatTheProgramWasWriting)
         EXPECT_EQ(folder.Entries(), std::vector<std::string> {"model.stl"});
         EXPECT_EQ(ReadFileBytes(target), "earlier\n");
     }
+}
+
+// SIGKILL cannot be caught: what our own writers write has no name until the
+// rename, so even then the folder keeps only the earlier file, whole.
+TEST(OvTerminationCleanupTest, KillDuringSaveLeavesOnlyTheEarlierFile)
+{
+    OvTestFolder folder;
+    const int probe = open(folder.path.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "the temporary folder's file system has no unnamed files: " << std::strerror(errno);
+    close(probe);
+    const std::string target = folder / "model.stl";
+    std::string earlier(64 * 1024, '\0');
+    for (size_t i = 0; i < earlier.size(); ++i)
+        earlier[i] = static_cast<char>(i * 7 + i / 251);
+    WriteFileBytes(target, earlier);
+
+    const std::string outcome = RunInChild({}, [&] {
+        OvTerminationCleanup::Install();
+        OvAtomicFile save;
+        if (!save.Create(target))
+            return std::string("not started");
+        const std::string block(1 << 20, 'k');
+        for (int i = 0; i < 8; ++i)
+            if (!save.Write(block.data(), block.size()))
+                return std::string("not written");
+        raise(SIGKILL);
+        return std::string("not killed");
+    });
+    EXPECT_EQ(outcome, "");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string> {"model.stl"});
+    EXPECT_EQ(ReadFileBytes(target), earlier);
 }
 
 } // namespace
