@@ -144,24 +144,55 @@ struct StreamClose
     void operator()(FILE* stream) const { std::fclose(stream); }
 };
 
-// Where the named property stands in the element's list, or -1.
-long PropertyPosition(p_ply ply, const char* elementName, const char* propertyName)
+// The first element of that name, as the library's own look-up finds it, or null.
+p_ply_element FindElement(p_ply ply, const char* elementName)
 {
     for (p_ply_element e = ply_get_next_element(ply, nullptr); e != nullptr; e = ply_get_next_element(ply, e)) {
         const char* name = nullptr;
         ply_get_element_info(e, &name, nullptr);
-        if (std::string_view(name) != elementName)
-            continue;
-        long position = 0;
-        for (p_ply_property p = ply_get_next_property(e, nullptr); p != nullptr; p = ply_get_next_property(e, p)) {
-            ply_get_property_info(p, &name, nullptr, nullptr, nullptr);
-            if (std::string_view(name) == propertyName)
-                return position;
-            ++position;
-        }
+        if (std::string_view(name) == elementName)
+            return e;
+    }
+    return nullptr;
+}
+
+// Where the named property stands in the element's list, or -1.
+long PropertyPosition(p_ply ply, const char* elementName, const char* propertyName)
+{
+    const p_ply_element element = FindElement(ply, elementName);
+    if (element == nullptr)
         return -1;
+    long position = 0;
+    for (p_ply_property p = ply_get_next_property(element, nullptr); p != nullptr;
+         p = ply_get_next_property(element, p)) {
+        const char* name = nullptr;
+        ply_get_property_info(p, &name, nullptr, nullptr, nullptr);
+        if (std::string_view(name) == propertyName)
+            return position;
+        ++position;
     }
     return -1;
+}
+
+// The face list goes by two names: "vertex_indices", as this filer writes it,
+// and "vertex_index", as assimp's exporter and many scanners write it. Null
+// when the face element has neither (or there is no face element).
+const char* FaceListName(p_ply ply)
+{
+    for (const char* name : {"vertex_indices", "vertex_index"})
+        if (PropertyPosition(ply, "face", name) >= 0)
+            return name;
+    return nullptr;
+}
+
+// Whether the file declares faces: a face element with at least one instance.
+bool DeclaresFaces(p_ply ply)
+{
+    const p_ply_element face = FindElement(ply, "face");
+    long count = 0;
+    if (face != nullptr)
+        ply_get_element_info(face, nullptr, &count);
+    return count > 0;
 }
 
 // The most instances the rest of the file can hold when each needs at least
@@ -207,7 +238,13 @@ bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
         ply_set_read_cb(ply, "vertex", "y", PlyVertexCallback, &state, 1);
         ply_set_read_cb(ply, "vertex", "z", PlyVertexCallback, &state, 2);
     }
-    const long faceCount = ply_set_read_cb(ply, "face", "vertex_indices", PlyFaceCallback, &state, 0);
+    const char* const faceList = FaceListName(ply);
+    if (faceList == nullptr && DeclaresFaces(ply)) {
+        // Faces the filer cannot read: the vertices alone would be a partial read.
+        ply_close(ply);
+        throw OvMeshFilerException("Invalid file format.");
+    }
+    const long faceCount = faceList != nullptr ? ply_set_read_cb(ply, "face", faceList, PlyFaceCallback, &state, 0) : 0;
 
     // The header's counts are claims: reserve no more than the file can hold
     // (three coordinates; a list length and three indices per facet).

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <sstream>
@@ -88,8 +91,23 @@ TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
          AsciiFile(kSquareVertices + std::string("element face 1\nproperty list uchar int vertex_index\n"),
                    kSquareBody + std::string("3 0 1 2\n")),
          5,
-         {},
+         {{{0, 1, 2}}},
          ""},
+        {"both names: vertex_indices is the face list",
+         AsciiFile(kSquareVertices +
+                       std::string("element face 1\nproperty list uchar int vertex_index\n"
+                                   "property list uchar int vertex_indices\n"),
+                   kSquareBody + std::string("3 0 1 2 3 0 2 3\n")),
+         5,
+         {{{0, 2, 3}}},
+         ""},
+        {"faces without a list of either name",
+         AsciiFile(kSquareVertices + std::string("element face 1\nproperty list uchar int corners\n"),
+                   kSquareBody + std::string("3 0 1 2\n")),
+         0,
+         {},
+         "Invalid file format."},
+        {"no faces and no list", AsciiFile(kSquareVertices + std::string("element face 0\n"), kSquareBody), 5, {}, ""},
         {"no face element", AsciiFile(kSquareVertices, kSquareBody), 5, {}, ""},
         {"index V",
          AsciiFile(kSquareVertices + face, kSquareBody + std::string("3 0 1 5\n")),
@@ -187,6 +205,96 @@ TEST_F(OvMeshPlyFilerTest, DuplicatePointsWeldAndNonFiniteCornersRefuseTheirFace
     EXPECT_EQ(FacetsOf(mesh), (std::vector<OvFacet> {{{0, 1, 2}}}));
 }
 
+// One content in either encoding: points as the words of their ASCII line (the
+// binary body holds what strtof makes of them, so "1e39" is an infinity there),
+// faces as int lists counted by a uchar, under the given list name.
+struct OvPlyContent
+{
+    std::vector<std::string> points;
+    std::vector<std::vector<int32_t>> faces;
+    std::string listName = "vertex_indices";
+};
+
+std::string PlyFileOf(const OvPlyContent& content, bool binary)
+{
+    std::string file = std::string("ply\nformat ") + (binary ? "binary_little_endian" : "ascii") +
+        " 1.0\nelement vertex " + std::to_string(content.points.size()) +
+        "\nproperty float x\nproperty float y\nproperty float z\nelement face " + std::to_string(content.faces.size()) +
+        "\nproperty list uchar int " + content.listName + "\nend_header\n";
+    const auto appendLe32 = [&file](uint32_t bits) {
+        for (int i = 0; i < 4; ++i)
+            file += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    };
+    for (const std::string& point : content.points) {
+        if (!binary) {
+            file += point + "\n";
+            continue;
+        }
+        std::istringstream words(point);
+        for (std::string word; words >> word;)
+            appendLe32(std::bit_cast<uint32_t>(std::strtof(word.c_str(), nullptr)));
+    }
+    for (const std::vector<int32_t>& face : content.faces) {
+        if (binary) {
+            file += static_cast<char>(face.size());
+            for (const int32_t index : face)
+                appendLe32(static_cast<uint32_t>(index));
+            continue;
+        }
+        file += std::to_string(face.size());
+        for (const int32_t index : face)
+            file += " " + std::to_string(index);
+        file += "\n";
+    }
+    return file;
+}
+
+// The same content gives the same mesh in both encodings.
+TEST_F(OvMeshPlyFilerTest, BothEncodingsReadTheSameContentAlike)
+{
+    const std::vector<std::string> square = {"0 0 0", "1 0 0", "1 1 0", "0 1 0"};
+    const std::vector<OvFacet> halves = {{{0, 1, 2}}, {{0, 2, 3}}};
+    struct Case
+    {
+        std::string label;
+        OvPlyContent content;
+        std::vector<OvFacet> facets;
+    };
+    const std::vector<Case> cases = {{"list named vertex_index", {square, {{0, 1, 2, 3}}, "vertex_index"}, halves}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(binary ? "binary" : "ASCII");
+            OvMesh3d mesh;
+            ExpectReadResult(filer, folder.Write("e.ply", PlyFileOf(c.content, binary)), mesh, "");
+            ASSERT_EQ(mesh.VertexCount(), square.size());
+            for (size_t i = 0; i < square.size(); ++i)
+                EXPECT_EQ(mesh.Vertex(i), (OvPoint3d {float(i == 1 || i == 2), float(i >= 2), 0}));
+            EXPECT_EQ(FacetsOf(mesh), c.facets);
+        }
+    }
+}
+
+// assimp's exporter names the face list vertex_index. These two files are what
+// it wrote from a real mesh (assimp's sphereWithHole.stl: a sphere with a hole,
+// 285 triangles), one vertex per corner, which welding shares again.
+TEST_F(OvMeshPlyFilerTest, FilesAssimpWroteReadTheirFaces)
+{
+    // The distinct points among the 855 written.
+    constexpr size_t kSphereWithHoleVertices = 146;
+    const std::string data = std::string(OV_TEST_DATA) + "/ply/";
+    OvMesh3d ascii;
+    OvMesh3d binary;
+    ExpectReadResult(filer, data + "assimp_sphere_with_hole.ply", ascii, "");
+    ExpectReadResult(filer, data + "assimp_sphere_with_hole_binary.ply", binary, "");
+    EXPECT_EQ(ascii.FacetCount(), 285u);
+    EXPECT_EQ(ascii.VertexCount(), kSphereWithHoleVertices);
+    ASSERT_EQ(binary.VertexCount(), ascii.VertexCount());
+    for (size_t i = 0; i < ascii.VertexCount(); ++i)
+        EXPECT_EQ(binary.Vertex(i), ascii.Vertex(i)) << i;
+    EXPECT_EQ(FacetsOf(binary), FacetsOf(ascii));
+}
+
 TEST_F(OvMeshPlyFilerTest, HeaderCountsReserveNoMoreThanTheFileHolds)
 {
     OvMesh3d mesh;
@@ -212,7 +320,7 @@ TEST_F(OvMeshPlyFilerTest, RealFiles)
         const char* message;
     };
     const Case cases[] = {
-        {"PLY/cube.ply", 8, 0, ""}, // its list is named vertex_index
+        {"PLY/cube.ply", 8, 12, ""}, // six quads in a list named vertex_index
         {"PLY/cube_binary.ply", 8, 12, ""}, // binary little endian
         {"PLY/cube_uv.ply", 8, 12, ""}, // 24 file vertices weld into 8; six quads
         {"PLY/float-color.ply", 3, 1, ""},
