@@ -121,8 +121,9 @@ size_t SizeOf(Kind kind)
     return sizes[static_cast<int>(kind)];
 }
 
-// The range a value must lie in before it is stored or delivered. NaN passes
-// the float checks (a comparison with NaN is false) and fails the integer ones.
+// The range a value must lie in before it is written, or before an integer is
+// delivered. NaN passes the float checks (a comparison with NaN is false) and
+// fails the integer ones.
 bool InRange(Kind kind, double value)
 {
     switch (kind) {
@@ -520,7 +521,11 @@ struct t_ply_
 
     // --- body input ---------------------------------------------------------
 
-    // False when the value cannot be read or is out of its type's range.
+    // False when the value cannot be read, or is an integer out of its type's
+    // range. A float is delivered whatever its size, as a binary body delivers
+    // it: "inf", "nan" and numbers beyond the type (as the type holds them, an
+    // infinity) are the caller's to judge, so both encodings of the same data
+    // give the same values.
     bool ReadValue(Kind kind, double& value)
     {
         if (storage != PLY_ASCII) {
@@ -547,15 +552,19 @@ struct t_ply_
             value = strtod_l(first, &end, cLocale.get());
             if (end != last)
                 return false;
-        } else {
-            if (*first == '+' && first + 1 != last && first[1] != '-')
-                ++first;
-            long long integer = 0;
-            const auto [end, error] = std::from_chars(first, last, integer);
-            if (error != std::errc() || end != last)
-                return false;
-            value = static_cast<double>(integer);
+            // Rounded to single precision only when a double says it is out of
+            // range, so that what fits still arrives as the double it reads as.
+            if (kind == Kind::Float32 && !InRange(kind, value))
+                value = strtof_l(first, nullptr, cLocale.get());
+            return true;
         }
+        if (*first == '+' && first + 1 != last && first[1] != '-')
+            ++first;
+        long long integer = 0;
+        const auto [end, error] = std::from_chars(first, last, integer);
+        if (error != std::errc() || end != last)
+            return false;
+        value = static_cast<double>(integer);
         return InRange(kind, value);
     }
 

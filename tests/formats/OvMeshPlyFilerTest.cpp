@@ -249,7 +249,9 @@ std::string PlyFileOf(const OvPlyContent& content, bool binary)
     return file;
 }
 
-// The same content gives the same mesh in both encodings.
+// The same content gives the same mesh in both encodings. A point that is not
+// finite (a float beyond 3.4e38 is an infinity) enters no mesh and the facets
+// at it are refused, as degenerate ones are; the file reads.
 TEST_F(OvMeshPlyFilerTest, BothEncodingsReadTheSameContentAlike)
 {
     const std::vector<std::string> square = {"0 0 0", "1 0 0", "1 1 0", "0 1 0"};
@@ -260,7 +262,15 @@ TEST_F(OvMeshPlyFilerTest, BothEncodingsReadTheSameContentAlike)
         OvPlyContent content;
         std::vector<OvFacet> facets;
     };
-    const std::vector<Case> cases = {{"list named vertex_index", {square, {{0, 1, 2, 3}}, "vertex_index"}, halves}};
+    std::vector<Case> cases = {{"list named vertex_index", {square, {{0, 1, 2, 3}}, "vertex_index"}, halves}};
+    for (const char* value : {"inf", "-inf", "nan", "1e39", "-1e39"}) {
+        std::vector<std::string> points = square;
+        points.push_back(std::string("0.5 ") + value + " 0");
+        cases.push_back({std::string("unused point at ") + value, {points, {{0, 1, 2}, {0, 2, 3}}}, halves});
+        // (0,1,4) and the fan's (0,4,2) are refused, (0,2,3) is not.
+        cases.push_back(
+            {std::string("faces at a point at ") + value, {points, {{0, 1, 2}, {0, 1, 4}, {0, 4, 2, 3}}}, halves});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (const bool binary : {false, true}) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -196,6 +197,7 @@ std::string SingleValueFile(const char* format, const char* type, const std::str
 TEST_F(PlyRead, AsciiValuesAreRangeChecked)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     struct Case
     {
         const char* type;
@@ -224,13 +226,18 @@ TEST_F(PlyRead, AsciiValuesAreRangeChecked)
         {"int", "007", true, 7},
         {"int", "+5", true, 5},
         {"int", "+-5", false, 0},
-        {"float32", "1e39", false, 0},
-        {"float", "inf", false, 0},
+        // Floats of any size arrive as the type holds them, as a binary body
+        // delivers them: beyond the largest float32 is an infinity.
+        {"float32", "1e39", true, inf},
+        {"float32", "-1e39", true, -inf},
+        {"float32", "3.4028235e38", true, FLT_MAX},
+        {"float", "inf", true, inf},
+        {"float", "-Infinity", true, -inf},
         {"float", "-3.5e2", true, -350},
         {"float", "0x1p3", true, 8},
         {"float", "nan", true, nan},
         {"float64", "1e308", true, 1e308},
-        {"double", "1e309", false, 0},
+        {"double", "1e309", true, inf},
         {"float", "1,5", false, 0},
     };
     for (const Case& c : cases) {
