@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include "OvFileException.h"
@@ -32,13 +33,14 @@ std::string LeFloat(float f)
     return Le32(bits);
 }
 
-// A binary STL: the header padded to 80 bytes, the count, one record per triangle.
+// A binary STL: the header padded to 80 bytes, the count (the number of
+// triangles unless one is given), one record per triangle.
 std::string BinaryStl(const std::vector<OvTriangle3d>& triangles, const std::string& header = "",
-                      uint32_t count = UINT32_MAX)
+                      std::optional<uint32_t> count = std::nullopt)
 {
     std::string bytes = header;
     bytes.resize(80, '\0');
-    bytes += Le32(count == UINT32_MAX ? static_cast<uint32_t>(triangles.size()) : count);
+    bytes += Le32(count.value_or(static_cast<uint32_t>(triangles.size())));
     for (const OvTriangle3d& t : triangles) {
         bytes += LeFloat(0) + LeFloat(0) + LeFloat(1);
         for (const OvPoint3d& p : t.p)
@@ -90,7 +92,7 @@ TEST_F(OvMeshStlFilerTest, BinaryLayoutIsDecidedByTheLength)
         {"one byte more", BinaryStl(kTwoTriangles) + "x", "Invalid file format.", 0},
         {"one byte less", BinaryStl(kTwoTriangles).substr(0, good.size() - 1), "Invalid file format.", 0},
         {"count 2^31 in 84 bytes", BinaryStl({}, "", 2147483648u), "Invalid file format.", 0},
-        {"count 2^32-1 in 84 bytes", BinaryStl({}, "", 0xFFFFFFFEu), "Invalid file format.", 0},
+        {"count 2^32-1 in 84 bytes", BinaryStl({}, "", 0xFFFFFFFFu), "Invalid file format.", 0},
         {"count wraps a 32-bit sum", BinaryStl(kTwoTriangles, "", 85899347u), "Invalid file format.", 0},
         {"83 bytes", std::string(83, '\0'), "Invalid file format.", 0},
         {"empty file", "", "Invalid file format.", 0},
