@@ -142,15 +142,12 @@ private:
     OvAtomicFile file;
 };
 
-// Whether the line's first whitespace-delimited word, of whatever length, is
-// "solid" in any case.
-bool BeginsWithSolid(const std::string& line)
+// Whether the line, which begins with its first word, begins with the given
+// word, of whatever length, in any case.
+bool FirstWordIs(std::string_view line, std::string_view word)
 {
-    const char* cursor = line.c_str();
-    if (!ScanWord(cursor, line.c_str() + line.size()))
-        return false;
-    const char* word = line.c_str() + line.find_first_not_of(" \t\r\n\v\f");
-    return cursor - word == 5 && strncasecmp(word, "solid", 5) == 0;
+    return line.size() >= word.size() && (line.size() == word.size() || IsAsciiSpace(line[word.size()])) &&
+        strncasecmp(line.data(), word.data(), word.size()) == 0;
 }
 
 // A coordinate of a vertex line. "nan", "inf" and numbers beyond a float are
@@ -169,12 +166,15 @@ bool ScanVertexLine(std::string_view line, OvPoint3d& p)
         ScanCoordinate(cursor, end, p.z);
 }
 
-// The next line that holds anything but white space; blank lines carry nothing.
+// The next line that holds anything but white space, without the white space
+// at its ends; blank lines carry nothing.
 bool ReadDataLine(CStdioFileEx& file, std::string_view& line)
 {
-    while (file.ReadLine(line))
-        if (!TrimAsciiSpace(line).empty())
+    while (file.ReadLine(line)) {
+        line = TrimAsciiSpace(line);
+        if (!line.empty())
             return true;
+    }
     return false;
 }
 
@@ -256,16 +256,19 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
     OvNumericLocaleGuard cNumbers;
     CStdioFileEx file(path, CStdioFileEx::kReadText);
     std::string first;
-    if (!file.ReadString(first) || !BeginsWithSolid(first))
+    if (!file.ReadString(first) || !FirstWordIs(TrimAsciiSpace(first), "solid"))
         ThrowInvalidFormat();
     std::string_view line;
 
-    // Positional: only the three vertex lines of a facet are looked at, and
-    // blank lines are skipped. The first missing line or unreadable vertex line
-    // ends the list, keeping the facets before it (a second solid ends reading
-    // this way). A facet with a coordinate that is not finite is refused by the
-    // welder, like a degenerate one. Facets reach the mesh in batches, in file
-    // order, welded while the next batch is parsed.
+    // Positional: of a facet's seven lines only the three vertex lines are
+    // looked at, and blank lines are skipped. Where a facet's normal line would
+    // stand, "endsolid" ends a solid; another "solid" may then follow, as an
+    // assembly holds several, and its facets are read too. The first missing
+    // line, unreadable vertex line or line after "endsolid" other than "solid"
+    // ends reading, keeping the facets before it. A facet with a coordinate
+    // that is not finite is refused by the welder, like a degenerate one.
+    // Facets reach the mesh in batches, in file order, welded while the next
+    // batch is parsed.
     OvStlAsciiOutcome outcome;
     OvTriangleWelder welder(mesh);
     std::vector<OvTriangle3d> batch;
@@ -277,6 +280,17 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
         try {
             if (ReadDataLine(file, line)) { // the first facet's normal line
                 for (;;) {
+                    if (FirstWordIs(line, "endsolid")) {
+                        if (!ReadDataLine(file, line)) // the end of the last solid
+                            break;
+                        if (!FirstWordIs(line, "solid")) {
+                            outcome.stoppedAtMismatch = true;
+                            break;
+                        }
+                        if (!ReadDataLine(file, line)) // the next solid's first normal line
+                            break;
+                        continue;
+                    }
                     if (!ReadDataLine(file, line)) // outer loop
                         break;
                     OvTriangle3d triangle;

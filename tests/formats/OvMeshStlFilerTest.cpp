@@ -118,6 +118,7 @@ TEST_F(OvMeshStlFilerTest, AsciiLayout)
 {
     const std::string two = AsciiFacet(kTwoTriangles[0]) + AsciiFacet(kTwoTriangles[1]);
     const std::string first = AsciiFacet(kTwoTriangles[0]);
+    const std::string second = AsciiFacet(kTwoTriangles[1]);
     struct Case
     {
         const char* name;
@@ -132,7 +133,16 @@ TEST_F(OvMeshStlFilerTest, AsciiLayout)
         {"no endsolid", "solid\n" + two, "", 2},
         {"only the solid line", "solid\n", "", 0},
         {"solid and one more line", "solid\nendsolid\n", "", 0},
-        {"a second solid is not read", "solid a\n" + first + "endsolid a\nsolid b\n" + first + "endsolid b\n", "", 1},
+        {"two solids", "solid a\n" + first + "endsolid a\nsolid b\n" + second + "endsolid b\n", "", 2},
+        {"three solids, one of them empty, any case",
+         "solid a\n" + two + "ENDSOLID a\n  Solid\n\n endsolid\nsolid c\n" + first + "endsolid c", "", 3},
+        {"a line between two solids stops reading",
+         "solid a\n" + first + "endsolid a\nsolids b\n" + second + "endsolid b\n", "", 1},
+        {"a line between an empty solid and the next stops reading",
+         "solid a\nendsolid a\nfacet\nsolid b\n" + first + "endsolid b\n", "Invalid file format.", 0},
+        {"a line after the last solid stops reading",
+         "solid a\n" + first + "endsolid a\nsolid b\n" + second + "endsolid b\nend\n", "", 2},
+        {"a line after an empty solid", "solid\nendsolid\nend\n", "Invalid file format.", 0},
         {"blank lines carry nothing",
          "solid\n\n" + first + "  facet normal 0 0 1\n\n    outer loop\n  \t\n" +
              first.substr(first.find("      vertex")) + "\n" + AsciiFacet(kTwoTriangles[1]),
@@ -482,7 +492,7 @@ TEST_F(OvMeshStlFilerTest, RealFiles)
         {"sphereWithHole.stl", 285},
         {"triangle.stl", 1},
         {"triangle_with_empty_solid.stl", 1},
-        {"triangle_with_two_solids.stl", 1},
+        {"triangle_with_two_solids.stl", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
