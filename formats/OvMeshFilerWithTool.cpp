@@ -8,6 +8,7 @@
 #include "OvExternalToolLocator.h"
 #include "OvMeshObjFiler.h"
 #include "OvPath.h"
+#include "OvSkpApi.h"
 
 namespace {
 
@@ -35,9 +36,11 @@ private:
     std::string path;
 };
 
+const char* const kCantWrite = "Can not write to file.";
+
 [[noreturn]] void ThrowCantWrite()
 {
-    throw OvMeshFilerException("Can not write to file.");
+    throw OvMeshFilerException(kCantWrite);
 }
 
 } // namespace
@@ -103,7 +106,7 @@ bool OvMeshFilerWithTool::ReadThroughTool(const std::string& path, OvMeshModel* 
     if (!RunTool(path, objPath, true))
         return false;
     if (!OvIsExistingFile(objPath))
-        throw OvMeshFilerException("Can not open file.");
+        throw OvMeshFilerException(NothingReadMessage());
     if (model)
         objFiler->ReadGroups(objPath, *model, GetPathTitle(path)); // never the exchange file's name
     else
@@ -136,8 +139,18 @@ bool OvMeshFilerWithTool::WriteThroughTool(const OvMeshModel* model, const IOvMe
         return false;
     // A tool that left nothing, or an empty file, has written nothing.
     if (!target.Commit())
-        ThrowCantWrite();
+        throw OvMeshFilerException(NothingWrittenMessage());
     return true;
+}
+
+const char* OvMeshFilerWithTool::NothingReadMessage() const
+{
+    return "Can not open file.";
+}
+
+const char* OvMeshFilerWithTool::NothingWrittenMessage() const
+{
+    return kCantWrite;
 }
 
 OvMeshSolidsFiler::OvMeshSolidsFiler(std::string program, OvMeshObjFiler* obj, OvMeshExternalToolReactor* toolReactor)
@@ -149,6 +162,20 @@ OvMeshSkpFiler::OvMeshSkpFiler(std::string program, OvMeshObjFiler* obj, OvMeshE
 {
     description = "Google SketchUp";
     AddExtension("skp");
+}
+
+// Where Quillet's SketchUp backend refuses every file, a failed run says so
+// rather than suggesting a damaged file or a folder that can't be written.
+const char* OvMeshSkpFiler::NothingReadMessage() const
+{
+    return OvSkpPlatformHandlesFiles() ? OvMeshFilerWithTool::NothingReadMessage()
+                                       : "SketchUp files can't be opened on this system.";
+}
+
+const char* OvMeshSkpFiler::NothingWrittenMessage() const
+{
+    return OvSkpPlatformHandlesFiles() ? OvMeshFilerWithTool::NothingWrittenMessage()
+                                       : "SketchUp files can't be saved on this system.";
 }
 
 OvMeshStepFiler::OvMeshStepFiler(std::string program, OvMeshObjFiler* obj, OvMeshExternalToolReactor* toolReactor)

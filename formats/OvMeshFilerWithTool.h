@@ -44,6 +44,11 @@ protected:
     // A fresh name in the private temporary folder with the OBJ extension.
     std::string TempObjPath() const;
     bool RunTool(const std::string& inputPath, const std::string& outputPath, bool import);
+
+    // What the user reads when a run that counted left no file: nothing to
+    // read back, or nothing written to the target.
+    virtual const char* NothingReadMessage() const;
+    virtual const char* NothingWrittenMessage() const;
 };
 
 // The solid-model formats, all converted by Brenthal. Each of the viewer's
@@ -61,6 +66,10 @@ class OvMeshSkpFiler : public OvMeshFilerWithTool
 {
 public:
     OvMeshSkpFiler(std::string modulePath, OvMeshObjFiler* objFiler, OvMeshExternalToolReactor* reactor);
+
+protected:
+    const char* NothingReadMessage() const override;
+    const char* NothingWrittenMessage() const override;
 };
 
 // The viewer's STEP entry (".stp", ".step"): a tool filer that sends the STEP

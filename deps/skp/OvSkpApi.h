@@ -230,3 +230,6 @@ public:
 OvSkpResult GetSkpReaderApplication(std::shared_ptr<IOvSkpReaderApplication>& application);
 // The writing application of this platform; throws OvSkpException when there is none.
 std::shared_ptr<IOvSkpWriterApplication> GetSkpWriterApplication();
+// False when this platform's applications refuse every file: no SketchUp file
+// can be read or written here.
+bool OvSkpPlatformHandlesFiles();

@@ -28,3 +28,8 @@ std::shared_ptr<IOvSkpWriterApplication> GetSkpWriterApplication()
 {
     throw OvSkpException("SketchUp files can't be written on this platform.");
 }
+
+bool OvSkpPlatformHandlesFiles()
+{
+    return false;
+}

@@ -91,6 +91,8 @@ TEST_F(OvToolRoadTest, UnnamedSolidTakesTheOpenedFilesTitle)
     ExpectCleanAfterRun();
 }
 
+// Quillet's backend here refuses every SketchUp file: the user reads that the
+// format can't be opened or saved on this system, not that the file is bad.
 TEST_F(OvToolRoadTest, SketchUpFailsCleanlyThroughQuillet)
 {
     OvMeshSkpFiler skp(modulePath, &objFiler, &reactor);
@@ -102,7 +104,7 @@ TEST_F(OvToolRoadTest, SketchUpFailsCleanlyThroughQuillet)
         skp.WriteMesh(mesh, target);
         ADD_FAILURE() << "no exception";
     } catch (const OvMeshFilerException& error) {
-        EXPECT_EQ(error.ErrorMessage(), "Can not write to file.");
+        EXPECT_EQ(error.ErrorMessage(), "SketchUp files can't be saved on this system.");
     }
     EXPECT_EQ(ReadFileBytes(target), "earlier");
     OvMeshModel readBack;
@@ -110,7 +112,7 @@ TEST_F(OvToolRoadTest, SketchUpFailsCleanlyThroughQuillet)
         skp.ReadGroups(target, readBack);
         ADD_FAILURE() << "no exception";
     } catch (const OvMeshFilerException& error) {
-        EXPECT_EQ(error.ErrorMessage(), "Can not open file.");
+        EXPECT_EQ(error.ErrorMessage(), "SketchUp files can't be opened on this system.");
     }
     ExpectCleanAfterRun();
 }

@@ -233,13 +233,17 @@ TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
     EXPECT_EQ(hook.shown, 1);
     EXPECT_EQ(doc.m_model.mesh.facets.count, 8u);
 
-    // Quillet has no SketchUp backend here: the save fails with a message and
-    // the earlier file stays.
+    // Quillet has no SketchUp backend here: the save and the open fail with a
+    // message that says so, the earlier file stays and so does the model.
     const std::string sketch = temp / "model.skp";
     WriteFileBytes(sketch, "earlier");
     EXPECT_FALSE(doc.OnSaveDocument(sketch));
-    EXPECT_EQ(hook.boxes, (Strings {"error: Can not write to file."}));
+    EXPECT_FALSE(doc.OnOpenDocument(sketch));
+    EXPECT_EQ(hook.boxes,
+              (Strings {"error: SketchUp files can't be saved on this system.",
+                        "error: SketchUp files can't be opened on this system."}));
     EXPECT_EQ(ReadFileBytes(sketch), "earlier");
+    EXPECT_EQ(doc.m_model.mesh.facets.count, 8u);
 
     EXPECT_EQ(temp.Entries(), (Strings {"config", "copy.brep", "copy.igs", "model.skp", "part.stp", "source.obj"}));
     EXPECT_EQ(TempFolderEntries(), tempBefore);
