@@ -33,6 +33,7 @@ OvExternalToolDialog::OvExternalToolDialog(wxWindow* parent, OvToolProcessWaiter
     Bind(wxEVT_INIT_DIALOG, &OvExternalToolDialog::OnInitDialog, this);
     Bind(wxEVT_BUTTON, &OvExternalToolDialog::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_TIMER, &OvExternalToolDialog::OnPulse, this);
+    Bind(wxEVT_IDLE, &OvExternalToolDialog::OnIdle, this);
 }
 
 OvExternalToolDialog::~OvExternalToolDialog()
@@ -49,7 +50,7 @@ void OvExternalToolDialog::OnInitDialog(wxInitDialogEvent& event)
 {
     event.Skip();
     gauge->Pulse();
-    pulseTimer.Start(kPulseMilliseconds);
+    pulseTimer.StartOnce(kPulseMilliseconds);
     FindWindow(wxID_CANCEL)->SetFocus();
     // The waiter thread only queues the call (thread-safe); the handler runs
     // here on the UI thread. If no thread can be started, no end can come and
@@ -81,6 +82,21 @@ void OvExternalToolDialog::OnCancel(wxCommandEvent&)
 void OvExternalToolDialog::OnPulse(wxTimerEvent&)
 {
     gauge->Pulse();
+    // The next step is timed once the loop has drawn what waits and gone idle.
+    // A repeating timer comes due again before every redraw on a loaded
+    // machine (timers run before drawing), which left this dialog and the
+    // window under it unpainted for seconds.
+    nextPulseDue = true;
+    wxWakeUpIdle();
+}
+
+void OvExternalToolDialog::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (nextPulseDue && IsModal()) {
+        nextPulseDue = false;
+        pulseTimer.StartOnce(kPulseMilliseconds);
+    }
 }
 
 void ShowToolProgress(OvToolProcessWaiter& waiter)

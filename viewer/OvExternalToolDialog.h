@@ -28,10 +28,12 @@ private:
     void OnToolProcessEnded();
     void OnCancel(wxCommandEvent& event);
     void OnPulse(wxTimerEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     OvToolProcessWaiter& waiter;
     wxGauge* gauge = nullptr;
     wxTimer pulseTimer;
+    bool nextPulseDue = false;
 };
 
 // The progress view the program installs in the filer registry: shows the

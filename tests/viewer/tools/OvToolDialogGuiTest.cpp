@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/gauge.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -43,6 +46,7 @@ public:
     int dismissed = 0;
     Strings boxes;
     std::function<void(OvExternalToolDialog*)> whileShown;
+    std::function<void(OvExternalToolDialog*)> beforeShown;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -61,6 +65,8 @@ protected:
         EXPECT_EQ(progress->FindWindow(1001), progress->Gauge());
         auto* cancel = dynamic_cast<wxButton*>(progress->FindWindow(wxID_CANCEL));
         EXPECT_TRUE(cancel != nullptr && cancel->GetLabel() == "Cancel");
+        if (beforeShown)
+            beforeShown(progress);
         if (whileShown)
             progress->CallAfter([this, progress] { whileShown(progress); });
         return wxID_NONE; // show it for real
@@ -247,6 +253,78 @@ TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
 
     EXPECT_EQ(temp.Entries(), (Strings {"config", "copy.brep", "copy.igs", "model.skp", "part.stp", "source.obj"}));
     EXPECT_EQ(TempFolderEntries(), tempBefore);
+    ExpectNoChildLeft();
+}
+
+// A loaded machine as the dialog's loop sees it: each step of the bar comes
+// late, when its timer is already due again. The load lasts for a number of
+// steps.
+class SlowPulses : public wxEventFilter
+{
+public:
+    explicit SlowPulses(int loadedSteps) : loaded(loadedSteps) { wxEvtHandler::AddFilter(this); }
+    ~SlowPulses() override { wxEvtHandler::RemoveFilter(this); }
+    SlowPulses(const SlowPulses&) = delete;
+    SlowPulses& operator=(const SlowPulses&) = delete;
+
+    int steps = 0;
+    bool Loaded() const { return steps > 0 && steps <= loaded; }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_TIMER && dynamic_cast<OvExternalToolDialog*>(event.GetEventObject()))
+            if (++steps <= loaded)
+                wxMilliSleep(30);
+        return Event_Skip;
+    }
+
+private:
+    const int loaded;
+};
+
+// When the toolkit draws a widget: the first time, and how often while the
+// machine is loaded.
+struct DrawCount
+{
+    const SlowPulses* pulses = nullptr;
+    int stepsBeforeFirst = -1;
+    int whileLoaded = 0;
+
+    static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer data)
+    {
+        auto* self = static_cast<DrawCount*>(data);
+        if (self->stepsBeforeFirst < 0)
+            self->stepsBeforeFirst = self->pulses->steps;
+        if (self->pulses->Loaded())
+            ++self->whileLoaded;
+        return FALSE;
+    }
+};
+
+TEST_F(ToolDialogGuiTest, TheDialogIsDrawnAllAlongOnALoadedMachine)
+{
+    const std::string tool = WriteScript(temp, "slow", "exec sleep 2\n");
+    // Thirty late steps last about a second.
+    SlowPulses pulses(30);
+    DrawCount bar {&pulses}, button {&pulses};
+    hook.beforeShown = [&](OvExternalToolDialog* dialog) {
+        g_signal_connect(dialog->Gauge()->GetHandle(), "draw", G_CALLBACK(DrawCount::OnDraw), &bar);
+        g_signal_connect(dialog->FindWindow(wxID_CANCEL)->GetHandle(), "draw", G_CALLBACK(DrawCount::OnDraw), &button);
+    };
+    OvChildProcess process;
+    ASSERT_EQ(process.Start(tool, {tool}, temp.path), 0);
+    OvMeshExternalToolAsyncReactor reactor;
+    reactor.SetProgressView(ShowToolProgress);
+    EXPECT_TRUE(reactor.Run(std::move(process), true, nullptr));
+    EXPECT_EQ(hook.shown, 1);
+    // The bar and the button are drawn within the first steps, and the bar's
+    // steps show while the load lasts: the steps never crowd out drawing.
+    EXPECT_GE(bar.stepsBeforeFirst, 0);
+    EXPECT_LE(bar.stepsBeforeFirst, 3);
+    EXPECT_GE(button.stepsBeforeFirst, 0);
+    EXPECT_LE(button.stepsBeforeFirst, 3);
+    EXPECT_GE(bar.whileLoaded, 10);
+    EXPECT_GT(pulses.steps, 30);
     ExpectNoChildLeft();
 }
 
