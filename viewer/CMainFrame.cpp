@@ -24,6 +24,7 @@
 #include "CVelmoraDoc.h"
 #include "OvCommandIds.h"
 #include "OvCommandMenu.h"
+#include "OvFocusKeeper.h"
 #include "OvProfileStore.h"
 #include "OvRibbonButtonBar.h"
 #include "OvSdiController.h"
@@ -210,6 +211,7 @@ CMainFrame::CMainFrame(CVelmoraDoc& document, OvSdiController& sdiController, IO
     m_view->SetDocument(viewDocument.get());
     panes.AddPane(m_view, wxAuiPaneInfo().Name("view").CenterPane().PaneBorder(false));
     CreateDockingWindows();
+    focusKeeper = std::make_unique<OvFocusKeeper>(*this, *m_view);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_wndRibbonBar, 0, wxEXPAND);
@@ -670,7 +672,7 @@ void CMainFrame::OnPrint(wxCommandEvent& event)
 {
     // The view prints its own picture, on the printer and paper Print Setup chose.
     if (event.GetId() == ID_FILE_PRINT_PREVIEW) {
-        m_view->OnFilePrintPreview(PageSetup());
+        focusKeeper->KeepAcross([this] { return m_view->OnFilePrintPreview(PageSetup()); });
         return;
     }
     if (m_view->OnFilePrint(PageSetup(), event.GetId() == ID_FILE_PRINT) == OvPrintResult::NoPrinter)

@@ -21,6 +21,7 @@ class OvSdiController;
 class CVelmoraView;
 class OvCommandMenu;
 class OvDocumentForView;
+class OvFocusKeeper;
 class OvRibbonButtonBar;
 class wxMenu;
 class wxRibbonBar;
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<OvDocumentForView> viewDocument;
     CVelmoraView* m_view = nullptr;
     std::unique_ptr<wxPageSetupDialogData> pageSetup;
+    std::unique_ptr<OvFocusKeeper> focusKeeper;
 
     static CMainFrame* mainFrame;
 };

@@ -683,19 +683,20 @@ OvPrintResult CVelmoraView::OnFilePrint(wxPageSetupDialogData& setup, bool withD
     return wxPrinter::GetLastError() == wxPRINTER_CANCELLED ? OvPrintResult::Cancelled : OvPrintResult::Failed;
 }
 
-void CVelmoraView::OnFilePrintPreview(const wxPageSetupDialogData& setup)
+wxWindow* CVelmoraView::OnFilePrintPreview(const wxPageSetupDialogData& setup)
 {
     const wxImage picture = Snapshot();
     wxPrintDialogData printData(setup.GetPrintData());
     auto* preview = new wxPrintPreview(new OvViewPrintout(picture), new OvViewPrintout(picture), &printData);
     if (!preview->IsOk()) {
         delete preview;
-        return;
+        return nullptr;
     }
     auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this), "Print Preview", wxDefaultPosition,
                                      FromDIP(wxSize(800, 900)));
     frame->Initialize();
     frame->Show();
+    return frame;
 }
 
 void CVelmoraView::OnMenu(wxCommandEvent& event)

@@ -99,8 +99,9 @@ public:
     // the print dialog first or straight to the chosen printer; the settings
     // the user confirmed are kept in setup.
     OvPrintResult OnFilePrint(wxPageSetupDialogData& setup, bool withDialog);
-    // Shows the picture as it is now in a preview window over the view's frame.
-    void OnFilePrintPreview(const wxPageSetupDialogData& setup);
+    // Shows the picture as it is now in a preview window over the view's
+    // frame; returns that window, null when none could be made.
+    wxWindow* OnFilePrintPreview(const wxPageSetupDialogData& setup);
     void SetRenderMode(OvRenderMode modeId);
     void SetStandardView(OvStandardView kind);
     // Runs a command id of the view; false for an id that is not the view's.

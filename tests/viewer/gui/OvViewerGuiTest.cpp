@@ -1174,4 +1174,76 @@ TEST_F(ViewerGuiTest, PropertiesFollowAnEditThatAddsFacets)
     EXPECT_TRUE(Doc().m_bWholeModel);
 }
 
+// The print preview, found among the top-level windows; null when none shows.
+wxWindow* PrintPreview()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel() == "Print Preview" && window->IsShown())
+            return window;
+    return nullptr;
+}
+
+TEST_F(ViewerGuiTest, FocusAndShortcutsComeBackWhenThePreviewOrADialogCloses)
+{
+    ASSERT_TRUE(Start({}));
+    std::vector<int> heard;
+    // Heard before the program's own handler, which would wait for a person.
+    auto listen = [&heard](wxCommandEvent& event) { heard.push_back(event.GetId()); };
+    Frame().Bind(wxEVT_MENU, listen, ID_FILE_OPEN);
+    // The About box shows for real and closes itself once it runs.
+    answers.inspect = [](wxDialog* dialog) { dialog->CallAfter([dialog] { dialog->EndModal(wxID_OK); }); };
+    const std::function<void()> closers[] = {
+        [this] {
+            Command(ID_FILE_PRINT_PREVIEW);
+            Settle();
+            wxWindow* preview = PrintPreview();
+            ASSERT_NE(preview, nullptr);
+            preview->Close();
+        },
+        [this] {
+            answers.answers = {wxID_NONE};
+            Command(ID_APP_ABOUT);
+        },
+    };
+    wxUIActionSimulator simulator;
+    for (wxWindow* focus : {static_cast<wxWindow*>(&Frame().View()), static_cast<wxWindow*>(&Tree())}) {
+        for (size_t i = 0; i < std::size(closers); ++i) {
+            SCOPED_TRACE(std::string(focus == &Tree() ? "tree, " : "view, ") + (i == 0 ? "preview" : "dialog"));
+            // Keys go to the window under the pointer while no window manager runs.
+            simulator.MouseMove(focus->GetScreenRect().GetPosition() + wxPoint(20, 20));
+            focus->SetFocus();
+            Settle();
+            ASSERT_EQ(wxWindow::FindFocus(), focus);
+            closers[i]();
+            Settle();
+            EXPECT_EQ(PrintPreview(), nullptr);
+            EXPECT_EQ(wxWindow::FindFocus(), focus);
+            heard.clear();
+            simulator.MouseMove(focus->GetScreenRect().GetPosition() + wxPoint(20, 20));
+            simulator.Char('O', wxMOD_CONTROL);
+            Settle();
+            EXPECT_EQ(heard, std::vector<int> {ID_FILE_OPEN});
+        }
+    }
+    Frame().Unbind(wxEVT_MENU, listen, ID_FILE_OPEN);
+}
+
+TEST_F(ViewerGuiTest, PrintPreviewWritesNothingOnStandardError)
+{
+    obj->groupNames = {"a"};
+    ASSERT_TRUE(Start({Existing("m.obj")}));
+    testing::internal::CaptureStderr();
+    Command(ID_FILE_PRINT_PREVIEW);
+    Settle();
+    wxWindow* preview = PrintPreview();
+    if (preview) {
+        Screenshot("print-preview");
+        preview->Close();
+        Settle();
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(errors, "");
+}
+
 } // namespace
