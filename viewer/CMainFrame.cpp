@@ -17,6 +17,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
+#include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include "COvGroupsTreeWnd.h"
@@ -265,6 +266,7 @@ CMainFrame::~CMainFrame()
 {
     if (mainFrame == this)
         mainFrame = nullptr;
+    EndWork();
     doc.SetHost(nullptr);
     // The view is destroyed with the frame's children, after the frame's members.
     m_view->SetDocument(nullptr);
@@ -507,6 +509,8 @@ void CMainFrame::ShowMessage(const std::string& text, OvMessageIcon icon)
         style |= wxICON_NONE;
         break;
     }
+    // The box is used with the normal cursor, also during a long operation.
+    wxBusyCursorSuspender normalCursor;
     wxMessageBox(wxString::FromUTF8(text), "Velmora", style, IsShown() ? this : nullptr);
 }
 
@@ -658,6 +662,40 @@ void CMainFrame::PaintNow()
         if (m_view->FrameCount() == framesBefore)
             wxMilliSleep(10);
     }
+}
+
+void CMainFrame::BeginWork(const wxString& text)
+{
+    if (working)
+        return;
+    working = true;
+    wxBeginBusyCursor();
+    statusAfterWork = GetStatusBar() ? GetStatusBar()->GetStatusText() : wxString();
+    wxFrame::SetStatusText(text);
+}
+
+void CMainFrame::EndWorkAtNextFrame()
+{
+    m_view->SetAfterPaint([this] { EndWork(); });
+    m_view->Refresh(false);
+}
+
+void CMainFrame::EndWork()
+{
+    m_view->SetAfterPaint(nullptr);
+    if (!working)
+        return;
+    working = false;
+    wxEndBusyCursor();
+    wxFrame::SetStatusText(statusAfterWork);
+}
+
+void CMainFrame::SetStatusText(const wxString& text, int number)
+{
+    if (working && number == 0)
+        statusAfterWork = text;
+    else
+        wxFrame::SetStatusText(text, number);
 }
 
 wxPageSetupDialogData& CMainFrame::PageSetup()

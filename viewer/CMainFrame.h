@@ -51,6 +51,13 @@ public:
     // Lets the toolkit map and paint the shown window now, before a long
     // operation holds the event loop; input waits for the loop.
     void PaintNow();
+    // Shows that work goes on, with the wait cursor and text in the status
+    // bar, until EndWork or the frame EndWorkAtNextFrame waits for. Meanwhile
+    // other status texts wait and show after it.
+    void BeginWork(const wxString& text);
+    void EndWorkAtNextFrame();
+    void EndWork();
+    void SetStatusText(const wxString& text, int number = 0) override;
     // The page setup the print commands use (Print Setup changes it).
     wxPageSetupDialogData& PageSetup();
 
@@ -105,6 +112,8 @@ private:
     CVelmoraView* m_view = nullptr;
     std::unique_ptr<wxPageSetupDialogData> pageSetup;
     std::unique_ptr<OvFocusKeeper> focusKeeper;
+    bool working = false;
+    wxString statusAfterWork;
 
     static CMainFrame* mainFrame;
 };

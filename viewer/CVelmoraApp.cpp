@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "CVelmoraApp.h"
 
+#include <filesystem>
+#include <optional>
+
 #include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/printdlg.h>
 
 #include "CAboutDlg.h"
@@ -19,6 +23,13 @@
 #include "OvSdiController.h"
 #include "OvTerminationCleanup.h"
 #include "OvWxFileDialogs.h"
+
+namespace {
+
+// The status bar's text while the file named on the command line opens.
+const char* const kOpeningText = "Opening %s...";
+
+} // namespace
 
 OvProgramServices::OvProgramServices() = default;
 OvProgramServices::OvProgramServices(OvProgramServices&&) noexcept = default;
@@ -65,13 +76,19 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     if (parsed.action != OvCommandLine::Action::Start)
         return false;
     EnsureServices();
+    // From the start of the read until the model's first frame is drawn the
+    // user sees that work goes on: the wait cursor, and once the window is
+    // there the status bar names the file.
+    std::optional<wxBusyCursor> reading;
     // The file is read while the window is made and first painted. Not
     // earlier: the toolkit's start sets and unsets environment variables and
     // the process locale, which a reader's locale switch reads (newlocale
     // looks up LOCPATH), and the C library makes no promise for either done
     // on two threads at once.
-    if (!parsed.filePath.empty())
+    if (!parsed.filePath.empty()) {
+        reading.emplace();
         readAhead = std::make_unique<OvReadAhead>(*services.filers, FullPath(parsed.filePath));
+    }
     if (!services.dialogs)
         services.dialogs = std::make_unique<OvWxFileDialogFactory>(*services.filers, services.profile.get());
 
@@ -95,10 +112,15 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
     frame->Groups().Rebuild(doc.get());
     if (path.empty())
         return true;
+    // The frame shows the work from here on, until the model is drawn.
+    reading.reset();
+    frame->BeginWork(
+        wxString::Format(kOpeningText, wxString::FromUTF8(std::filesystem::path(path).filename().string())));
     frame->PaintNow();
     const bool opened = controller->OpenAtStartUp(path, readAhead.get());
     readAhead.reset();
     if (!opened) {
+        frame->EndWork();
         CMainFrame::SetMain(nullptr);
         doc->SetHost(nullptr);
         docManager->SetHost(nullptr);
@@ -106,6 +128,10 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& arguments)
         frame = nullptr;
         return false;
     }
+    // The first frame of the model builds its drawing data, which takes a
+    // while for a large one: the work shows until the program's loop has
+    // drawn it.
+    frame->EndWorkAtNextFrame();
     return true;
 }
 

@@ -272,9 +272,14 @@ bool CVelmoraView::DrawFrame(bool show)
 
 void CVelmoraView::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
-    if (DrawFrame(true))
-        ++framesPainted;
+    {
+        wxPaintDC dc(this);
+        if (DrawFrame(true))
+            ++framesPainted;
+    }
+    // A copy: the listener may replace itself.
+    if (const std::function<void()> listener = afterPaint)
+        listener();
 }
 
 wxImage CVelmoraView::Snapshot()

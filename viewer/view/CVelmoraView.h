@@ -14,6 +14,8 @@
 // on exit.
 #pragma once
 
+#include <functional>
+
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -121,6 +123,8 @@ public:
     size_t SelectionRecordCount() const { return selectionRecordings; }
     // Frames painted on screen so far.
     size_t FrameCount() const { return framesPainted; }
+    // Called after each paint of the view, whether it could draw or not.
+    void SetAfterPaint(std::function<void()> listener) { afterPaint = std::move(listener); }
     // Frames whose outlines were drawn beside the window (see OvSplitOutlines).
     size_t SplitFrameCount() const { return splitFrames; }
     OvSplitOutlines& SplitOutlines() { return splitOutlines; }
@@ -158,6 +162,7 @@ private:
     size_t selectionRecordings = 0;
     bool cursorHidden = false;
     size_t framesPainted = 0;
+    std::function<void()> afterPaint;
     size_t splitFrames = 0;
 
     bool EnsureContext();

@@ -1246,4 +1246,92 @@ TEST_F(ViewerGuiTest, PrintPreviewWritesNothingOnStandardError)
     EXPECT_EQ(errors, "");
 }
 
+// What the window showed at each of the view's paints while a file named on
+// the command line opened.
+struct StartPaint
+{
+    size_t facets; // the document's model
+    bool busy;
+    bool waitCursor; // the wait cursor set on the window
+    std::string status;
+    std::string title;
+};
+
+class StartPaintLog : public wxEventFilter
+{
+public:
+    StartPaintLog() { wxEvtHandler::AddFilter(this); }
+    ~StartPaintLog() override { wxEvtHandler::RemoveFilter(this); }
+    StartPaintLog(const StartPaintLog&) = delete;
+    StartPaintLog& operator=(const StartPaintLog&) = delete;
+
+    std::vector<StartPaint> paints;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_PAINT || !dynamic_cast<CVelmoraView*>(event.GetEventObject()))
+            return Event_Skip;
+        CMainFrame* frame = App().Frame();
+        if (!frame || !frame->GetStatusBar())
+            return Event_Skip;
+        // The pointer comes over the view while the file opens.
+        if (paints.empty()) {
+            wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+            enter.SetEventObject(&frame->View());
+            frame->View().ProcessWindowEvent(enter);
+        }
+        GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+        GdkCursor* cursor = window ? gdk_window_get_cursor(window) : nullptr;
+        paints.push_back({App().Document()->m_model.mesh.FacetCount(), wxIsBusy(),
+                          cursor && gdk_cursor_get_cursor_type(cursor) == GDK_WATCH,
+                          frame->GetStatusBar()->GetStatusText().utf8_string(), frame->GetTitle().utf8_string()});
+        return Event_Skip;
+    }
+};
+
+TEST_F(ViewerGuiTest, AStartWithAFileShowsThatWorkGoesOnUntilTheModelIsDrawn)
+{
+    // Read ahead on a thread of its own, and on the UI thread (a tool's file).
+    ViewPaintWatch watch;
+    auto& waiting = static_cast<WaitingFiler&>(
+        *filers->owned.emplace_back(std::make_unique<WaitingFiler>(watch, "Waited", std::vector<std::string> {"wai"})));
+    waiting.groupNames = {"g"};
+    FakeFiler& tool = filers->Add("Tool", {"too"}, true, false, true);
+    tool.cancellable = true;
+    tool.groupNames = {"g"};
+    for (const char* name : {"big.wai", "big.too"}) {
+        SCOPED_TRACE(name);
+        StartPaintLog log;
+        ASSERT_TRUE(Start({Existing(name)}));
+        // The model's first frame is drawn by the loop.
+        for (int i = 0; i < 500 && wxIsBusy(); ++i) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        const std::string title = std::string(name) + " - Velmora";
+        const std::string opening = std::string("Opening ") + name + "...";
+        // Every paint until the model's first frame, that one included, shows
+        // the wait cursor and the status text; the title names the file once
+        // the model is there.
+        const auto modelFrame = std::find_if(log.paints.begin(), log.paints.end(),
+                                             [](const StartPaint& paint) { return paint.facets > 0; });
+        ASSERT_NE(modelFrame, log.paints.end());
+        EXPECT_NE(modelFrame, log.paints.begin()) << "no frame while the file was read";
+        for (auto paint = log.paints.begin(); paint <= modelFrame; ++paint) {
+            SCOPED_TRACE(paint - log.paints.begin());
+            EXPECT_TRUE(paint->busy);
+            EXPECT_TRUE(paint->waitCursor);
+            EXPECT_EQ(paint->status, opening);
+        }
+        EXPECT_EQ(modelFrame->title, title);
+        // Then the window is the user's again, and the status bar says what
+        // the mouse does over the view.
+        EXPECT_FALSE(wxIsBusy());
+        EXPECT_NE(Frame().GetStatusBar()->GetStatusText().Find("Alt+drag"), wxNOT_FOUND);
+        EXPECT_EQ(Frame().GetTitle(), title);
+        Frame().Close(true);
+        Pump();
+    }
+}
+
 } // namespace
