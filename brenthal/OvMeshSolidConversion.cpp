@@ -516,17 +516,23 @@ TopoDS_Shape SewOpenShells(const TopoDS_Shape& shape)
     TopoDS_Builder builder;
     TopoDS_Compound result;
     builder.MakeCompound(result);
-    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next())
-        builder.Add(result, HasFreeEdge(shell.Current()) ? SewShape(shell.Current()) : shell.Current());
-    TopoDS_Compound looseFaces;
-    builder.MakeCompound(looseFaces);
-    bool anyLoose = false;
-    for (TopExp_Explorer face(shape, TopAbs_FACE, TopAbs_SHELL); face.More(); face.Next()) {
-        builder.Add(looseFaces, face.Current());
-        anyLoose = true;
+    // The open shells and loose faces go to the sewing together: an exporter
+    // that stores every face in a shell of its own leaves the shape's one
+    // surface to be found across those shells.
+    TopoDS_Compound open;
+    builder.MakeCompound(open);
+    bool anyOpen = false;
+    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next()) {
+        const bool isOpen = HasFreeEdge(shell.Current());
+        builder.Add(isOpen ? open : result, shell.Current());
+        anyOpen = anyOpen || isOpen;
     }
-    if (anyLoose)
-        builder.Add(result, SewShape(looseFaces));
+    for (TopExp_Explorer face(shape, TopAbs_FACE, TopAbs_SHELL); face.More(); face.Next()) {
+        builder.Add(open, face.Current());
+        anyOpen = true;
+    }
+    if (anyOpen)
+        builder.Add(result, SewShape(open));
     return result;
 }
 

@@ -55,9 +55,9 @@ TopoDS_Shape MeshToShells(const IOvMesh3d& mesh);
 // empty compound. True when the list is not empty.
 bool MeshModelToShapes(const OvMeshModel& model, OvShapeList& list);
 
-// A compound of every shell of the shape, each sewn on its own (SewShape) when
-// it has a free edge and left as it is otherwise, and of the faces that belong
-// to no shell, sewn together.
+// A compound of every closed shell of the shape (no free edge) as it is, and
+// of the open shells and the faces that belong to no shell, all sewn together
+// in one SewShape. A closed shell is never sewn with anything.
 TopoDS_Shape SewOpenShells(const TopoDS_Shape& shape);
 
 // Every shape of the list (SewOpenShells of it), triangulated with a deflection

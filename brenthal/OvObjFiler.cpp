@@ -18,6 +18,10 @@ bool OvObjFiler::Write(const std::string& path, OvShapeList& list)
 {
     OvMeshModel model;
     ShapesToMeshModel(list, model);
+    // Shapes that give no triangle (edges alone, faces without a surface) are
+    // a conversion that failed, not an empty model.
+    if (model.mesh.FacetCount() == 0)
+        return false;
     OvMeshObjFiler objFiler;
     return objFiler.WriteGroups(model, path);
 }

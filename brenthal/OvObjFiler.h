@@ -10,5 +10,6 @@ class OvObjFiler : public OvSolidsFiler
 public:
     // OBJ errors pass on as OvMeshFilerException.
     bool Read(const std::string& path, OvShapeList& list) override;
+    // False, writing nothing, when the shapes give no triangle.
     bool Write(const std::string& path, OvShapeList& list) override;
 };

@@ -7,7 +7,6 @@
 
 #include <BRep_Tool.hxx>
 #include <Geom_Plane.hxx>
-#include <Interface_Check.hxx>
 #include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <STEPControl_Reader.hxx>
@@ -102,11 +101,6 @@ bool OvStepFiler::Read(const std::string& path, OvShapeList& list)
 {
     STEPControl_Reader reader;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
-        return false;
-    // Text that does not parse, or references to entities the file lacks, are
-    // failures of the file as a whole (an odd field of one entity is not): the
-    // transfer would follow such references into nothing.
-    if (reader.WS()->Model()->GlobalCheck()->HasFailed())
         return false;
     const Standard_Integer rootCount = reader.NbRootsForTransfer();
     for (Standard_Integer i = 1; i <= rootCount; ++i)

@@ -9,13 +9,29 @@
 #include "OvTestMeshes.h"
 
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <IGESControl_Reader.hxx>
+#include <Interface_Check.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Poly_Triangulation.hxx>
+#include <STEPControl_Reader.hxx>
+#include <STEPControl_Writer.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <XSControl_WorkSession.hxx>
 
 #include <gtest/gtest.h>
 
@@ -40,12 +56,14 @@ struct ToolRun
 class OvBrenthalToolTest : public ::testing::Test
 {
 protected:
+    // A run still going after the deadline is killed (exit code -1).
     ToolRun Run(const std::vector<std::string>& switches, long fileSizeLimit = 0)
     {
         std::vector<std::string> arguments {OV_TEST_BRENTHAL};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         OvProgramOptions options;
         options.fileSizeLimit = fileSizeLimit;
+        options.timeoutSeconds = 120;
         const OvProgramRun run = OvRunProgram(arguments, options);
         return {run.exitCode, run.Printed()};
     }
@@ -158,6 +176,12 @@ TEST_F(OvBrenthalToolTest, FailuresLeaveNoOutputAndExitZero)
     WriteFileBytes(work / "cut.brep", brep.substr(0, brep.find("\nCurves ")));
     WriteFileBytes(work / "counts.brep",
                    std::regex_replace(brep, std::regex("\nCurve2ds \\d+"), "\nCurve2ds 2000000000"));
+    // Shapes that give no triangle: an edge alone, in BREP and in STEP.
+    const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 2, 3)).Edge();
+    ASSERT_TRUE(BRepTools::Write(edge, (work / "edge.brep").c_str()));
+    STEPControl_Writer edgeWriter;
+    ASSERT_EQ(edgeWriter.Transfer(edge, STEPControl_AsIs), IFSelect_RetDone);
+    ASSERT_EQ(edgeWriter.Write((work / "edge.step").c_str()), IFSelect_RetDone);
     const std::vector<std::string> before = work.Entries();
     const std::string out = work / "out.step";
     const struct
@@ -180,6 +204,9 @@ TEST_F(OvBrenthalToolTest, FailuresLeaveNoOutputAndExitZero)
         {"unreadable STEP input", {"/ovi:" + work / "garbage.step", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
         {"BREP input cut short", {"/ovi:" + work / "cut.brep", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
         {"BREP table count beyond the file", {"/ovi:" + work / "counts.brep", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
+        {"BREP of an edge alone", {"/ovi:" + work / "edge.brep", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
+        {"STEP of an edge alone", {"/ovi:" + work / "edge.step", "/ovo:" + work / "out.obj", "/ovx:zyx"}},
+        {"edge alone, repaired", {"/ovi:" + work / "edge.brep", "/ovo:" + work / "out.obj", "/ovx:abc"}},
         {"output folder missing", {"/ovi:" + source, "/ovo:" + work / "no/such/out.step", "/ovx:xyz"}},
         {"output name taken by a folder", {"/ovi:" + source, "/ovo:" + work / "taken.step", "/ovx:xyz"}},
     };
@@ -484,6 +511,212 @@ TEST_F(OvRealSolidsTest, TouchingSolidsKeepTheirShellsAndVolumes)
             EXPECT_EQ(again[s].facets, shells[s].facets);
             EXPECT_NEAR(again[s].volume, shells[s].volume, 1e-4 * std::abs(shells[s].volume) + 1e-6);
             EXPECT_EQ(again[s].closedBothWays, shells[s].closedBothWays);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A STEP file whose header is malformed, or whose data lost a line or refer to
+// an entity it lacks, fails the file's global check; what OpenCASCADE still
+// transfers of it is converted, whole where nothing of the shapes was lost.
+TEST_F(OvBrenthalToolTest, StepDefectsOutsideTheShapesStillConvert)
+{
+    const std::string source = WriteFixture();
+    const std::string sound = work / "sound.step";
+    ASSERT_EQ(Convert(source, sound).exitCode, 0);
+    const std::string text = ReadFileBytes(sound);
+    const std::regex fileName("FILE_NAME\\([^;]*\\);");
+    const std::regex productContext("\\n(#\\d+) = PRODUCT_CONTEXT\\([^;]*\\);");
+    std::smatch context;
+    ASSERT_TRUE(std::regex_search(text, context, productContext));
+    // The first face of the pair's first cube (the second shell of the file).
+    const std::regex shell("CLOSED_SHELL\\('',\\((#\\d+),");
+    const auto secondShell = std::next(std::sregex_iterator(text.begin(), text.end(), shell));
+    ASSERT_NE(secondShell, std::sregex_iterator());
+    const std::string face = (*secondShell)[1].str();
+    const auto replaced = [&text](const std::string& from, const std::string& to) {
+        std::string changed = text;
+        changed.replace(changed.find(from), from.size(), to);
+        return changed;
+    };
+    const struct
+    {
+        const char* label;
+        std::string text;
+        size_t pairFacets;
+    } cases[] = {
+        {"FILE_NAME of 6 parameters",
+         std::regex_replace(text, fileName, "FILE_NAME('part','2024-01-01T00:00:00',('a'),('b'),'c','d');"), 24},
+        {"FILE_NAME of 1 parameter", std::regex_replace(text, fileName, "FILE_NAME('part');"), 24},
+        {"the product context deleted", replaced(context[0].str(), ""), 24},
+        {"the product context missing", replaced("(" + context[1].str() + "))", "(#999999))"), 24},
+        {"a face of the pair missing", replaced("CLOSED_SHELL('',(" + face + ",", "CLOSED_SHELL('',(#999999,"), 23},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string damaged = work / "damaged.step";
+        WriteFileBytes(damaged, c.text);
+        STEPControl_Reader check;
+        ASSERT_EQ(check.ReadFile(damaged.c_str()), IFSelect_RetDone);
+        EXPECT_TRUE(check.WS()->Model()->GlobalCheck()->HasFailed());
+        const std::string back = work / "back.obj";
+        const ToolRun run = Convert(damaged, back, "zyx");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.printed, "");
+        const auto groups = ReadGroups(back);
+        ASSERT_EQ(groups.size(), 2u);
+        EXPECT_EQ(groups.at("cube").first, 12u);
+        EXPECT_NEAR(groups.at("cube").second, 1000.0, 1e-3);
+        EXPECT_EQ(groups.at("pair").first, c.pairFacets);
+        if (c.pairFacets == 24) {
+            EXPECT_NEAR(groups.at("pair").second, 9.0, 1e-3);
+        }
+        std::filesystem::remove(back);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every face of the shape, copied with edges of its own, in an open shell of
+// its own; the first face stored reversed. As STEP.
+void WriteFacesInShellsOfTheirOwn(const TopoDS_Shape& shape, const std::string& path)
+{
+    BRep_Builder builder;
+    TopoDS_Compound shells;
+    builder.MakeCompound(shells);
+    bool first = true;
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
+        TopoDS_Shell shell;
+        builder.MakeShell(shell);
+        const TopoDS_Shape own = BRepBuilderAPI_Copy(face.Current()).Shape();
+        builder.Add(shell, first ? own.Reversed() : own);
+        builder.Add(shells, shell);
+        first = false;
+    }
+    STEPControl_Writer writer;
+    ASSERT_EQ(writer.Transfer(shells, STEPControl_AsIs), IFSelect_RetDone);
+    ASSERT_EQ(writer.Write(path.c_str()), IFSelect_RetDone);
+}
+
+// The file's shapes as OpenCASCADE sews them: the volume of the sewn shape and
+// of its triangles (meshed at 0.1 % of its size, each triangle in its face's
+// orientation), and whether it is closed (no edge of one face only).
+struct SewnFigures
+{
+    double volume = 0.0;
+    double meshVolume = 0.0;
+    bool closed = true;
+};
+
+SewnFigures SewnByTheLibrary(const std::string& step)
+{
+    STEPControl_Reader reader;
+    EXPECT_EQ(reader.ReadFile(step.c_str()), IFSelect_RetDone);
+    reader.TransferRoots();
+    BRepBuilderAPI_Sewing sewing(1e-6);
+    sewing.Load(reader.OneShape());
+    sewing.Perform();
+    const TopoDS_Shape sewn = sewing.SewedShape();
+    SewnFigures figures;
+    figures.volume = ShapeVolume(sewn);
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopExp::MapShapesAndAncestors(sewn, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    for (Standard_Integer i = 1; i <= facesOfEdge.Extent(); ++i) {
+        if (facesOfEdge(i).Extent() == 1 && !BRep_Tool::Degenerated(TopoDS::Edge(facesOfEdge.FindKey(i))))
+            figures.closed = false;
+    }
+    Bnd_Box box;
+    BRepBndLib::Add(sewn, box);
+    const gp_XYZ size = box.CornerMax().XYZ() - box.CornerMin().XYZ();
+    const BRepMesh_IncrementalMesh meshing(sewn, 0.001 * std::max({size.X(), size.Y(), size.Z()}), Standard_False, 0.5);
+    for (TopExp_Explorer face(sewn, TopAbs_FACE); face.More(); face.Next()) {
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) faceMesh = BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location);
+        if (faceMesh.IsNull())
+            continue;
+        const double sign = face.Current().Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
+        for (Standard_Integer t = 1; t <= faceMesh->NbTriangles(); ++t) {
+            Standard_Integer a, b, c;
+            faceMesh->Triangle(t).Get(a, b, c);
+            const gp_XYZ p = faceMesh->Node(a).Transformed(location).XYZ();
+            const gp_XYZ q = faceMesh->Node(b).Transformed(location).XYZ();
+            const gp_XYZ r = faceMesh->Node(c).Transformed(location).XYZ();
+            figures.meshVolume += sign * p.Dot(q.Crossed(r)) / 6.0;
+        }
+    }
+    return figures;
+}
+
+// Faces stored one per open shell (as some exporters store every face) are
+// one surface: sewn together, whatever shell each came in, into a surface
+// whose facets all agree in their orientation, closed where OpenCASCADE's own
+// sewing closes it, with the volume of that sewn shape. Through STEP again,
+// it stays so.
+TEST_F(OvBrenthalToolTest, OpenShellsOfOneShapeAreSewnTogether)
+{
+    const std::string freecad = "/usr/share/freecad/Mod/Idf/Idflibs/";
+    ASSERT_TRUE(FileExists(freecad + "SOT23.stp")) << "freecad-common is not installed (scripts/setup.sh installs it)";
+    WriteFacesInShellsOfTheirOwn(BRepPrimAPI_MakeBox(gp_Pnt(1, 2, 3), 4, 5, 6).Shape(), work / "box.step");
+    WriteFacesInShellsOfTheirOwn(BRepPrimAPI_MakeCylinder(2, 5).Shape(), work / "cylinder.step");
+    const struct
+    {
+        std::string path;
+        bool closed;
+    } cases[] = {
+        {work / "box.step", true},
+        {work / "cylinder.step", true},
+        {freecad + "SOT23.stp", true},
+        // Three holes stay open at the sewing tolerance.
+        {freecad + "SOD_323.stp", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const SewnFigures sewn = SewnByTheLibrary(c.path);
+        ASSERT_EQ(sewn.closed, c.closed);
+        const std::string mesh = work / "mesh.obj";
+        ASSERT_EQ(Convert(c.path, mesh).exitCode, 0);
+        OvMeshModel first;
+        OvMeshObjFiler().ReadGroups(mesh, first);
+        const std::vector<OvShellFigures> shells = ShellFigures(first.mesh);
+        ASSERT_FALSE(shells.empty());
+        size_t closedShells = 0;
+        for (const OvShellFigures& shell : shells) {
+            EXPECT_TRUE(shell.consistent);
+            closedShells += shell.closedBothWays ? 1 : 0;
+        }
+        if (c.closed) {
+            EXPECT_EQ(closedShells, shells.size());
+        } else {
+            EXPECT_LT(closedShells, shells.size());
+        }
+        const double volume = SignedVolume(first.mesh);
+        EXPECT_NEAR(volume, sewn.meshVolume, 1e-5 * std::abs(sewn.meshVolume));
+        if (c.closed) {
+            // The facets cut the chords of curved faces.
+            EXPECT_NEAR(volume, sewn.volume, 5e-3 * std::abs(sewn.volume));
+        }
+
+        const std::string step = work / "again.step", back = work / "back.obj";
+        ASSERT_EQ(Convert(mesh, step).exitCode, 0);
+        ASSERT_EQ(Convert(step, back, "zyx").exitCode, 0);
+        OvMeshModel second;
+        OvMeshObjFiler().ReadGroups(back, second);
+        const std::vector<OvShellFigures> again = ShellFigures(second.mesh);
+        EXPECT_NEAR(SignedVolume(second.mesh), volume, 1e-5 * std::abs(volume));
+        for (const OvShellFigures& shell : again)
+            EXPECT_TRUE(shell.consistent);
+        if (c.closed) {
+            ASSERT_EQ(again.size(), shells.size());
+            for (size_t s = 0; s < shells.size(); ++s) {
+                EXPECT_EQ(again[s].facets, shells[s].facets);
+                EXPECT_NEAR(again[s].volume, shells[s].volume, 1e-5 * std::abs(shells[s].volume));
+                EXPECT_TRUE(again[s].closedBothWays);
+            }
         }
     }
 }
