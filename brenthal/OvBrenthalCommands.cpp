@@ -6,6 +6,7 @@
 #include "OvMeshModel.h"
 #include "OvObjFiler.h"
 #include "OvPath.h"
+#include "OvRegularFile.h"
 #include "OvShapeList.h"
 #include "OvStagedOutput.h"
 #include "OvStepFiler.h"
@@ -45,6 +46,10 @@ bool OvReadWriteMeshCommand::Execute()
     const std::unique_ptr<OvSolidsFiler> reader = CreateSolidsFiler(GetPathExtension(inputPath));
     const std::unique_ptr<OvSolidsFiler> writer = CreateSolidsFiler(GetPathExtension(outputPath));
     if (!reader || !writer)
+        return false;
+    // The library's readers open the path themselves and would wait on a FIFO
+    // or read a device without end: anything but a regular file is refused.
+    if (!OvIsReadableRegularFile(inputPath))
         return false;
     OvShapeList list;
     if (!RunLibraryStep([&] { return reader->Read(inputPath, list) && Process(list); }))

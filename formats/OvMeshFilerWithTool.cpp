@@ -8,6 +8,7 @@
 #include "OvExternalToolLocator.h"
 #include "OvMeshObjFiler.h"
 #include "OvPath.h"
+#include "OvRegularFile.h"
 #include "OvSkpApi.h"
 
 namespace {
@@ -93,6 +94,11 @@ bool OvMeshFilerWithTool::RunTool(const std::string& inputPath, const std::strin
 
 bool OvMeshFilerWithTool::ReadThroughTool(const std::string& path, OvMeshModel* model, OvMesh3d* mesh)
 {
+    // A FIFO or a device would keep the tool waiting or reading until Cancel;
+    // like every reader, only a regular file is read, and no tool is started
+    // for anything else.
+    if (!OvIsReadableRegularFile(path))
+        throw OvMeshFilerException("Can not open file.");
     const std::string objPath = TempObjPath();
     if (objPath.empty())
         throw OvMeshFilerException("Can't delete temporary file.");

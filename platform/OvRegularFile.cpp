@@ -47,3 +47,12 @@ std::FILE* OvOpenRegularStream(const std::string& path)
     }
     return stream;
 }
+
+bool OvIsReadableRegularFile(const std::string& path)
+{
+    const int fd = OvOpenRegularFile(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}

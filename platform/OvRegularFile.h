@@ -14,3 +14,8 @@ int OvOpenRegularFile(const std::string& path);
 
 // The same as a C stream ("rb"), or null with errno set.
 std::FILE* OvOpenRegularStream(const std::string& path);
+
+// True when the path names a regular file (or a link to one) that can be opened
+// for reading, checked as OvOpenRegularFile opens it; false with errno set.
+// For a reader that opens the path itself.
+bool OvIsReadableRegularFile(const std::string& path);

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,13 +58,13 @@ class OvBrenthalToolTest : public ::testing::Test
 {
 protected:
     // A run still going after the deadline is killed (exit code -1).
-    ToolRun Run(const std::vector<std::string>& switches, long fileSizeLimit = 0)
+    ToolRun Run(const std::vector<std::string>& switches, long fileSizeLimit = 0, int timeoutSeconds = 120)
     {
         std::vector<std::string> arguments {OV_TEST_BRENTHAL};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         OvProgramOptions options;
         options.fileSizeLimit = fileSizeLimit;
-        options.timeoutSeconds = 120;
+        options.timeoutSeconds = timeoutSeconds;
         const OvProgramRun run = OvRunProgram(arguments, options);
         return {run.exitCode, run.Printed()};
     }
@@ -518,6 +519,46 @@ TEST_F(OvRealSolidsTest, TouchingSolidsKeepTheirShellsAndVolumes)
 } // namespace
 
 namespace {
+
+// Only regular files are read, a link to one included: a FIFO without a writer,
+// a device and a folder are refused at once and leave no output, whatever
+// their extension says.
+TEST_F(OvBrenthalToolTest, OnlyRegularFilesAreRead)
+{
+    const std::string source = WriteFixture();
+    ASSERT_EQ(Convert(source, work / "model.step").exitCode, 0);
+    std::filesystem::create_symlink(work / "model.step", work / "link.step");
+    const ToolRun linked = Convert(work / "link.step", work / "linked.obj", "zyx");
+    EXPECT_EQ(linked.printed, "");
+    size_t facets = 0;
+    for (const auto& [name, group] : ReadGroups(work / "linked.obj"))
+        facets += group.first;
+    EXPECT_EQ(facets, 36u);
+    std::filesystem::remove(work / "linked.obj");
+
+    const std::vector<std::string> before = work.Entries();
+    for (const char* extension : {"step", "brep", "iges", "obj"}) {
+        const std::string output = work / (std::string(extension) == "obj" ? "out.step" : "out.obj");
+        const std::string pipe = work / (std::string("pipe.") + extension);
+        const std::string device = work / (std::string("zero.") + extension);
+        const std::string folder = work / (std::string("folder.") + extension);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::filesystem::create_symlink("/dev/zero", device);
+        std::filesystem::create_directory(folder);
+        for (const std::string& input : {pipe, device, folder}) {
+            SCOPED_TRACE(input);
+            // A reader that waits or reads without end is killed after 10 s.
+            const ToolRun run = Run({"/ovi:" + input, "/ovo:" + output, "/ovx:zyx"}, 0, 10);
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.printed, "");
+            EXPECT_FALSE(FileExists(output));
+        }
+        std::filesystem::remove(pipe);
+        std::filesystem::remove(device);
+        std::filesystem::remove(folder);
+        EXPECT_EQ(work.Entries(), before);
+    }
+}
 
 // A STEP file whose header is malformed, or whose data lost a line or refer to
 // an entity it lacks, fails the file's global check; what OpenCASCADE still

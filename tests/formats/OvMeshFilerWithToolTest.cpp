@@ -31,6 +31,7 @@ const struct
     {"FakeFolder", "mkdir \"$out\"\n"},
     {"FakeGarbage", "echo 'f 1 2 3' > \"$out\"\n"},
     {"FakeSlow", "echo partial > \"$out\"\ntouch \"$out.started\"\nexec sleep 30\n"},
+    {"FakeMark", "touch \"$out.ran\"\n"},
 };
 
 class OvMeshFilerWithToolTest : public OvToolTreeTest
@@ -125,6 +126,39 @@ TEST_F(OvMeshFilerWithToolTest, ReadingConvertsThroughATemporaryObjThatIsAlwaysR
             ExpectCleanAfterRun();
             EXPECT_EQ(WorkFiles(), std::vector<std::string> {"part.stp"});
         }
+}
+
+// A FIFO, a device or a folder given as the user's file is refused with the
+// message of a file that cannot be opened, before any tool starts (a tool that
+// starts leaves its mark in the temporary folder); a link to a regular file is
+// read as the file.
+TEST_F(OvMeshFilerWithToolTest, OnlyRegularFilesGoToTheTool)
+{
+    const std::string pipe = folder / "work/pipe.stp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string device = folder / "work/zero.brep";
+    fs::create_symlink("/dev/zero", device);
+    const std::string directory = folder / "work/folder.igs";
+    fs::create_directory(directory);
+    const std::string missing = folder / "work/missing.skp";
+    OvMeshExternalToolAsyncReactor reactor;
+    OvMeshFilerWithTool marking(modulePath, &objFiler, "FakeMark", &reactor);
+    for (const std::string& path : {pipe, device, directory, missing}) {
+        SCOPED_TRACE(path);
+        OvMeshModel model;
+        OvMesh3d mesh;
+        EXPECT_EQ(Capture([&] { return marking.ReadGroups(path, model); }).message, "Can not open file.");
+        EXPECT_EQ(Capture([&] { return marking.ReadMesh(path, mesh); }).message, "Can not open file.");
+        ExpectCleanAfterRun();
+    }
+
+    WriteFileBytes(folder / "work/part.stp", kTwoGroupsObj);
+    fs::create_symlink("part.stp", folder / "work/link.step");
+    OvMeshFilerWithTool copying(modulePath, &objFiler, "FakeCopy", &reactor);
+    OvMeshModel model;
+    EXPECT_EQ(Capture([&] { return copying.ReadGroups(folder / "work/link.step", model); }).result, true);
+    EXPECT_EQ(model.GroupNames(), (std::vector<std::string> {"left", "right"}));
+    ExpectCleanAfterRun();
 }
 
 TEST_F(OvMeshFilerWithToolTest, WritingReplacesTheTargetOnlyWhenTheRunCounts)
