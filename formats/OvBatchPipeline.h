@@ -6,11 +6,12 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
-// Works through batches on a second thread while the caller prepares the next
+#include "OvParallel.h"
+
+// Works through batches on a second thread (one of the process's thread
+// budget, OvParallel.h) while the caller prepares the next
 // one: readers hand it batches of triangles or points to weld while they parse
 // on. A batch is any type with clear() that swaps. Batches reach `work` whole
 // and in the order they were handed over; until Finish returns, only the
@@ -23,11 +24,8 @@ public:
 
     explicit OvBatchPipeline(Work workBatch) : work(std::move(workBatch))
     {
-        try {
-            worker = std::thread(&OvBatchPipeline::Run, this);
-        } catch (const std::system_error&) {
-            // No thread to be had: Hand works on the caller's thread.
-        }
+        // Without a thread from the budget, Hand works on the caller's thread.
+        threaded = worker.Reserve(1) == 1 && worker.Start([this](size_t) { Run(); }) == 1;
     }
     // Waits for the second thread without reporting its failure.
     ~OvBatchPipeline() { Stop(); }
@@ -38,7 +36,7 @@ public:
     // for the next batch). Rethrows a failure of the second thread.
     void Hand(Batch& batch)
     {
-        if (!worker.joinable()) {
+        if (!threaded) {
             work(batch);
             batch.clear();
             return;
@@ -94,14 +92,15 @@ private:
 
     void Stop()
     {
-        if (!worker.joinable())
+        if (!threaded)
             return;
         {
             const std::lock_guard<std::mutex> lock(mutex);
             closing = true;
         }
         changed.notify_all();
-        worker.join();
+        worker.Wait(); // Run keeps its failure itself
+        threaded = false;
     }
 
     Work work;
@@ -111,5 +110,6 @@ private:
     bool hasPending = false;
     bool closing = false;
     std::exception_ptr failure;
-    std::thread worker;
+    bool threaded = false;
+    OvHelperThreads worker;
 };

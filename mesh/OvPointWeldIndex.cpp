@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <system_error>
 
 namespace {
 
@@ -221,7 +220,7 @@ size_t OvPointWeldIndex::Weld(const OvPoint3d& p, const Probe& probe, size_t new
 OvPointWeldIndex::Table OvPointWeldIndex::FreeTable(size_t size)
 {
     if (filling) {
-        filling->filler.join();
+        filling->filler.Wait();
         Table table = std::move(filling->table);
         filling.reset();
         // The table is empty when the filler found no memory.
@@ -266,20 +265,17 @@ void OvPointWeldIndex::Reserve(size_t n, const OvChunkedArray<OvPoint3d>& points
             // The small table first: its pages are faulted in before the
             // filler's compete with them.
             MoveInto(Table(size / 8, Slot {}), points);
-            try {
-                auto started = std::make_unique<Filling>();
-                Table* table = &started->table;
-                started->filler = std::thread([table, size] {
+            // Without a thread from the budget the table is filled here.
+            auto started = std::make_unique<Filling>();
+            Table* table = &started->table;
+            if (started->filler.Reserve(1) == 1 && started->filler.Start([table, size](size_t) {
                     try {
                         table->assign(size, Slot {});
                     } catch (const std::bad_alloc&) {
                         // Left empty: the table is allocated again when needed.
                     }
-                });
+                }) == 1)
                 filling = std::move(started);
-            } catch (const std::system_error&) {
-                // No thread to be had: the table is filled here.
-            }
         }
         if (!aside || !filling)
             Grow(size, points);

@@ -16,12 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "OvChunkedArray.h"
 #include "OvHugePageAllocator.h"
 #include "OvMeshTypes.h"
+#include "OvParallel.h"
 
 class OvPointWeldIndex
 {
@@ -118,15 +118,7 @@ private:
     struct Filling
     {
         Table table;
-        std::thread filler;
-        Filling() = default;
-        Filling(const Filling&) = delete;
-        Filling& operator=(const Filling&) = delete;
-        ~Filling()
-        {
-            if (filler.joinable())
-                filler.join();
-        }
+        OvHelperThreads filler; // declared last: it ends before the table
     };
     std::unique_ptr<Filling> filling;
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "OvParallel.h"
 
 namespace {
 
@@ -41,29 +41,16 @@ void OvPrefaultPagesOnThreads(void* p, size_t bytes, size_t minPart)
     const std::pair<uintptr_t, size_t> whole = WholePages(p, bytes);
     const uintptr_t begin = whole.first;
     const size_t length = whole.second;
-    const size_t parts = std::min(kThreads, minPart == 0 ? 0 : length / minPart);
-    if (parts < 2)
+    const size_t wanted = std::min(kThreads, minPart == 0 ? 0 : length / minPart);
+    if (wanted < 2)
         return;
-    // Parts end on 2 MB boundaries where they can, so that no huge page of a
-    // block aligned to them is shared by two threads.
-    constexpr size_t kHugePage = size_t(2) << 20;
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t unit = length / parts >= kHugePage ? kHugePage : page;
-    const size_t part = length / parts / unit * unit;
-    const auto populate = [begin, part, parts, length](size_t i) {
+    OvRunParts(wanted, [begin, length](size_t i, size_t parts) {
+        // Parts end on 2 MB boundaries where they can, so that no huge page of
+        // a block aligned to them is shared by two threads.
+        constexpr size_t kHugePage = size_t(2) << 20;
+        const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t unit = length / parts >= kHugePage ? kHugePage : page;
+        const size_t part = length / parts / unit * unit;
         Populate(begin + i * part, i + 1 == parts ? length - i * part : part);
-    };
-    std::thread helpers[kThreads - 1];
-    size_t next = 1;
-    try {
-        for (; next < parts; ++next)
-            helpers[next - 1] = std::thread(populate, next);
-    } catch (const std::system_error&) {
-        // No more threads to be had: this thread takes the rest.
-    }
-    populate(0);
-    for (size_t i = next; i < parts; ++i)
-        populate(i);
-    for (size_t i = 1; i < next; ++i)
-        helpers[i - 1].join();
+    });
 }

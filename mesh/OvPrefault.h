@@ -16,10 +16,11 @@
 // are then faulted in when they are first written.
 void OvPrefaultPages(void* p, size_t bytes);
 
-// The same on up to four threads, a part of at least minPart bytes each, whose
-// faults the kernel serves at once (192 MB: 23-27 ms); nothing when the block
-// makes fewer than two parts. A part without a thread is faulted in on the
-// calling thread.
+// The same in up to four parts of at least minPart bytes each, one a thread of
+// the process's budget (OvParallel.h), whose faults the kernel serves at once
+// (192 MB: 23-27 ms); nothing when the block makes fewer than two parts. The
+// calling thread takes the first part, and the whole block when the budget has
+// no thread free.
 void OvPrefaultPagesOnThreads(void* p, size_t bytes, size_t minPart);
 
 // OvPrefaultPages for a block of 1 MB or more, which fresh pages would

@@ -8,15 +8,15 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "OvParallel.h"
+
 namespace {
 
-// Formatting threads beside the writing one: formatting a mesh's lines is
-// about four times the work of writing them.
+// Formatting threads beside the writing one, as the thread budget allows:
+// formatting a mesh's lines is about four times the work of writing them.
 constexpr size_t kMaxFormattingThreads = 3;
 
 class PieceWriter
@@ -29,23 +29,17 @@ public:
 
     void Write(CStdioFileEx& file)
     {
-        const size_t available = std::max<size_t>(1, std::thread::hardware_concurrency()) - 1;
-        const size_t threads = std::min({kMaxFormattingThreads, available, pieceCount > 0 ? pieceCount - 1 : 0});
+        const size_t threads = workers.Reserve(std::min(kMaxFormattingThreads, pieceCount > 0 ? pieceCount - 1 : 0));
         // Every block is made here, so the text's memory comes from this
         // thread's heap whichever thread fills it.
         for (size_t s = 0; s < std::min(kTextPiecesAhead, pieceCount); ++s)
             slots[s].text.resize(OvTextBlockWriter::kBlockBytes);
-        formers.push_back(std::make_unique<Former>(*this));
-        Former& own = *formers.front();
-        for (size_t t = 0; t < threads; ++t) {
+        // The calling thread's former first, then one for each thread granted.
+        for (size_t t = 0; t <= threads; ++t)
             formers.push_back(std::make_unique<Former>(*this));
-            try {
-                workers.emplace_back(&PieceWriter::Work, this, formers.back().get());
-            } catch (const std::system_error&) {
-                formers.pop_back();
-                break; // the threads there are (or the calling one alone) do the work
-            }
-        }
+        Former& own = *formers.front();
+        // The threads there are (or the calling one alone) do the work.
+        workers.Start([this](size_t helper) { Work(formers[helper + 1].get()); });
 
         // The piece being written; its storage goes to the slot it is swapped
         // with, for a later piece.
@@ -156,8 +150,7 @@ private:
             stopping = true;
         }
         changed.notify_all();
-        for (std::thread& worker : workers)
-            worker.join();
+        workers.Wait(); // Work keeps its failure itself
     }
 
     const size_t pieceCount;
@@ -170,7 +163,7 @@ private:
     bool stopping = false;
     std::exception_ptr failure;
     std::vector<std::unique_ptr<Former>> formers; // the calling thread's first, then one for each thread
-    std::vector<std::thread> workers;
+    OvHelperThreads workers;
 };
 
 } // namespace

@@ -3,12 +3,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OvFileException.h"
+#include "OvParallel.h"
 #include "OvTestFolder.h"
 #include "OvTextPieces.h"
 
@@ -43,6 +47,46 @@ TEST(WriteTextPieces, PiecesArriveWholeAndInOrder)
         file.Close();
         EXPECT_EQ(ReadFileBytes(path), expected);
     }
+}
+
+// The formatting threads come from the process's thread budget: never more
+// than it has free, and none when it has none (the calling thread formats
+// every piece then); the text is the same.
+TEST(WriteTextPieces, FormatsOnTheThreadsTheBudgetHasFree)
+{
+    struct Case
+    {
+        size_t limit, heldElsewhere;
+    };
+    const size_t earlier = OvSetThreadBudgetLimit(0);
+    OvTestFolder folder;
+    const std::vector<std::string> pieces = PieceTexts(200);
+    std::string expected;
+    for (const std::string& piece : pieces)
+        expected += piece;
+    for (const Case c : {Case {0, 0}, Case {3, 3}, Case {1, 0}, Case {3, 1}}) {
+        SCOPED_TRACE(testing::Message() << "budget " << c.limit << ", " << c.heldElsewhere << " held elsewhere");
+        OvSetThreadBudgetLimit(c.limit);
+        const OvThreadShare elsewhere(c.heldElsewhere);
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        const std::string path = folder / "pieces.txt";
+        CStdioFileEx file(path, CStdioFileEx::kWriteText);
+        WriteTextPieces(file, pieces.size(), [&](size_t piece, OvTextBlockWriter& out) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            }
+            out.Put(pieces[piece]);
+        });
+        file.Close();
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        EXPECT_LE(threads.size(), 1 + c.limit - c.heldElsewhere);
+        if (c.limit == c.heldElsewhere) {
+            EXPECT_EQ(threads, std::set<std::thread::id> {std::this_thread::get_id()});
+        }
+    }
+    OvSetThreadBudgetLimit(earlier);
 }
 
 // A failure while formatting, on whichever thread, reaches the caller once

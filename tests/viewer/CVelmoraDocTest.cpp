@@ -6,6 +6,7 @@
 
 #include "CVelmoraDoc.h"
 #include "OvInChild.h"
+#include "OvParallel.h"
 #include "OvReadAhead.h"
 #include "OvTestFolder.h"
 #include "OvViewerFakes.h"
@@ -427,15 +428,19 @@ TEST_F(DocumentTest, ToolFilesAndOtherFilesAreReadWhenOpened)
         std::string aheadPath;
         std::string openPath;
         FakeFiler* filer;
+        size_t threadBudget = OvThreadBudgetLimit();
     };
     const Case cases[] = {
         {"tool filer", Existing("part.stp"), Existing("part.stp"), &step},
         {"another file", Existing("ahead.obj"), Existing("other.stl"), &stl},
         {"no filer", Existing("notes.txt"), Existing("part.stl"), &stl},
+        {"no thread free in the process's budget", Existing("part.stl"), Existing("part.stl"), &stl, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const size_t earlier = OvSetThreadBudgetLimit(c.threadBudget);
         OvReadAhead ahead(filers, c.aheadPath);
+        OvSetThreadBudgetLimit(earlier);
         EXPECT_FALSE(ahead.Holds(c.openPath));
         c.filer->readThreads.clear();
         ASSERT_TRUE(doc.OnOpenDocument(c.openPath, &ahead));

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "OvReadAhead.h"
 
-#include <system_error>
 #include <utility>
 
 #include "OvFilerSource.h"
@@ -13,18 +12,13 @@ OvReadAhead::OvReadAhead(IOvFilerSource& filers, std::string filePath) : path(st
     filer = filers.FindByExtension(GetPathExtension(path));
     if (!filer || !filer->canRead || filer->cancellable)
         return;
-    try {
-        reader = std::thread(&OvReadAhead::Read, this);
-        pending = true;
-    } catch (const std::system_error&) {
-        // No thread: the file is read when it is opened.
-    }
+    // Without a thread from the budget the file is read when it is opened.
+    pending = reader.Reserve(1) == 1 && reader.Start([this](size_t) { Read(); }) == 1;
 }
 
 OvReadAhead::~OvReadAhead()
 {
-    if (reader.joinable())
-        reader.join();
+    reader.Wait();
 }
 
 void OvReadAhead::Read()
@@ -43,7 +37,7 @@ bool OvReadAhead::Holds(const std::string& filePath) const
 
 bool OvReadAhead::Take(OvMeshModel& target)
 {
-    reader.join();
+    reader.Wait();
     pending = false;
     if (failure)
         std::rethrow_exception(std::exchange(failure, nullptr));

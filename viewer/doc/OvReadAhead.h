@@ -8,9 +8,9 @@
 
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "OvMeshModel.h"
+#include "OvParallel.h"
 
 class IOvFilerSource;
 class OvMeshFiler;
@@ -19,7 +19,8 @@ class OvReadAhead
 {
 public:
     // Starts reading path (a full path, as the document keeps it) when its
-    // extension has a filer that can read it ahead and a thread can be started.
+    // extension has a filer that can read it ahead and the thread budget
+    // (OvParallel.h) has a thread free.
     OvReadAhead(IOvFilerSource& filers, std::string path);
     // Waits for a read still running; its result is dropped.
     ~OvReadAhead();
@@ -41,6 +42,6 @@ private:
     OvMeshModel model;
     bool result = false;
     std::exception_ptr failure;
-    std::thread reader;
+    OvHelperThreads reader; // declared after what Read fills, so it ends first
     bool pending = false;
 };

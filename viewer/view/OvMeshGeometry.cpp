@@ -5,10 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "OvParallel.h"
 #include "OvUsedVertices.h"
 
 namespace {
@@ -47,28 +46,15 @@ void PackFacets(const IOvMesh3d& mesh, size_t first, size_t last, PackedVertex* 
 // Facets packed by one thread at the least: fewer are not worth a thread.
 constexpr size_t kFacetsPerThread = 1 << 16;
 
+// Threads that pack one mesh at the most.
+constexpr size_t kPackingThreads = 8;
+
 // Packs every facet of mesh into out (three vertices a facet), on several
 // threads for a large mesh. The mesh is only read, so the threads share it.
 void PackAllFacets(const IOvMesh3d& mesh, PackedVertex* out)
 {
-    const size_t facets = mesh.FacetCount();
-    const size_t cores = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    const size_t parts = std::clamp<size_t>(facets / kFacetsPerThread, 1, cores);
-    const size_t perPart = (facets + parts - 1) / parts;
-    std::vector<std::thread> helpers;
-    size_t first = 0;
-    // The last part is this thread's own; a helper that cannot be started
-    // leaves its part to this thread too.
-    for (; parts > 1 && first + perPart < facets; first += perPart) {
-        try {
-            helpers.emplace_back(PackFacets, std::cref(mesh), first, first + perPart, out + 3 * first);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    PackFacets(mesh, first, facets, out + 3 * first);
-    for (std::thread& helper : helpers)
-        helper.join();
+    OvParallelFor(mesh.FacetCount(), kFacetsPerThread, kPackingThreads,
+                  [&mesh, out](size_t first, size_t last) { PackFacets(mesh, first, last, out + 3 * first); });
 }
 
 // Facets in one run of the edge pattern: its highest index, 3 * kEdgeRunFacets - 1, fits 16 bits.

@@ -309,6 +309,19 @@ bool OvSplitOutlines::Start(const OvFrameScene& scene, const IOvMesh3d& mesh, Ov
     started = false;
     if (!Splits(mesh.FacetCount()) || scene.width <= 0 || scene.height <= 0)
         return false;
+    // The ranges' threads work only while they draw a frame: for it they take
+    // a thread each from the process's budget, and without both the window
+    // draws the outlines itself.
+    if (share.Take(kRanges - share.Count()) < kRanges || !Post(scene, mesh, colour)) {
+        share.Release();
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+bool OvSplitOutlines::Post(const OvFrameScene& scene, const IOvMesh3d& mesh, OvColour colour)
+{
     try {
         while (workers.size() < kRanges)
             workers.push_back(std::make_unique<Worker>());
@@ -342,7 +355,6 @@ bool OvSplitOutlines::Start(const OvFrameScene& scene, const IOvMesh3d& mesh, Ov
     }
     width = scene.width;
     height = scene.height;
-    started = true;
     return true;
 }
 
@@ -354,6 +366,7 @@ bool OvSplitOutlines::Finish()
     bool all = true;
     for (const auto& worker : workers)
         all = worker->Wait() && all;
+    share.Release();
     if (!all)
         return false;
     const size_t pixels = size_t(width) * size_t(height);

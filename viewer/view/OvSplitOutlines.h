@@ -24,6 +24,7 @@
 #include "IOvMesh3d.h"
 #include "OvColourHsv.h"
 #include "OvGl.h"
+#include "OvParallel.h"
 
 // What the window's frame is drawn with, for the off-screen ranges.
 struct OvFrameScene
@@ -75,8 +76,9 @@ public:
     // Starts drawing the outlines of mesh in colour (the face colour; the
     // outlines take the Flat Lines edge colour) on the threads, with the
     // current context's frame buffer configuration. False when they cannot,
-    // or when the current context is not Mesa's software renderer: the caller
-    // draws the outlines itself. The mesh must stay as it is until Finish
+    // or when the current context is not Mesa's software renderer, or when the
+    // process's thread budget (OvParallel.h) has not a thread free for each
+    // range: the caller draws the outlines itself. The mesh must stay as it is until Finish
     // returns.
     bool Start(const OvFrameScene& scene, const IOvMesh3d& mesh, OvColour colour);
     // Waits for the ranges and draws over the current context's back buffer
@@ -89,8 +91,11 @@ public:
 
 private:
     class Worker;
+    // Posts the ranges of the frame to the threads, started when missing.
+    bool Post(const OvFrameScene& scene, const IOvMesh3d& mesh, OvColour colour);
 
     std::vector<std::unique_ptr<Worker>> workers;
+    OvThreadShare share; // the threads' share of the budget while they draw
     size_t minimumFacets = kDefaultMinimumFacets;
     size_t generation = 0;
     int width = 0;

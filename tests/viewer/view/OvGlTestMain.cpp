@@ -4,6 +4,7 @@
 // not yet under one, the program starts itself again through xvfb-run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include <wx/init.h>
 
 #include "CVelmoraView.h"
+#include "OvParallel.h"
 
 namespace {
 
@@ -59,6 +61,9 @@ int main(int argc, char** argv)
 
     // As the program does, before anything opens a display.
     OvSplitOutlines::AllowThreads();
+    // The outlines drawn beside the window take a thread for each range from
+    // the process's budget, which a two-processor machine does not have.
+    OvSetThreadBudgetLimit(std::max<size_t>(OvThreadBudgetLimit(), 2));
     testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
