@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then every libFuzzer target for
-# a bounded number of inputs. Each build is one of the CMake presets
+# AddressSanitizer + UndefinedBehaviorSanitizer, the tests of threaded code
+# (label "threads") under ThreadSanitizer, then every libFuzzer target for a
+# bounded number of inputs. Each build is one of the CMake presets
 # (CMakePresets.json); warnings are errors here, and clang-format and clang-tidy
 # must be clean (scripts/lint.sh, after the normal build).
 set -euo pipefail
@@ -10,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
 
-for preset in dev asan fuzz; do
+for preset in dev asan tsan fuzz; do
   cmake --preset "$preset" -DVELMORA_WERROR=ON
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
