@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main of the GUI test programs: the toolkit starts once for the whole run,
-// with the test program as the viewer application.
+// with the test program as the viewer application, in a desktop of its own and
+// watched, so that no test can hang the run.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -9,6 +10,7 @@
 
 #include "CVelmoraApp.h"
 #include "CVelmoraView.h"
+#include "OvGuiWatchdog.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ private:
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    OvUsePrivateDesktop();
+    OvInstallGuiWatchdog();
     testing::AddGlobalTestEnvironment(new ToolkitEnvironment(argc, argv));
     return RUN_ALL_TESTS();
 }

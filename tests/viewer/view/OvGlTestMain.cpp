@@ -16,6 +16,7 @@
 #include <wx/init.h>
 
 #include "CVelmoraView.h"
+#include "OvGuiWatchdog.h"
 #include "OvParallel.h"
 
 namespace {
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
     // the process's budget, which a two-processor machine does not have.
     OvSetThreadBudgetLimit(std::max<size_t>(OvThreadBudgetLimit(), 2));
     testing::InitGoogleTest(&argc, argv);
+    OvUsePrivateDesktop();
+    OvInstallGuiWatchdog();
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "the GL tests need an X display\n");
