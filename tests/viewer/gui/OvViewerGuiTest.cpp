@@ -909,6 +909,96 @@ TEST_F(ViewerGuiTest, PropertiesShowEveryRowAtTheDefaultSize)
     Screenshot("properties");
 }
 
+// The chooser's name entry: the one entry that completes names.
+GtkEntry* NameEntry(GtkWidget* widget)
+{
+    if (GTK_IS_ENTRY(widget) && gtk_entry_get_completion(GTK_ENTRY(widget)))
+        return GTK_ENTRY(widget);
+    GtkEntry* found = nullptr;
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer result) {
+                auto* entry = static_cast<GtkEntry**>(result);
+                if (!*entry)
+                    *entry = NameEntry(child);
+            },
+            &found);
+    return found;
+}
+
+// Fills in the save chooser as a user does, who types the name into a folder
+// the chooser has finished reading. The chooser reads a folder in the
+// background, twice: to list it and, in the name entry, to complete names.
+// When that second read ends while the entry has the focus, the entry adds
+// what the folder's names share to the typed text ("part" becomes "part.stl"
+// beside an earlier part.stl), and accepting then raises the chooser's own
+// question about replacing the file, which no hook sees. So the folder and
+// the name are set before the chooser is shown, and the chooser is shown only
+// once both reads have ended.
+class ChooserFilling
+{
+public:
+    ChooserFilling(GtkFileChooser* chooser, const std::string& folder, int type, const std::string& name)
+        : completion(gtk_entry_get_completion(NameEntry(GTK_WIDGET(chooser))))
+    {
+        // The entry reads a folder into a new completion model each time its
+        // folder changes; a model is watched from the moment it is set.
+        modelHandler = g_signal_connect(completion, "notify::model", G_CALLBACK(OnModel), this);
+        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+        GSList* types = gtk_file_chooser_list_filters(chooser);
+        gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(types, static_cast<guint>(type))));
+        g_slist_free(types);
+        gtk_file_chooser_set_current_name(chooser, name.c_str());
+        // The chooser reports the folder as its own once it has read it; the
+        // entry's model of it is set by then, and says when it is read (the
+        // toolkit's "finished-loading", which the entry itself waits on).
+        auto inFolder = [&] {
+            gchar* current = gtk_file_chooser_get_current_folder(chooser);
+            const bool same = current && folder == current;
+            g_free(current);
+            return same;
+        };
+        while (!inFolder() || reading)
+            g_main_context_iteration(nullptr, TRUE);
+    }
+    ~ChooserFilling()
+    {
+        g_signal_handler_disconnect(completion, modelHandler);
+        for (const auto& [model, handler] : models) {
+            g_signal_handler_disconnect(model, handler);
+            g_object_unref(model);
+        }
+    }
+    ChooserFilling(const ChooserFilling&) = delete;
+    ChooserFilling& operator=(const ChooserFilling&) = delete;
+
+private:
+    static void OnModel(GObject*, GParamSpec*, gpointer self)
+    {
+        auto* filling = static_cast<ChooserFilling*>(self);
+        GtkTreeModel* model = gtk_entry_completion_get_model(filling->completion);
+        if (!model)
+            return;
+        filling->latest = model;
+        filling->reading = true;
+        filling->models.emplace_back(G_OBJECT(g_object_ref(model)),
+                                     g_signal_connect(model, "finished-loading", G_CALLBACK(OnRead), self));
+    }
+    static void OnRead(GObject* model, GError*, gpointer self)
+    {
+        auto* filling = static_cast<ChooserFilling*>(self);
+        if (model == G_OBJECT(filling->latest))
+            filling->reading = false;
+    }
+
+    GtkEntryCompletion* completion;
+    gulong modelHandler = 0;
+    std::vector<std::pair<GObject*, gulong>> models;
+    GtkTreeModel* latest = nullptr;
+    bool reading = false;
+};
+
 // The program's own dialogs, answered through the hook: the chooser is filled
 // in as a user would fill it, then accepted.
 class FileDialogGuiTest : public ViewerGuiTest
@@ -940,12 +1030,8 @@ TEST_F(FileDialogGuiTest, ATypedNameGetsTheTypesExtensionAndTheFolderIsRemembere
     // The chooser is shown, filled in as a user fills it, and accepted.
     answers.inspect = [&](wxDialog* dialog) {
         auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
-        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-        // Lithography is the third entry: after "All known formats" and OBJ.
-        GSList* types = gtk_file_chooser_list_filters(chooser);
-        gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(types, 2)));
-        g_slist_free(types);
-        gtk_file_chooser_set_current_name(chooser, typed.c_str());
+        // Lithography is the third type: after "All known formats" and OBJ.
+        const ChooserFilling filling(chooser, folder, 2, typed);
         wxTheApp->CallAfter([chooser] { gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT); });
     };
     struct Case
