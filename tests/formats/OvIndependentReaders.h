@@ -7,6 +7,7 @@
 
 #include "OvFormatsTestSupport.h"
 #include "OvMeshFiler.h"
+#include "OvNeedReader.h"
 
 struct OvAdmeshReport
 {

@@ -100,8 +100,7 @@ TEST_F(OvMeshIvFilerTest, UncreatableFileAndReading)
 
 TEST_F(OvMeshIvFilerTest, CoinReadsTheTrianglesWeWrite)
 {
-    if (!CoinAvailable())
-        GTEST_SKIP() << "libcoin-dev is not installed (scripts/setup.sh installs it)";
+    OV_NEED_READER(CoinAvailable(), "Coin (libcoin-dev)");
     OvMeshIvFiler filer;
     ExpectCoinReadsSceneWriter(filer, folder, "iv", 3);
 }

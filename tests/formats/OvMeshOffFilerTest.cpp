@@ -255,8 +255,7 @@ TEST_F(OvMeshOffFilerTest, WritingAndReadingBack)
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ(again.Facet(i), tetrahedra.Facet(i));
 
-    if (!OvProgramOnPath("assimp"))
-        GTEST_SKIP() << "assimp is not installed (scripts/setup.sh installs it)";
+    OV_NEED_READER(OvProgramOnPath("assimp"), "assimp (assimp-utils)");
     const OvAssimpReport assimp = RunAssimpInfo(path);
     ASSERT_TRUE(assimp.ran);
     EXPECT_EQ(assimp.faces, 8);
@@ -444,8 +443,7 @@ TEST_F(OvMeshOffFilerTest, WriteFailingMidFile)
 TEST_F(OvMeshOffFilerTest, RealFiles)
 {
     const std::string models = std::string(kAssimpModels) + "/";
-    if (!std::filesystem::exists(models + "OFF"))
-        GTEST_SKIP() << "assimp-testmodels is not installed (scripts/setup.sh installs it)";
+    OV_NEED_READER(std::filesystem::exists(models + "OFF"), "assimp-testmodels");
     struct Case
     {
         const char* file;

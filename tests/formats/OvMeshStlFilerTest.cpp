@@ -454,8 +454,8 @@ TEST_F(OvMeshStlFilerTest, AFailedWriteLeavesTheEarlierFile)
 
 TEST_F(OvMeshStlFilerTest, IndependentReadersAgreeWithWhatWeWrite)
 {
-    if (!OvProgramOnPath("admesh") || !OvProgramOnPath("assimp"))
-        GTEST_SKIP() << "admesh or assimp is not installed (scripts/setup.sh installs them)";
+    OV_NEED_READER(OvProgramOnPath("admesh"), "admesh");
+    OV_NEED_READER(OvProgramOnPath("assimp"), "assimp (assimp-utils)");
     OvMesh3d mesh;
     AddTetrahedron(mesh);
     AddTetrahedron(mesh, 5.0f);
@@ -477,8 +477,7 @@ TEST_F(OvMeshStlFilerTest, IndependentReadersAgreeWithWhatWeWrite)
 TEST_F(OvMeshStlFilerTest, RealFiles)
 {
     const std::string models = std::string(kAssimpModels) + "/STL/";
-    if (!std::filesystem::exists(models))
-        GTEST_SKIP() << "assimp-testmodels is not installed (scripts/setup.sh installs it)";
+    OV_NEED_READER(std::filesystem::exists(models), "assimp-testmodels");
     struct Case
     {
         const char* file;

@@ -100,8 +100,7 @@ TEST_F(OvMeshVrmlFilerTest, UncreatableFile)
 
 TEST_F(OvMeshVrmlFilerTest, CoinReadsTheTrianglesWeWrite)
 {
-    if (!CoinAvailable())
-        GTEST_SKIP() << "libcoin-dev is not installed (scripts/setup.sh installs it)";
+    OV_NEED_READER(CoinAvailable(), "Coin (libcoin-dev)");
     OvMeshVrmlFiler filer;
     ExpectCoinReadsSceneWriter(filer, folder, "wrl", 5);
 }

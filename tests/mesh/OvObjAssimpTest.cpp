@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "OvMeshObjFiler.h"
+#include "OvNeedReader.h"
 #include "OvRunProgram.h"
 #include "OvTestFolder.h"
 
@@ -21,8 +22,7 @@ const std::string kModels = "/usr/share/assimp/models/";
 
 TEST(ObjAssimpModels, ReadAsExpected)
 {
-    if (!fs::is_directory(kModels + "OBJ"))
-        GTEST_SKIP() << "assimp-testmodels is not installed";
+    OV_NEED_READER(fs::is_directory(kModels + "OBJ"), "assimp-testmodels");
     struct Case
     {
         std::string file;
@@ -140,9 +140,9 @@ TEST(ObjAssimpCheck, AssimpReadsWhatWeWrote)
     ASSERT_TRUE(filer.WriteGroups(model, groupsPath));
     ASSERT_TRUE(filer.WriteMesh(model.mesh, meshPath));
 
+    OV_NEED_READER(OvProgramOnPath("assimp"), "assimp (assimp-utils)");
     AssimpReport groups;
-    if (!RunAssimpInfo(groupsPath, groups))
-        GTEST_SKIP() << "assimp (assimp-utils) is not installed";
+    ASSERT_TRUE(RunAssimpInfo(groupsPath, groups));
     // Without post-processing assimp keeps one vertex per face corner.
     const std::map<std::string, std::pair<size_t, size_t>> expected = {
         {"body", {30, 10}}, {"left_wing", {18, 6}}, {"tail", {6, 2}}};

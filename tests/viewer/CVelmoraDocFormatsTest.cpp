@@ -19,6 +19,7 @@
 #include "OvMeshFilerRegistry.h"
 #include "OvMeshFilerWithTool.h"
 #include "OvMeshObjFiler.h"
+#include "OvNeedReader.h"
 #include "OvToolTestSupport.h"
 #include "OvTestFolder.h"
 #include "OvTestMeshes.h"
@@ -127,8 +128,8 @@ ShownVolumes VolumesShown(const OvMeshModel& model)
 
 TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
 {
-    if (!std::filesystem::exists(kSpider))
-        GTEST_SKIP() << "assimp-testmodels is not installed";
+    OV_NEED_READER(std::filesystem::exists(kSpider), "assimp-testmodels");
+    OV_NEED_READER(OvProgramOnPath("assimp"), "assimp (assimp-utils)");
     RegistryFilers filers;
     RecordingHost host;
     OvTestFolder temp;
@@ -160,7 +161,6 @@ TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
         const char* extension;
         bool assimpReads;
     } formats[] = {{"stl", true}, {"off", true}, {"ply", true}, {"obj", true}, {"3ds", true}, {"3dm", false}};
-    const bool assimp = OvProgramOnPath("assimp");
     for (const auto& format : formats) {
         SCOPED_TRACE(format.extension);
         const std::string path = temp / (std::string("spider.") + format.extension);
@@ -168,7 +168,7 @@ TEST(DocumentFormatsTest, ADeletedGroupIsGoneFromEveryFormat)
         OvMeshModel back;
         ASSERT_TRUE(filers.FindByExtension(format.extension)->Read(path, back));
         EXPECT_EQ(back.mesh.FacetCount(), 1214u);
-        if (format.assimpReads && assimp) {
+        if (format.assimpReads) {
             EXPECT_EQ(RunAssimpInfo(path).faces, 1214);
         }
     }
