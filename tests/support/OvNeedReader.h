@@ -24,7 +24,7 @@ inline bool OvReadersRequired()
     do {                                                                                                               \
         if (!(present)) {                                                                                              \
             if (OvReadersRequired())                                                                                   \
-                FAIL() << what << " is not installed, and CI=true: run scripts/setup.sh";                              \
-            GTEST_SKIP() << what << " is not installed (scripts/setup.sh installs it)";                                \
+                FAIL() << (what) << " is not installed, and CI=true: run scripts/setup.sh";                            \
+            GTEST_SKIP() << (what) << " is not installed (scripts/setup.sh installs it)";                              \
         }                                                                                                              \
     } while (false)
