@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -100,6 +102,38 @@ gboolean NameOpenWindowsAndEnd(gpointer)
     EndProgram();
 }
 
+// True while the test's thread waits in its main loop for something to
+// happen: a dialog nobody answers keeps it there.
+std::atomic<bool> waitingForEvents {false};
+GPollFunc toolkitPoll = nullptr;
+
+gint PollNotingTheWait(GPollFD* fds, guint count, gint timeout)
+{
+    if (timeout != 0)
+        waitingForEvents = true;
+    const gint result = toolkitPoll(fds, count, timeout);
+    waitingForEvents = false;
+    return result;
+}
+
+// True while a process started by the test runs (a tool the test waits on).
+bool ChildRunning()
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        std::string pid;
+        if (children >> pid)
+            return true;
+    }
+    return false;
+}
+
+// Gives each test `limit` of waiting: the time its thread spends waiting in
+// the main loop with no tool of the test running. A test that waits on a
+// dialog nobody answers uses it up within the limit; a test that a busy
+// machine slows down works or waits on its tools, which does not count, so
+// only a wall-clock bound four times the limit ends it.
 class GuiWatchdog : public testing::EmptyTestEventListener
 {
 public:
@@ -120,7 +154,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         testName = std::string(test.test_suite_name()) + "." + test.name();
-        deadline = Clock::now() + limit;
+        started = Clock::now();
+        waited = Clock::duration::zero();
         armed = true;
         changed.notify_all();
     }
@@ -137,17 +172,28 @@ private:
     void Watch()
     {
         std::unique_lock<std::mutex> lock(mutex);
+        Clock::time_point sampled = Clock::now();
         while (!stopping) {
-            if (!armed)
+            if (!armed) {
                 changed.wait(lock);
-            else if (Clock::now() < deadline)
-                changed.wait_until(lock, deadline);
-            else
+                sampled = Clock::now();
+                continue;
+            }
+            changed.wait_for(lock, std::chrono::milliseconds(250));
+            const Clock::time_point now = Clock::now();
+            if (armed && waitingForEvents && !ChildRunning())
+                waited += now - sampled;
+            sampled = now;
+            if (armed && (waited >= limit || now - started >= 4 * limit))
                 break;
         }
         if (stopping)
             return;
-        Say(testName + " did not end within " + std::to_string(limit.count()) + " s: it fails");
+        const auto seconds = [](Clock::duration time) {
+            return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(time).count());
+        };
+        Say(testName + " waited " + seconds(waited) + " s in " + seconds(Clock::now() - started) +
+            " s for events nobody sent: it fails");
         lock.unlock();
         // Windows belong to the test's thread: it names them from its main
         // loop, which a test waiting on a dialog is running.
@@ -165,7 +211,8 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::string testName;
-    Clock::time_point deadline;
+    Clock::time_point started;
+    Clock::duration waited {};
     bool armed = false;
     bool stopping = false;
     std::thread watcher; // last: it starts with every other member in place
@@ -194,5 +241,9 @@ void OvInstallGuiWatchdog(std::chrono::seconds limit)
 {
     if (const char* seconds = std::getenv("VELMORA_GUI_TEST_SECONDS"))
         limit = std::chrono::seconds(std::atoi(seconds));
+    // Every main loop of the test's thread, nested ones too, polls through
+    // the default context's poll function.
+    toolkitPoll = g_main_context_get_poll_func(nullptr);
+    g_main_context_set_poll_func(nullptr, PollNotingTheWait);
     testing::UnitTest::GetInstance()->listeners().Append(new GuiWatchdog(limit));
 }
