@@ -132,8 +132,8 @@ bool ChildRunning()
 // Gives each test `limit` of waiting: the time its thread spends waiting in
 // the main loop with no tool of the test running. A test that waits on a
 // dialog nobody answers uses it up within the limit; a test that a busy
-// machine slows down works or waits on its tools, which does not count, so
-// only a wall-clock bound four times the limit ends it.
+// machine slows down works or waits on its tools, which does not count (ctest's
+// timeout bounds it).
 class GuiWatchdog : public testing::EmptyTestEventListener
 {
 public:
@@ -184,7 +184,7 @@ private:
             if (armed && waitingForEvents && !ChildRunning())
                 waited += now - sampled;
             sampled = now;
-            if (armed && (waited >= limit || now - started >= 4 * limit))
+            if (armed && waited >= limit)
                 break;
         }
         if (stopping)
