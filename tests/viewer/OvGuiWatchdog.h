@@ -11,12 +11,14 @@
 // folder that is removed at exit. Call before the toolkit starts.
 void OvUsePrivateDesktop();
 
-// The time a GUI test is given before the watchdog ends it. A test that waits
-// on a dialog nobody answers would otherwise hang until ctest's timeout.
+// The time a GUI test may spend waiting in its main loop for events (with no
+// tool of its own running) before the watchdog ends it. A test that waits on
+// a dialog nobody answers would otherwise hang until ctest's timeout.
 inline constexpr std::chrono::seconds kOvGuiTestLimit {45};
 
-// Appends the watchdog to GoogleTest's listeners: a test still running after
-// its limit ends the program (exit status 1) with its name and the windows
-// still open, dialogs first, printed to stderr. VELMORA_GUI_TEST_SECONDS, when
-// set, replaces the limit (the watchdog's own test uses a short one).
+// Appends the watchdog to GoogleTest's listeners: a test that has waited its
+// limit ends the program (exit status 1) with its name and the windows still
+// open, dialogs first, printed to stderr. VELMORA_GUI_TEST_SECONDS, when set,
+// replaces the limit (the watchdog's own test uses a short one). Call from the
+// test program's thread before the toolkit starts.
 void OvInstallGuiWatchdog(std::chrono::seconds limit = kOvGuiTestLimit);
