@@ -268,13 +268,19 @@ public:
     SlowPulses& operator=(const SlowPulses&) = delete;
 
     int steps = 0;
+    // Made once five steps have followed the slow ones, for a tool that waits
+    // for it: how long the steps take depends on the machine's load.
+    std::string enoughMark;
     bool Loaded() const { return steps > 0 && steps <= loaded; }
 
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() == wxEVT_TIMER && dynamic_cast<OvExternalToolDialog*>(event.GetEventObject()))
+        if (event.GetEventType() == wxEVT_TIMER && dynamic_cast<OvExternalToolDialog*>(event.GetEventObject())) {
             if (++steps <= loaded)
                 wxMilliSleep(30);
+            else if (steps == loaded + 5 && !enoughMark.empty())
+                WriteFileBytes(enoughMark, "");
+        }
         return Event_Skip;
     }
 
@@ -303,9 +309,12 @@ struct DrawCount
 
 TEST_F(ToolDialogGuiTest, TheDialogIsDrawnAllAlongOnALoadedMachine)
 {
-    const std::string tool = WriteScript(temp, "slow", "exec sleep 2\n");
-    // Thirty late steps last about a second.
+    // The tool runs until the dialog has taken its thirty late steps and five
+    // more (30 s at most).
+    const std::string tool =
+        WriteScript(temp, "slow", "for i in $(seq 600); do [ -e enough ] && exit 0; sleep 0.05; done\n");
     SlowPulses pulses(30);
+    pulses.enoughMark = temp / "enough";
     DrawCount bar {&pulses}, button {&pulses};
     hook.beforeShown = [&](OvExternalToolDialog* dialog) {
         g_signal_connect(dialog->Gauge()->GetHandle(), "draw", G_CALLBACK(DrawCount::OnDraw), &bar);
