@@ -44,8 +44,10 @@ void InvertSome(OvMeshModel& model)
     std::mt19937_64 pick(2);
     std::uniform_int_distribution<size_t> facet(0, model.mesh.FacetCount() - 1);
     for (int i = 0; i < 20000; ++i) {
-        OvFacet& f = model.mesh.facets.At(facet(pick));
+        const size_t picked = facet(pick);
+        OvFacet f = model.mesh.Facets().At(picked);
         std::swap(f.v[1], f.v[2]);
+        model.mesh.Reorient(picked, f);
     }
 }
 

@@ -105,7 +105,7 @@ int main()
     OvMesh3d readBack;
     const double read = BenchSeconds([&] { filer.ReadMesh(target, readBack); });
     std::printf("torus of %zu triangles through a copying tool: write %.2f s, read %.2f s (%zu triangles back)\n",
-                static_cast<size_t>(torus.facets.count), write, read, static_cast<size_t>(readBack.facets.count));
+                torus.FacetCount(), write, read, readBack.FacetCount());
 
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -43,8 +43,7 @@ void Pump(int rounds)
 // A square grid of (n + 1) x (n + 1) vertices: 2 n^2 triangles.
 void AddGrid(OvMesh3d& mesh, size_t n)
 {
-    mesh.vertices.Reserve((n + 1) * (n + 1));
-    mesh.facets.Reserve(2 * n * n);
+    mesh.ReserveArrays((n + 1) * (n + 1), 2 * n * n);
     const auto p = [n](size_t i, size_t j) {
         return OvPoint3d {float(i) / float(n), float(j) / float(n),
                           0.05f * float(std::sin(double(i) * 0.01) * std::cos(double(j) * 0.013))};

@@ -105,7 +105,7 @@ int main()
     const double pass = BenchSeconds([&] {
         OvChunkedArray<OvFacet> copy;
         copy.Reserve(mesh->FacetCount());
-        mesh->facets.ForEach(0, mesh->FacetCount(), [&](const OvFacet& f) { copy.PushBack(f); });
+        mesh->Facets().ForEach(0, mesh->FacetCount(), [&](const OvFacet& f) { copy.PushBack(f); });
     });
     const double submesh = BenchSeconds([&] {
         const double before = BenchHeapMegabytes();

@@ -5,7 +5,7 @@ namespace {
 
 void ReserveMore(OvMesh3d& mesh, size_t facets, size_t vertices)
 {
-    mesh.Reserve(mesh.vertices.count + vertices, mesh.facets.count + facets);
+    mesh.Reserve(mesh.VertexCount() + vertices, mesh.FacetCount() + facets);
 }
 
 } // namespace

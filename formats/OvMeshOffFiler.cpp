@@ -199,8 +199,7 @@ bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
             builder.ReservePoints(vertexRoom);
             // The weld index is left to grow with the points that come: sized
             // from the count, a file of junk could make it several times its size.
-            mesh.vertices.Reserve(mesh.vertices.count + vertexRoom);
-            mesh.facets.Reserve(mesh.facets.count + faceRoom);
+            mesh.ReserveArrays(mesh.VertexCount() + vertexRoom, mesh.FacetCount() + faceRoom);
             // Empty sections are complete at once: an empty or point-only
             // file reads back.
             section = vertexTotal > 0 ? Section::Vertices : Section::Faces;

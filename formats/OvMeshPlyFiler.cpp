@@ -252,7 +252,7 @@ bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
     const auto fileBytes = std::filesystem::file_size(path, error);
     const size_t bytes = error ? 0 : static_cast<size_t>(fileBytes);
     const size_t vertexReserve = CapByFileSize(vertexCount, bytes, 3);
-    mesh.Reserve(mesh.vertices.count + vertexReserve, mesh.facets.count + CapByFileSize(faceCount, bytes, 4));
+    mesh.Reserve(mesh.VertexCount() + vertexReserve, mesh.FacetCount() + CapByFileSize(faceCount, bytes, 4));
     state.vertexMap.reserve(vertexReserve);
 
     try {

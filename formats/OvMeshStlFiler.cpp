@@ -208,8 +208,8 @@ void ReadBinaryStl(const std::string& path, OvMesh3d& mesh, bool trailingBytesAl
 
     // The arrays are reserved for one vertex per facet; the weld index, which
     // costs more per entry, for the half a closed mesh needs (it grows if not).
-    const size_t total = mesh.facets.count + static_cast<size_t>(count);
-    mesh.Reserve(total, total, mesh.vertices.count + static_cast<size_t>(count) / 2);
+    const size_t total = mesh.FacetCount() + static_cast<size_t>(count);
+    mesh.Reserve(total, total, mesh.VertexCount() + static_cast<size_t>(count) / 2);
 
     // Records are decoded and their corners numbered here while the previous
     // block is welded on a second thread.

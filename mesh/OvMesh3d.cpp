@@ -145,9 +145,14 @@ void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount)
 
 void OvMesh3d::Reserve(size_t vertexCount, size_t facetCount, size_t weldedCount)
 {
+    ReserveArrays(vertexCount, facetCount);
+    weldMap.Reserve(weldedCount, vertices);
+}
+
+void OvMesh3d::ReserveArrays(size_t vertexCount, size_t facetCount)
+{
     vertices.Reserve(vertexCount);
     facets.Reserve(facetCount);
-    weldMap.Reserve(weldedCount, vertices);
 }
 
 void OvMesh3d::Clear()

@@ -25,10 +25,6 @@ struct OvMeshRenumbering
 class OvMesh3d : public IOvMesh3d
 {
 public:
-    OvBoundingBox box;
-    OvChunkedArray<OvPoint3d> vertices;
-    OvChunkedArray<OvFacet> facets;
-
     // Facet numbers are stored in 32 bits like vertex numbers: AddFacet refuses
     // a facet beyond this many.
     static constexpr size_t kMaxFacets = OvPointWeldIndex::kMaxVertices;
@@ -57,6 +53,9 @@ public:
     const OvPoint3d& Vertex(size_t i) const override { return vertices.At(i); }
     OvPoint3d& Vertex(size_t i) override { return vertices.At(i); }
     const OvBoundingBox& BoundingBox() const override { return box; }
+    // The arrays themselves, for loops that read many vertices or facets.
+    const OvChunkedArray<OvPoint3d>& Vertices() const { return vertices; }
+    const OvChunkedArray<OvFacet>& Facets() const { return facets; }
 
     // The vertex welded to p, appended when there is none; OvNoIndex when p is not
     // finite or the mesh already holds OvPointWeldIndex::kMaxVertices vertices.
@@ -103,6 +102,9 @@ public:
     // readers that expect many repeated points: the index costs more per entry
     // than the arrays.
     void Reserve(size_t vertexCount, size_t facetCount, size_t weldedCount);
+    // The arrays only, the weld index left to grow with the vertices that
+    // come: for readers whose counts may claim far more than the file holds.
+    void ReserveArrays(size_t vertexCount, size_t facetCount);
 
     // Empties the mesh: arrays keep their chunk storage, the box becomes empty.
     void Clear();
@@ -110,12 +112,18 @@ public:
     void Swap(OvMesh3d& other);
 
 private:
+    OvBoundingBox box;
+    OvChunkedArray<OvPoint3d> vertices;
+    OvChunkedArray<OvFacet> facets;
     // One entry per vertex: the point that made it. Only AddVertex adds to it;
     // RemoveFacets rebuilds it over the new numbers.
     OvPointWeldIndex weldMap;
 
     // The submeshes that read facets of this mesh as their own.
     friend class OvSubmesh3d;
+    // Tests that build what no reader stores: unwelded or non-finite vertices,
+    // degenerate facets.
+    friend struct OvMesh3dTestAccess;
     std::vector<OvSubmesh3d*> facetViews;
     // Makes every such submesh take its copies of the facets as they stand.
     void ReleaseFacetViews();

@@ -108,7 +108,7 @@ template <typename Index> size_t CountEdges(const IOvMesh3d& mesh, size_t budget
     // A whole mesh's facets are read chunk by chunk, without a call per facet.
     if (const auto* whole = dynamic_cast<const OvMesh3d*>(&mesh)) {
         const auto forEachFacet = [whole](size_t first, size_t last, const auto& visit) {
-            whole->facets.ForEach(first, last, visit);
+            whole->Facets().ForEach(first, last, visit);
         };
         return CountEdges<Index>(mesh.FacetCount(), mesh.VertexCount(), forEachFacet, budgetSides);
     }

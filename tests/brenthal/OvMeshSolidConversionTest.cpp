@@ -73,8 +73,8 @@ TEST(OvMeshSolidConversion, FacetsThatMakeNoFaceAreSkipped)
     const size_t a = model.mesh.AddVertex({0, 0, 5});
     const size_t b = model.mesh.AddVertex({1, 0, 5});
     const size_t c = model.mesh.AddVertex({2, 0, 5}); // collinear with a and b
-    model.mesh.vertices.PushBack({NAN, 0, 5});
-    const size_t n = model.mesh.vertices.count - 1;
+    OvMesh3dTestAccess::Vertices(model.mesh).PushBack({NAN, 0, 5});
+    const size_t n = model.mesh.VertexCount() - 1;
     for (const OvFacet& f : {OvFacet::Of(a, b, c), OvFacet::Of(a, b, n)}) {
         const size_t facet = model.mesh.AddFacet(f);
         ASSERT_NE(facet, OvNoIndex);

@@ -119,7 +119,7 @@ TEST_F(OvMeshFilerWithToolTest, ReadingConvertsThroughATemporaryObjThatIsAlwaysR
                 const std::vector<std::string> expectedGroups =
                     intoModel ? std::vector<std::string> {"left", "right"} : std::vector<std::string> {};
                 EXPECT_EQ(groups, expectedGroups);
-                EXPECT_EQ(intoModel ? model.mesh.facets.count : mesh.facets.count, 4u);
+                EXPECT_EQ(intoModel ? model.mesh.FacetCount() : mesh.FacetCount(), 4u);
             }
             // The marker of the cancelled tool is its own leftover; the OBJ is gone.
             view.RemoveMarkers();

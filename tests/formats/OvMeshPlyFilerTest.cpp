@@ -314,9 +314,9 @@ TEST_F(OvMeshPlyFilerTest, HeaderCountsReserveNoMoreThanTheFileHolds)
                                "element face 4000000000\nproperty list uchar int vertex_indices\n",
                                "0 0 0\n"));
     EXPECT_THROW(filer.ReadMesh(path, mesh), OvMeshFilerException);
-    EXPECT_LE(mesh.vertices.ChunkCount(), 1u);
-    EXPECT_LE(mesh.facets.ChunkCount(), 1u);
-    EXPECT_LE(mesh.vertices.ChunkCount() ? mesh.vertices.ChunkStorage(0) : 0, 100u);
+    EXPECT_LE(mesh.Vertices().ChunkCount(), 1u);
+    EXPECT_LE(mesh.Facets().ChunkCount(), 1u);
+    EXPECT_LE(mesh.Vertices().ChunkCount() ? mesh.Vertices().ChunkStorage(0) : 0, 100u);
 }
 
 TEST_F(OvMeshPlyFilerTest, RealFiles)

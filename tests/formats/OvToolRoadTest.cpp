@@ -59,11 +59,11 @@ TEST_F(OvToolRoadTest, SolidFormatsRoundTripThroughBrenthal)
             EXPECT_EQ(text.substr(72, 1), "S");
         OvMeshModel readBack;
         ASSERT_TRUE(filer->ReadGroups(target, readBack));
-        EXPECT_EQ(readBack.mesh.facets.count, 8u);
+        EXPECT_EQ(readBack.mesh.FacetCount(), 8u);
         EXPECT_FALSE(readBack.GroupNames().empty());
         for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_NEAR((&readBack.mesh.box.min.x)[axis], (&mesh.box.min.x)[axis], 1e-4);
-            EXPECT_NEAR((&readBack.mesh.box.max.x)[axis], (&mesh.box.max.x)[axis], 1e-4);
+            EXPECT_NEAR((&readBack.mesh.BoundingBox().min.x)[axis], (&mesh.BoundingBox().min.x)[axis], 1e-4);
+            EXPECT_NEAR((&readBack.mesh.BoundingBox().max.x)[axis], (&mesh.BoundingBox().max.x)[axis], 1e-4);
         }
         ExpectCleanAfterRun();
     }
@@ -87,7 +87,7 @@ TEST_F(OvToolRoadTest, UnnamedSolidTakesTheOpenedFilesTitle)
     OvMeshModel model;
     ASSERT_TRUE(step.ReadGroups(source, model));
     EXPECT_EQ(model.GroupNames(), std::vector<std::string> {"SOT-23 sensor"});
-    EXPECT_EQ(model.mesh.facets.count, 4u);
+    EXPECT_EQ(model.mesh.FacetCount(), 4u);
     ExpectCleanAfterRun();
 }
 

@@ -107,12 +107,12 @@ TEST(OvMesh3d, ClearEmptiesButKeepsStorage)
     OvMesh3d mesh;
     for (int i = 0; i < 50000; ++i)
         mesh.AddTriangle({{{float(i), 0, 0}, {float(i) + 1, 0, 0}, {float(i), 1, 0}}});
-    const size_t chunks = mesh.facets.ChunkCount();
+    const size_t chunks = mesh.Facets().ChunkCount();
     mesh.Clear();
     EXPECT_EQ(mesh.VertexCount(), 0u);
     EXPECT_EQ(mesh.FacetCount(), 0u);
     EXPECT_TRUE(mesh.BoundingBox().IsEmpty());
-    EXPECT_EQ(mesh.facets.ChunkCount(), chunks);
+    EXPECT_EQ(mesh.Facets().ChunkCount(), chunks);
     // Welding starts afresh.
     EXPECT_EQ(mesh.AddTriangle(kUnitTriangle), 0u);
     EXPECT_EQ(mesh.VertexCount(), 3u);

@@ -67,8 +67,8 @@ std::vector<EdgeCountCase> EdgeCountCases()
     cases.push_back({"degenerate facets, one with a corner twice", [](OvMesh3d& m) {
                          TestTetrahedron().Build(m);
                          // Readers never store these, but the facet list may hold them.
-                         m.facets.PushBack({{0, 0, 1}});
-                         m.facets.PushBack({{2, 2, 2}});
+                         OvMesh3dTestAccess::Facets(m).PushBack({{0, 0, 1}});
+                         OvMesh3dTestAccess::Facets(m).PushBack({{2, 2, 2}});
                      }});
     return cases;
 }

@@ -28,10 +28,10 @@ TEST(OvMeshModel, NewAndResetModelsAreEmpty)
     model.currentGroup = body;
     model.colour = 0x123456;
     model.modelName = "part";
-    const size_t chunks = model.mesh.vertices.ChunkCount();
+    const size_t chunks = model.mesh.Vertices().ChunkCount();
     model.Reset();
     ExpectEmpty(model);
-    EXPECT_EQ(model.mesh.vertices.ChunkCount(), chunks); // storage kept for the next file
+    EXPECT_EQ(model.mesh.Vertices().ChunkCount(), chunks); // storage kept for the next file
 }
 
 TEST(OvMeshModel, SwapExchangesEverythingAndKeepsGroupsOnTheirOwnMesh)

@@ -153,8 +153,8 @@ TEST(ObjAssimpCheck, AssimpReadsWhatWeWrote)
         EXPECT_EQ(groups.meshes[name].vertices, counts.first);
         EXPECT_EQ(groups.meshes[name].faces, counts.second);
     }
-    EXPECT_EQ(groups.minimum, PointText(model.mesh.box.min));
-    EXPECT_EQ(groups.maximum, PointText(model.mesh.box.max));
+    EXPECT_EQ(groups.minimum, PointText(model.mesh.BoundingBox().min));
+    EXPECT_EQ(groups.maximum, PointText(model.mesh.BoundingBox().max));
 
     AssimpReport whole;
     ASSERT_TRUE(RunAssimpInfo(meshPath, whole));
@@ -162,8 +162,8 @@ TEST(ObjAssimpCheck, AssimpReadsWhatWeWrote)
     for (const auto& [name, mesh] : whole.meshes)
         faces += mesh.faces;
     EXPECT_EQ(faces, model.mesh.FacetCount());
-    EXPECT_EQ(whole.minimum, PointText(model.mesh.box.min));
-    EXPECT_EQ(whole.maximum, PointText(model.mesh.box.max));
+    EXPECT_EQ(whole.minimum, PointText(model.mesh.BoundingBox().min));
+    EXPECT_EQ(whole.maximum, PointText(model.mesh.BoundingBox().max));
 }
 
 } // namespace

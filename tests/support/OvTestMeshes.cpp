@@ -51,8 +51,8 @@ void OvTestMesh::Build(OvMesh3d& mesh) const
 void OvTestMesh::BuildUnwelded(OvMesh3d& mesh) const
 {
     for (const OvPoint3d& p : points) {
-        mesh.vertices.PushBack(p);
-        mesh.box.Extend(p);
+        OvMesh3dTestAccess::Vertices(mesh).PushBack(p);
+        OvMesh3dTestAccess::Box(mesh).Extend(p);
     }
     for (const OvFacet& f : facets)
         mesh.AddFacet(f);

@@ -13,6 +13,16 @@
 #include "OvMesh3d.h"
 #include "OvMeshModel.h"
 
+// Writes straight into a mesh's arrays, for the cases no reader stores and
+// the mesh's own functions refuse: unwelded or non-finite vertices,
+// degenerate facets. Nothing else (the box, the weld index) follows.
+struct OvMesh3dTestAccess
+{
+    static OvChunkedArray<OvPoint3d>& Vertices(OvMesh3d& mesh) { return mesh.vertices; }
+    static OvChunkedArray<OvFacet>& Facets(OvMesh3d& mesh) { return mesh.facets; }
+    static OvBoundingBox& Box(OvMesh3d& mesh) { return mesh.box; }
+};
+
 struct OvTestMesh
 {
     std::vector<OvPoint3d> points;

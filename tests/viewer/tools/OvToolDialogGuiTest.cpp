@@ -214,7 +214,7 @@ TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
     CVelmoraDoc& doc = *app.Document();
     EXPECT_EQ(hook.shown, 1);
     EXPECT_EQ(hook.dismissed, 1);
-    EXPECT_EQ(doc.m_model.mesh.facets.count, 8u);
+    EXPECT_EQ(doc.m_model.mesh.FacetCount(), 8u);
     EXPECT_FALSE(doc.m_model.GroupNames().empty());
 
     const struct
@@ -237,7 +237,7 @@ TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
     hook.shown = 0;
     EXPECT_TRUE(doc.OnOpenDocument(temp / "copy.igs"));
     EXPECT_EQ(hook.shown, 1);
-    EXPECT_EQ(doc.m_model.mesh.facets.count, 8u);
+    EXPECT_EQ(doc.m_model.mesh.FacetCount(), 8u);
 
     // Quillet has no SketchUp backend here: the save and the open fail with a
     // message that says so, the earlier file stays and so does the model.
@@ -249,7 +249,7 @@ TEST_F(ToolDialogGuiTest, TheProgramOpensAndSavesThroughTheRealTools)
               (Strings {"error: SketchUp files can't be saved on this system.",
                         "error: SketchUp files can't be opened on this system."}));
     EXPECT_EQ(ReadFileBytes(sketch), "earlier");
-    EXPECT_EQ(doc.m_model.mesh.facets.count, 8u);
+    EXPECT_EQ(doc.m_model.mesh.FacetCount(), 8u);
 
     EXPECT_EQ(temp.Entries(), (Strings {"config", "copy.brep", "copy.igs", "model.skp", "part.stp", "source.obj"}));
     EXPECT_EQ(TempFolderEntries(), tempBefore);
