@@ -266,6 +266,9 @@ CMainFrame::~CMainFrame()
 {
     if (mainFrame == this)
         mainFrame = nullptr;
+    // The tree may report a selection change while the children are destroyed,
+    // after this frame has gone.
+    m_wndGroups->SetSelectionChangedHandler(nullptr);
     EndWork();
     doc.SetHost(nullptr);
     // The view is destroyed with the frame's children, after the frame's members.
@@ -379,6 +382,7 @@ void CMainFrame::OnKeyTip(wxCommandEvent& event)
 void CMainFrame::CreateDockingWindows()
 {
     m_wndGroups = new COvGroupsTreeWnd(panes.GetManagedWindow());
+    m_wndGroups->SetSelectionChangedHandler([this] { OnGroupSelectionChanged(); });
     m_wndProperties = new CPropertiesWnd(panes.GetManagedWindow());
     const wxSize paneSize = FromDIP(wxSize(280, 320));
     panes.AddPane(m_wndGroups,

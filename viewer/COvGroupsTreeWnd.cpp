@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "COvGroupsTreeWnd.h"
 
+#include <utility>
+
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
-#include "CMainFrame.h"
 #include "CVelmoraDoc.h"
 #include "OvPaneContent.h"
 #include "OvViewerImages.h"
@@ -60,10 +61,20 @@ wxString COvGroupsTreeWnd::GetSelectedText() const
     return selected.IsOk() ? m_wndGroupsTree.GetItemText(selected) : wxString();
 }
 
+void COvGroupsTreeWnd::SetSelectionChangedHandler(std::function<void()> handler)
+{
+    m_onSelectionChanged = std::move(handler);
+}
+
+void COvGroupsTreeWnd::NotifySelectionChanged()
+{
+    if (m_onSelectionChanged)
+        m_onSelectionChanged();
+}
+
 void COvGroupsTreeWnd::OnSelChanged(wxTreeEvent&)
 {
-    if (auto* frame = CMainFrame::Get())
-        frame->OnGroupSelectionChanged();
+    NotifySelectionChanged();
 }
 
 void COvGroupsTreeWnd::OnTreeKeyDown(wxTreeEvent& event)
@@ -82,8 +93,7 @@ void COvGroupsTreeWnd::OnTreeKeyDown(wxTreeEvent& event)
     if (answer != wxYES)
         return;
     m_wndGroupsTree.SelectItem(root);
-    if (auto* frame = CMainFrame::Get())
-        frame->OnGroupSelectionChanged();
+    NotifySelectionChanged();
     m_wndGroupsTree.Delete(selected);
     if (m_pDocument)
         m_pDocument->DeleteGroup(text.utf8_string());

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The Groups pane: a bold root for the whole model and one child per group.
-// Selecting an item selects it in the document through the main frame; the
-// Delete key removes a group after a question.
+// A change of selection is passed to the handler its owner sets (the main
+// frame writes it into the document); the Delete key removes a group after a
+// question.
 #pragma once
+
+#include <functional>
 
 #include <wx/panel.h>
 #include <wx/treectrl.h>
@@ -21,6 +24,8 @@ public:
     void Rebuild(CVelmoraDoc* doc);
     // The selected item's text; empty when nothing is selected.
     wxString GetSelectedText() const;
+    // Called whenever the selected item changes, by the user or by Rebuild.
+    void SetSelectionChangedHandler(std::function<void()> handler);
 
     wxTreeCtrl& Tree() { return m_wndGroupsTree; }
     CVelmoraDoc* Document() const { return m_pDocument; }
@@ -29,7 +34,9 @@ private:
     void OnSelChanged(wxTreeEvent& event);
     void OnTreeKeyDown(wxTreeEvent& event);
     void OnSetFocus(wxFocusEvent& event);
+    void NotifySelectionChanged();
 
     wxTreeCtrl m_wndGroupsTree;
     CVelmoraDoc* m_pDocument = nullptr;
+    std::function<void()> m_onSelectionChanged;
 };
