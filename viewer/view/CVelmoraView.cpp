@@ -14,6 +14,7 @@
 #include <wx/mstream.h>
 
 #include "OvTrackballGizmo.h"
+#include "OvViewLights.h"
 #include "OvViewPrintout.h"
 #include "OvViewLogo.h"
 #include "res/cursor_pan.xpm"
@@ -232,7 +233,7 @@ bool CVelmoraView::EnsureContext()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
-    SetupLights();
+    OvSetupViewLights();
     camera.trackball.center = glm::vec3(0.0f);
     camera.trackball.radius = 1.0f;
     return true;
@@ -316,8 +317,8 @@ void CVelmoraView::RenderScene(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetupProjection(width, height);
     DrawBackground();
-    SetupLights();
-    PlaceLights();
+    OvSetupViewLights();
+    OvPlaceViewLights();
 
     glPushMatrix();
     const glm::mat4 track = camera.trackball.Matrix();
@@ -382,33 +383,6 @@ void CVelmoraView::DrawBackground()
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-}
-
-void CVelmoraView::SetupLights()
-{
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHT1);
-    const float ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-    const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (const GLenum light : {GL_LIGHT0, GL_LIGHT1}) {
-        glLightfv(light, GL_AMBIENT, ambient);
-        glLightfv(light, GL_DIFFUSE, diffuse);
-        glLightfv(light, GL_SPECULAR, specular);
-    }
-}
-
-void CVelmoraView::PlaceLights()
-{
-    // Both lights are directional along the viewing axis: one from the viewer,
-    // one from behind the model. Set under the look-at alone.
-    glPushMatrix();
-    const float front[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-    const float back[4] = {0.0f, 0.0f, -1.0f, 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, front);
-    glLightfv(GL_LIGHT1, GL_POSITION, back);
-    glPopMatrix();
 }
 
 void CVelmoraView::DrawModel(const OvFrameScene& scene)

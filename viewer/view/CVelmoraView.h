@@ -135,11 +135,6 @@ public:
     wxImage Snapshot();
     // Size of the drawing surface in pixels (client size times the content scale).
     wxSize PixelSize() const;
-    // Lighting on with the view's two lights' colours in the current context;
-    // their directions are set with each frame's camera.
-    static void SetupLights();
-    // The lights' directions, with the look-at alone as the model-view matrix.
-    static void PlaceLights();
 
 private:
     std::unique_ptr<wxGLContext> context;

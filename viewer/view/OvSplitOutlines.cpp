@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "COvMeshRenderer.h"
-#include "CVelmoraView.h"
 #include "OvMeshGeometry.h"
+#include "OvViewLights.h"
 
 // After every other header: Xlib defines names such as None and Status as macros.
 #include <GL/glx.h>
@@ -103,8 +103,8 @@ void OvBeginFrameLikeTheView(const OvFrameScene& scene)
     glLoadMatrixf(&scene.projection[0][0]);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(&scene.lookAt[0][0]);
-    CVelmoraView::SetupLights();
-    CVelmoraView::PlaceLights();
+    OvSetupViewLights();
+    OvPlaceViewLights();
     glPushMatrix();
     glMultMatrixf(&scene.track[0][0]);
     if (scene.culling)
