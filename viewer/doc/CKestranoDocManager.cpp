@@ -3,8 +3,6 @@
 
 #include "OvFileDialogLogic.h"
 #include "OvFilerSource.h"
-#include "OvMeshFiler.h"
-#include "OvPath.h"
 
 CKestranoDocManager::CKestranoDocManager(IOvFilerSource& filerSource, IOvFileDialogFactory& dialogFactory,
                                          IOvDocumentHost* documentHost)
@@ -19,8 +17,7 @@ bool CKestranoDocManager::DoPromptFileName(std::string& fileName, bool open)
         if (!dialog->DoModal())
             return false;
         const std::string chosen = dialog->GetPathName();
-        const OvMeshFiler* filer = filers.FindByExtension(GetPathExtension(chosen));
-        if (filer && (open ? filer->canRead : filer->canWrite))
+        if (FindFilerForPath(filers, chosen, open ? OvFilerAccess::Read : OvFilerAccess::Write))
             fileName = chosen;
         else if (host)
             host->ShowMessage("Invalid file format.", OvMessageIcon::Exclamation);

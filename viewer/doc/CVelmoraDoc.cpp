@@ -96,9 +96,9 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path, OvReadAhead* readAhead
     {
         OvWaitCursor wait(host);
         try {
-            OvMeshFiler* filer = filers.FindByExtension(GetPathExtension(path));
+            OvMeshFiler* filer = FindFilerForPath(filers, path, OvFilerAccess::Read);
             // A file no filer reads is refused rather than shown as an empty model.
-            if (!filer || !filer->canRead)
+            if (!filer)
                 throw OvMeshFilerException(kInvalidFormat);
             // The file is read into a model of its own, so that the document
             // keeps what it shows until the read has worked. A read that ends
@@ -130,8 +130,8 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
     {
         OvWaitCursor wait(host);
         try {
-            OvMeshFiler* filer = filers.FindByExtension(GetPathExtension(path));
-            if (!filer || !filer->canWrite)
+            OvMeshFiler* filer = FindFilerForPath(filers, path, OvFilerAccess::Write);
+            if (!filer)
                 throw OvMeshFilerException(kInvalidFormat);
             // False: the user cancelled the filer's tool, and nothing was written.
             return WriteModelReplacing(*filer, m_model, path);

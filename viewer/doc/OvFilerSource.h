@@ -17,3 +17,14 @@ public:
     // The filer of an extension given without its dot, in any case; null when none.
     virtual OvMeshFiler* FindByExtension(const std::string& extension) = 0;
 };
+
+// What a filer is asked to do with a file.
+enum class OvFilerAccess
+{
+    Read,
+    Write
+};
+
+// The filer of a path's extension when it can do what is asked; null when no
+// filer knows the extension or it cannot.
+OvMeshFiler* FindFilerForPath(IOvFilerSource& filers, const std::string& path, OvFilerAccess access);

@@ -5,12 +5,11 @@
 
 #include "OvFilerSource.h"
 #include "OvMeshFiler.h"
-#include "OvPath.h"
 
 OvReadAhead::OvReadAhead(IOvFilerSource& filers, std::string filePath) : path(std::move(filePath))
 {
-    filer = filers.FindByExtension(GetPathExtension(path));
-    if (!filer || !filer->canRead || filer->cancellable)
+    filer = FindFilerForPath(filers, path, OvFilerAccess::Read);
+    if (!filer || filer->cancellable)
         return;
     // Without a thread from the budget the file is read when it is opened.
     pending = reader.Reserve(1) == 1 && reader.Start([this](size_t) { Read(); }) == 1;
