@@ -85,7 +85,6 @@ public:
     void Close();
 
     bool IsOpen() const;
-    const std::string& GetFilePath() const { return filePath; }
 
     int errorNumber = 0; // errno of the last failed Open
 

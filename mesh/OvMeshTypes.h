@@ -34,12 +34,6 @@ inline constexpr OvIndex32 ToIndex32(size_t v)
     return v < OvNoIndex32 ? static_cast<OvIndex32>(v) : OvNoIndex32;
 }
 
-// A stored number as callers see it: OvNoIndex32 becomes OvNoIndex.
-inline constexpr size_t FromIndex32(OvIndex32 v)
-{
-    return v == OvNoIndex32 ? OvNoIndex : v;
-}
-
 // One triangle of a mesh as three vertex indices. The corner order is the
 // orientation: inverting a facet swaps corners 1 and 2.
 struct OvFacet

@@ -74,8 +74,6 @@ public:
     [[nodiscard]] FILE* OpenStream();
 
     bool IsOpen() const { return fd >= 0 || !stagedPath.empty(); }
-    // The file that Commit replaces (links resolved).
-    const std::string& TargetPath() const { return targetPath; }
     // The new file's name while one is open under a name; empty for an unnamed
     // file, a file written in place, or none.
     const std::string& StagedPath() const { return stagedPath; }

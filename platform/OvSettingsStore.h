@@ -49,8 +49,6 @@ public:
     // shared by everything in the process that keeps settings.
     static OvSettingsStore& User();
 
-    const std::string& FilePath() const { return filePath; }
-
     // The value stored under the key path (backslash-separated) and name (empty:
     // the key's default value); false when there is none.
     bool ReadValue(const std::string& keyPath, const std::string& valueName, OvSettingsValue& value) const;

@@ -62,7 +62,6 @@ public:
     CVelmoraDoc* Document() const { return doc.get(); }
     CMainFrame* Frame() const { return frame; }
     OvSdiController* Controller() const { return controller.get(); }
-    OvProgramServices& Services() { return services; }
 
 private:
     void OnCommand(wxCommandEvent& event);

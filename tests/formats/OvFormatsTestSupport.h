@@ -11,6 +11,7 @@
 
 #include "OvMesh3d.h"
 #include "OvMeshModel.h"
+#include "OvMeshObjFiler.h"
 #include "OvRunProgram.h"
 #include "OvTestFolder.h"
 #include "OvTestMeshes.h"
@@ -27,3 +28,11 @@ inline std::vector<std::string> SplitLines(const std::string& text, const std::s
 }
 
 inline const char* kAssimpModels = "/usr/share/assimp/models";
+
+#ifdef OV_TEST_DATA
+// An OBJ file of tests/data/hostile, read with its groups into the model.
+inline void ReadObjFixture(const std::string& name, OvMeshModel& model)
+{
+    ASSERT_TRUE(OvMeshObjFiler().ReadGroups(std::string(OV_TEST_DATA) + "/hostile/" + name, model));
+}
+#endif

@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: MIT
 // What saving does to the user's files, format by format through the registry:
-// a file the user may not write is refused and kept, a link stays a link, and
-// the numbers written read back as the same floats.
+// a file the user may not write is refused and kept, and a link stays a link.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "OvFormatsTestSupport.h"
 #include "OvMeshFilerRegistry.h"
 #include "OvMeshFilerWithTool.h"
-#include "OvMeshObjFiler.h"
 #include "OvInChild.h"
 #include "OvTestFolder.h"
 #include "OvTestMeshes.h"
@@ -27,16 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kEarlier = "earlier content\n";
-
-std::string FixturePath(const std::string& name)
-{
-    return std::string(OV_TEST_DATA) + "/hostile/" + name;
-}
-
-void ReadObjFixture(const std::string& name, OvMeshModel& model)
-{
-    ASSERT_TRUE(OvMeshObjFiler().ReadGroups(FixturePath(name), model));
-}
 
 // Writes the model as the document does: its groups when the filer knows groups.
 bool WriteModel(OvMeshFiler& filer, const OvMeshModel& model, const std::string& path)
@@ -175,111 +160,5 @@ TEST_P(OvSaveRoadTest, LinkPlantedInStickyFolderIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(Writers, OvSaveRoadTest, testing::ValuesIn(OwnWriters()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
-
-// The fixture's coordinates, sorted, as the floats the model holds.
-std::vector<OvPoint3d> SortedPoints(std::vector<OvPoint3d> points)
-{
-    std::sort(points.begin(), points.end(),
-              [](const OvPoint3d& a, const OvPoint3d& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); });
-    return points;
-}
-
-std::vector<OvPoint3d> VerticesOf(const IOvMesh3d& mesh)
-{
-    std::vector<OvPoint3d> points;
-    for (size_t i = 0; i < mesh.VertexCount(); ++i)
-        points.push_back(mesh.Vertex(i));
-    return SortedPoints(points);
-}
-
-// Every point of a write-only format's text, parsed back: the numbers that
-// follow the record or list that holds the points, three at a time.
-std::vector<OvPoint3d> PointsInText(const std::string& text, const std::regex& pointList)
-{
-    std::vector<OvPoint3d> points;
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), pointList); match != std::sregex_iterator();
-         ++match) {
-        const std::string numbers = (*match)[1].str();
-        const std::regex number(R"([-+0-9.eE]+)");
-        std::vector<float> values;
-        for (auto n = std::sregex_iterator(numbers.begin(), numbers.end(), number); n != std::sregex_iterator(); ++n)
-            values.push_back(std::strtof(n->str().c_str(), nullptr));
-        for (size_t i = 0; i + 2 < values.size(); i += 3)
-            points.push_back({values[i], values[i + 1], values[i + 2]});
-    }
-    return SortedPoints(points);
-}
-
-TEST(OvTextPrecisionTest, WrittenFloatsReadBackExactly)
-{
-    OvMeshModel source;
-    ReadObjFixture("off_wrl_precision_bigcoord.obj", source);
-    ASSERT_EQ(source.mesh.VertexCount(), 4u);
-    const std::vector<OvPoint3d> expected = VerticesOf(source.mesh);
-    OvTestFolder folder;
-
-    // Formats that read: write, read back, compare the vertices.
-    struct ReadBack
-    {
-        const char* extension;
-        bool binaryAnswer;
-    };
-    for (const ReadBack format :
-         {ReadBack {"off", false}, ReadBack {"stl", false}, ReadBack {"ply", false}, ReadBack {"obj", false}}) {
-        SCOPED_TRACE(format.extension);
-        OvMeshFilerRegistry registry;
-        registry.SetQuestionHandler(OvFixedAnswer(format.binaryAnswer)); // No: the text layout
-        OvMeshFiler& filer = *registry.FindByExtension(format.extension);
-        const std::string path = folder / (std::string("round.") + format.extension);
-        ASSERT_TRUE(filer.WriteMesh(source.mesh, path));
-        OvMesh3d back;
-        ASSERT_TRUE(filer.ReadMesh(path, back));
-        EXPECT_EQ(VerticesOf(back), expected);
-        EXPECT_EQ(back.FacetCount(), source.mesh.FacetCount());
-    }
-
-    // Write-only formats: the numbers of the text, parsed back.
-    struct Parsed
-    {
-        const char* extension;
-        std::regex pointList;
-    };
-    const Parsed writeOnly[] = {
-        {"wrl", std::regex(R"(point\s*\[([^\]]*)\])")},
-        {"iv", std::regex(R"(point \[([^\]]*)\])")},
-        {"sat", std::regex(R"(\npoint \$-1 ([^#]*)#)")},
-    };
-    for (const Parsed& format : writeOnly) {
-        SCOPED_TRACE(format.extension);
-        OvMeshFilerRegistry registry;
-        const std::string path = folder / (std::string("round.") + format.extension);
-        ASSERT_TRUE(registry.FindByExtension(format.extension)->WriteMesh(source.mesh, path));
-        EXPECT_EQ(PointsInText(ReadFileBytes(path), format.pointList), expected);
-    }
-}
-
-// Names that a format cuts short stay apart: each group reads back on its own.
-TEST(OvCutNamesTest, GroupsStayApartIn3ds)
-{
-    OvMeshModel source;
-    ReadObjFixture("group_names_roundtrip.obj", source);
-    // "g with space" puts its facet in the groups "with" and "space".
-    const std::vector<std::string> sourceNames {"Grüße", "LongGroupNameA", "LongGroupNameB", "space", "with"};
-    ASSERT_EQ(source.GroupNames(), sourceNames);
-    OvTestFolder folder;
-    OvMeshFilerRegistry registry;
-    OvMeshFiler& filer = *registry.FindByExtension("3ds");
-    const std::string path = folder / "groups.3ds";
-    ASSERT_TRUE(filer.WriteGroups(source, path));
-    OvMeshModel back;
-    ASSERT_TRUE(filer.ReadGroups(path, back));
-    std::vector<std::string> named;
-    for (const std::string& name : back.GroupNames())
-        if (back.GroupMesh(name)->FacetCount() > 0) {
-            named.push_back(name);
-            EXPECT_EQ(back.GroupMesh(name)->FacetCount(), 1u) << name;
-        }
-    EXPECT_EQ(named, (std::vector<std::string> {"Grüße", "LongGrou", "LongGr~1", "space", "with"}));
-}
 
 } // namespace
