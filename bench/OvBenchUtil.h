@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // Seconds taken by fn().
@@ -68,4 +69,43 @@ inline std::string BenchWorkFolder(int argc, char** argv)
         return argv[1];
     std::string pattern = (std::filesystem::temp_directory_path() / "ovbench-XXXXXX").string();
     return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// The roles a benchmark that measures in processes of its own gives its
+// children: "--measure <kind> <file>" returns measure(kind, file) and
+// "--write <folder>" returns write(folder). Empty for any other command line,
+// on which the parent goes on.
+template <typename Measure, typename Write>
+std::optional<int> BenchChildRole(int argc, char** argv, Measure&& measure, Write&& write)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--measure") == 0)
+        return measure(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
+        return write(argv[2]);
+    return std::nullopt;
+}
+
+// The main of a benchmark that measures in processes of its own (a child's
+// peak resident set starts from its parent's, so the parent stays small): the
+// children's roles as BenchChildRole; any other command line is the parent's, which runs
+// compare(folder) on the work folder (BenchWorkFolder) and then removes the
+// folder unless the command line named it.
+template <typename Measure, typename Write, typename Compare>
+int BenchMain(int argc, char** argv, Measure&& measure, Write&& write, Compare&& compare)
+{
+    if (const std::optional<int> child = BenchChildRole(argc, argv, measure, write))
+        return *child;
+    const std::string folder = BenchWorkFolder(argc, argv);
+    if (folder.empty())
+        return 1;
+    const int result = compare(folder);
+    if (argc != 2)
+        std::filesystem::remove_all(folder);
+    return result;
+}
+
+// This program's own file, to start it again as a child.
+inline std::string BenchSelf()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
 }

@@ -186,22 +186,17 @@ int WriteFiles(const std::string& folder)
     return 0;
 }
 
-int main(int argc, char** argv)
-{
-    if (argc == 4 && std::strcmp(argv[1], "--measure") == 0)
-        return Measure(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return WriteFiles(argv[2]);
+namespace {
 
-    const std::string folder = BenchWorkFolder(argc, argv);
-    if (folder.empty())
-        return 1;
+// The parent: the files written and measured in children, the figures printed.
+int Compare(const std::string& folder)
+{
     const std::string binaryPath = folder + "/torus-binary.stl";
     const std::string asciiPath = folder + "/torus-ascii.stl";
     const std::string offPath = folder + "/torus.off";
     // Each step in a process of its own: a child's peak resident set starts from
     // its parent's, so the parent stays small.
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string program = BenchSelf();
     std::fputs(BenchSpawn({program, "--write", folder}).output.c_str(), stdout);
 
     const auto [bulk, binary] =
@@ -223,8 +218,12 @@ int main(int argc, char** argv)
     Report("OFF reader", off, 0, "");
 
     std::printf("(goals: OFF below 1.4 s; every reader's peak below 250 MB)\n");
-
-    if (argc != 2)
-        std::filesystem::remove_all(folder);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return BenchMain(argc, argv, Measure, WriteFiles, Compare);
 }

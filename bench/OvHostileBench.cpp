@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -200,12 +201,10 @@ void TimePair(const char* name, const std::vector<std::string>& programs, const 
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--measure") == 0)
-        return Measure(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return WriteFiles(argv[2]);
+    if (const std::optional<int> child = BenchChildRole(argc, argv, Measure, WriteFiles))
+        return *child;
 
-    std::vector<std::string> programs = {std::filesystem::read_symlink("/proc/self/exe").string()};
+    std::vector<std::string> programs = {BenchSelf()};
     std::vector<std::string> labels = {"this"};
     int first = 1;
     if (argc >= 3 && std::strcmp(argv[1], "--before") == 0) {

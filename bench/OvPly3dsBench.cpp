@@ -9,7 +9,6 @@
 //   ov_ply3ds_bench [folder]     (the files go to a temporary folder by default)
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -71,19 +70,10 @@ double CtmconvLoadSeconds(const std::string& output)
     return std::atof(output.c_str() + dots + 4) / 1000.0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The parent: the files written and measured in children, the figures printed.
+int Compare(const std::string& folder)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--measure") == 0)
-        return Measure(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return WriteFiles(argv[2]);
-
-    const std::string folder = BenchWorkFolder(argc, argv);
-    if (folder.empty())
-        return 1;
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string program = BenchSelf();
     const std::string plyPath = folder + "/torus.ply";
     const std::string tdsPath = folder + "/torus.3ds";
     std::fputs(BenchSpawn({program, "--write", folder}).output.c_str(), stdout);
@@ -112,8 +102,12 @@ int main(int argc, char** argv)
     std::printf("%-30s [seconds facets vertices: %s]\n", "", tds.output.substr(0, tds.output.find('\n')).c_str());
     std::printf("(goals: PLY reader faster than ctmconv and MeshLab (0.35 s and 0.59 s on the reference machine);"
                 " peak below 200 MB)\n");
-
-    if (argc != 2)
-        std::filesystem::remove_all(folder);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return BenchMain(argc, argv, Measure, WriteFiles, Compare);
 }

@@ -19,6 +19,7 @@
 #include "CVelmoraView.h"
 #include "OvBenchTorus.h"
 #include "OvBenchUtil.h"
+#include "OvXvfbRerun.h"
 
 namespace {
 
@@ -235,19 +236,8 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
 int main(int argc, char** argv)
 {
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!std::getenv("VELMORA_UNDER_XVFB")) {
-        setenv("VELMORA_UNDER_XVFB", "1", 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        std::vector<char*> args;
-        std::string run = "xvfb-run", a = "-a", s = "-s", screen = "-screen 0 1280x1024x24";
-        args.insert(args.end(), {run.data(), a.data(), s.data(), screen.data()});
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        std::perror("cannot start xvfb-run");
-        return 1;
-    }
+    if (!OvUnderXvfb())
+        return OvRerunUnderXvfb(argc, argv);
     const bool gridOnly = argc > 1 && std::strcmp(argv[1], "--grid-only") == 0;
     const bool torusOnly = argc > 1 && std::strcmp(argv[1], "--torus-only") == 0;
     int wxArgc = 1;

@@ -6,11 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
-
-#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -18,10 +14,9 @@
 #include "CVelmoraView.h"
 #include "OvGuiWatchdog.h"
 #include "OvParallel.h"
+#include "OvXvfbRerun.h"
 
 namespace {
-
-constexpr const char* kUnderXvfb = "VELMORA_UNDER_XVFB";
 
 bool ListingOnly(int argc, char** argv)
 {
@@ -29,24 +24,6 @@ bool ListingOnly(int argc, char** argv)
         if (std::string(argv[i]) == "--gtest_list_tests")
             return true;
     return false;
-}
-
-int RerunUnderXvfb(int argc, char** argv)
-{
-    setenv(kUnderXvfb, "1", 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    std::vector<char*> args;
-    std::string xvfbRun = "xvfb-run", autoServer = "-a", serverArgsFlag = "-s", serverArgs = "-screen 0 1280x1024x24";
-    args.push_back(xvfbRun.data());
-    args.push_back(autoServer.data());
-    args.push_back(serverArgsFlag.data());
-    args.push_back(serverArgs.data());
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    std::perror("cannot start xvfb-run");
-    return 1;
 }
 
 } // namespace
@@ -57,8 +34,8 @@ int main(int argc, char** argv)
         testing::InitGoogleTest(&argc, argv);
         return RUN_ALL_TESTS();
     }
-    if (!std::getenv(kUnderXvfb))
-        return RerunUnderXvfb(argc, argv);
+    if (!OvUnderXvfb())
+        return OvRerunUnderXvfb(argc, argv);
 
     // As the program does, before anything opens a display.
     OvSplitOutlines::AllowThreads();
