@@ -69,9 +69,10 @@ protected:
         return {run.exitCode, run.Printed()};
     }
 
-    ToolRun Convert(const std::string& from, const std::string& to, const std::string& mode = "xyz")
+    ToolRun Convert(const std::string& from, const std::string& to, const std::string& mode = "xyz",
+                    int timeoutSeconds = 120)
     {
-        return Run({"/ovi:" + from, "/ovo:" + to, "/ovx:" + mode});
+        return Run({"/ovi:" + from, "/ovo:" + to, "/ovx:" + mode}, 0, timeoutSeconds);
     }
 
     // Group name to (facets, signed volume) of an OBJ file.
@@ -502,8 +503,11 @@ TEST_F(OvRealSolidsTest, TouchingSolidsKeepTheirShellsAndVolumes)
         SCOPED_TRACE(extension);
         const std::string solid = work / (std::string("motor.") + extension);
         const std::string back = work / "back.obj";
-        ASSERT_EQ(Convert(mesh, solid).exitCode, 0);
-        ASSERT_EQ(Convert(solid, back, "zyx").exitCode, 0);
+        // The motor's solid files take minutes to read under the sanitizers on
+        // two busy cores: the deadline only guards against a hang.
+        constexpr int kMotorSeconds = 900;
+        ASSERT_EQ(Convert(mesh, solid, "xyz", kMotorSeconds).exitCode, 0);
+        ASSERT_EQ(Convert(solid, back, "zyx", kMotorSeconds).exitCode, 0);
         OvMeshModel second;
         OvMeshObjFiler().ReadGroups(back, second);
         const std::vector<OvShellFigures> again = ShellFigures(second.mesh);
