@@ -88,6 +88,20 @@ protected:
         return groups;
     }
 
+    // What WriteFixture's model reads back as: the cube whole, and the pair
+    // with pairFacets facets (and its volume of 9 when it is whole).
+    static void ExpectFixtureGroups(const std::map<std::string, std::pair<size_t, double>>& groups,
+                                    size_t pairFacets = 24)
+    {
+        ASSERT_EQ(groups.size(), 2u);
+        EXPECT_EQ(groups.at("cube").first, 12u);
+        EXPECT_NEAR(groups.at("cube").second, 1000.0, 1e-3);
+        EXPECT_EQ(groups.at("pair").first, pairFacets);
+        if (pairFacets == 24) {
+            EXPECT_NEAR(groups.at("pair").second, 9.0, 1e-3);
+        }
+    }
+
     // A cube of 1000 and, in a second group, two separate cubes of 1 and 8.
     std::string WriteFixture()
     {
@@ -153,12 +167,7 @@ TEST_F(OvBrenthalToolTest, RepairModeConvertsObjToObj)
     const ToolRun run = Convert(source, repaired, "abc");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.printed, "");
-    const auto groups = ReadGroups(repaired);
-    ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(groups.at("cube").first, 12u);
-    EXPECT_NEAR(groups.at("cube").second, 1000.0, 1e-3);
-    EXPECT_EQ(groups.at("pair").first, 24u);
-    EXPECT_NEAR(groups.at("pair").second, 9.0, 1e-3);
+    ExpectFixtureGroups(ReadGroups(repaired));
 }
 
 TEST_F(OvBrenthalToolTest, FailuresLeaveNoOutputAndExitZero)
@@ -611,14 +620,7 @@ TEST_F(OvBrenthalToolTest, StepDefectsOutsideTheShapesStillConvert)
         const ToolRun run = Convert(damaged, back, "zyx");
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.printed, "");
-        const auto groups = ReadGroups(back);
-        ASSERT_EQ(groups.size(), 2u);
-        EXPECT_EQ(groups.at("cube").first, 12u);
-        EXPECT_NEAR(groups.at("cube").second, 1000.0, 1e-3);
-        EXPECT_EQ(groups.at("pair").first, c.pairFacets);
-        if (c.pairFacets == 24) {
-            EXPECT_NEAR(groups.at("pair").second, 9.0, 1e-3);
-        }
+        ExpectFixtureGroups(ReadGroups(back), c.pairFacets);
         std::filesystem::remove(back);
     }
 }
