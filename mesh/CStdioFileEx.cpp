@@ -156,7 +156,9 @@ bool CStdioFileEx::Open(const std::string& path, unsigned flags)
         errorNumber = errno;
         return false;
     }
-    readBuffer.resize(kReadBufferBytes);
+    // Not zero-filled: a small file touches only the pages it is read into.
+    if (!readBuffer)
+        readBuffer = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
     readPos = readEnd = 0;
     readEof = false;
     atStart = true;
@@ -167,7 +169,7 @@ bool CStdioFileEx::Open(const std::string& path, unsigned flags)
         // Look at the first two bytes; they stay in the buffer for the reader. A
         // read error here shows again at the first ReadString.
         while (readEnd < 2) {
-            const ssize_t n = ReadSome(readFd, readBuffer.data() + readEnd, readBuffer.size() - readEnd);
+            const ssize_t n = ReadSome(readFd, readBuffer.get() + readEnd, kReadBufferBytes - readEnd);
             if (n <= 0)
                 break;
             readEnd += static_cast<size_t>(n);
@@ -218,10 +220,10 @@ bool CStdioFileEx::FillBuffer()
         return false;
     const size_t left = readEnd - readPos;
     if (left > 0 && readPos > 0)
-        std::memmove(readBuffer.data(), readBuffer.data() + readPos, left);
+        std::memmove(readBuffer.get(), readBuffer.get() + readPos, left);
     readPos = 0;
     readEnd = left;
-    const ssize_t n = ReadSome(readFd, readBuffer.data() + readEnd, readBuffer.size() - readEnd);
+    const ssize_t n = ReadSome(readFd, readBuffer.get() + readEnd, kReadBufferBytes - readEnd);
     if (n < 0)
         throw OvFileException(OvFileException::Cause::Read, filePath, errno);
     if (n == 0) {
@@ -243,8 +245,8 @@ bool CStdioFileEx::ReadLine(std::string_view& line)
 {
     // The first line may begin with a byte-order mark: ReadString sees to it.
     if (readFd >= 0 && encoding == Encoding::EightBit && !atStart) {
-        const char* start = readBuffer.data() + readPos;
-        const char* lineFeed = PlainLineEnd(start, readBuffer.data() + readEnd, loneCrEndsLine);
+        const char* start = readBuffer.get() + readPos;
+        const char* lineFeed = PlainLineEnd(start, readBuffer.get() + readEnd, loneCrEndsLine);
         if (lineFeed != nullptr) {
             readPos += static_cast<size_t>(lineFeed - start) + 1;
             // ReadString's line ends: text mode first turns a final CR LF into
@@ -273,7 +275,7 @@ bool CStdioFileEx::ReadEightBitLine(std::string& line)
     for (;;) {
         if (readPos == readEnd && !FillBuffer())
             break;
-        const char* start = readBuffer.data() + readPos;
+        const char* start = readBuffer.get() + readPos;
         const size_t available = readEnd - readPos;
         const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
         if (loneCrEndsLine) {

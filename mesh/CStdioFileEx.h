@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "OvAtomicFile.h"
 #include "OvFileException.h"
@@ -107,7 +106,7 @@ private:
     bool atStart = false; // nothing read yet: a byte-order mark may follow
 
     int readFd = -1;
-    std::vector<char> readBuffer;
+    std::unique_ptr<char[]> readBuffer;
     size_t readPos = 0;
     size_t readEnd = 0;
     bool readEof = false;
