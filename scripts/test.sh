@@ -11,11 +11,20 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
 
+# Each step says how long it took, so a slow one shows in CI's log.
+timed() {
+  local what=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "test.sh: $what took $((SECONDS - start)) s"
+}
+
 for preset in dev asan tsan fuzz; do
-  cmake --preset "$preset" -DVELMORA_WERROR=ON
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  timed "$preset configure" cmake --preset "$preset" -DVELMORA_WERROR=ON
+  timed "$preset build" cmake --build --preset "$preset" -j "$jobs"
+  timed "$preset tests" ctest --preset "$preset" -j "$jobs"
   if [[ $preset == dev ]]; then
-    "$top/scripts/lint.sh" "$top/build"
+    timed lint "$top/scripts/lint.sh" "$top/build"
   fi
 done
+echo "test.sh: all steps passed in $SECONDS s"
