@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -168,6 +169,74 @@ TEST(OvMeshSolidConversion, CaseVariantsShareAGroupAndVoidShapesAddNone)
     ShapesToMeshModel(onlyVoid, none);
     EXPECT_TRUE(none.groups.empty());
     EXPECT_EQ(none.mesh.FacetCount(), 0u);
+}
+
+// Facets first .. first + count - 1.
+std::vector<size_t> FacetRun(size_t first, size_t count)
+{
+    std::vector<size_t> run(count);
+    for (size_t i = 0; i < count; ++i)
+        run[i] = first + i;
+    return run;
+}
+
+TEST(OvMeshSolidConversion, DivisionPairsFacetsAcrossCrowdedEdges)
+{
+    const std::vector<OvTriangle3d> cube = CubeTriangles({0, 0, 0}, 1.0f);
+    const auto join = [](std::vector<OvTriangle3d> a, const std::vector<OvTriangle3d>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // B's facets first, then A's and B's taken in turn.
+    std::vector<OvTriangle3d> interleaved;
+    const std::vector<OvTriangle3d> beside = CubeTriangles({1, 0, 0}, 1.0f);
+    for (size_t i = 0; i < 12; ++i) {
+        interleaved.push_back(beside[i]);
+        interleaved.push_back(cube[i]);
+    }
+    std::vector<OvTriangle3d> openBox(cube.begin(), cube.begin() + 10);
+    openBox.push_back({{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}});
+    openBox.push_back({{{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}}}); // touches the box at one corner
+    // Three faces on the edge (0,0,0)-(1,0,0): a fin (facet 1) between the
+    // two halves of a sheet.
+    const std::vector<OvTriangle3d> fin = {{{{0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0}}},
+                                           {{{0, 0, 0}, {1, 0, 0}, {0.5f, 0, 1}}},
+                                           {{{1, 0, 0}, {0, 0, 0}, {0.5f, -1, 0}}}};
+    const std::vector<OvTriangle3d> apart = join(cube, {{{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}}});
+    const struct
+    {
+        const char* name;
+        std::vector<OvTriangle3d> triangles;
+        // Facets with a repeated corner, placed straight into the arrays:
+        // corners (by position) of an earlier facet.
+        std::vector<std::array<size_t, 4>> repeated;
+        std::vector<std::vector<size_t>> shells;
+    } cases[] = {
+        {"no facets", {}, {}, {}},
+        {"two cubes sharing an edge",
+         join(cube, CubeTriangles({1, 1, 0}, 1.0f)),
+         {},
+         {FacetRun(0, 12), FacetRun(12, 12)}},
+        {"two cubes sharing a wall", join(cube, beside), {}, {FacetRun(0, 12), FacetRun(12, 12)}},
+        {"two cubes sharing a wall, facets interleaved",
+         interleaved,
+         {},
+         {{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23}}},
+        {"open box and loose faces", openBox, {}, {FacetRun(0, 10), {10}, {11}}},
+        {"three faces at one edge", fin, {}, {{0, 2}, {1}}},
+        {"facets with a repeated corner", apart, {{12, 0, 1, 0}, {0, 1, 2, 1}}, {FacetRun(0, 12), {12}, {13}, {14}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OvMesh3d mesh;
+        AddTriangles(mesh, c.triangles);
+        ASSERT_EQ(mesh.FacetCount(), c.triangles.size());
+        for (const auto& [facet, a, b, d] : c.repeated) {
+            const OvFacet f = mesh.Facet(facet);
+            OvMesh3dTestAccess::Facets(mesh).PushBack(OvFacet::Of(f.v[a], f.v[b], f.v[d]));
+        }
+        EXPECT_EQ(DivideIntoSolidShells(mesh), c.shells);
+    }
 }
 
 TEST(OvMeshSolidConversion, WritingLeavesTheListUnchanged)
