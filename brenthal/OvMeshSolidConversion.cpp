@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "OvMeshSolidConversion.h"
 
+#include "OvEdgeGraph.h"
+#include "OvFacetForest.h"
 #include "OvMeshModel.h"
 #include "OvShapeList.h"
 
@@ -35,6 +37,8 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -183,11 +187,10 @@ std::vector<size_t> PartnersAcrossEdge(const IOvMesh3d& mesh, size_t low, size_t
     return partner;
 }
 
-size_t FindRoot(std::vector<size_t>& parent, size_t i)
+// True when a corner repeats: such a facet runs one edge twice.
+bool HasRepeatedCorner(const OvFacet& f)
 {
-    while (parent[i] != i)
-        i = parent[i] = parent[parent[i]];
-    return i;
+    return f.v[0] == f.v[1] || f.v[1] == f.v[2] || f.v[2] == f.v[0];
 }
 
 // Builds planar triangular faces that share their vertices and, where exactly
@@ -422,66 +425,39 @@ TopoDS_Shape MakeWeldedShell(const IOvMesh3d& shell)
 
 std::vector<std::vector<size_t>> DivideIntoSolidShells(const IOvMesh3d& mesh)
 {
-    struct Side
-    {
-        size_t low, high, facet;
-        bool forward;
-        bool operator<(const Side& other) const
-        {
-            return low != other.low ? low < other.low : (high != other.high ? high < other.high : facet < other.facet);
-        }
-    };
-    std::vector<Side> sides;
-    sides.reserve(3 * mesh.FacetCount());
-    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
-        const OvFacet& f = mesh.Facet(j);
-        for (size_t k = 0; k < 3; ++k) {
-            const size_t a = f.v[k], b = f.v[(k + 1) % 3];
-            if (a != b)
-                sides.push_back({std::min(a, b), std::max(a, b), j, a < b});
-        }
-    }
-    std::sort(sides.begin(), sides.end());
-    std::vector<size_t> parent(mesh.FacetCount());
-    for (size_t j = 0; j < parent.size(); ++j)
-        parent[j] = j;
-    const auto join = [&parent](size_t a, size_t b) {
-        a = FindRoot(parent, a);
-        b = FindRoot(parent, b);
-        if (a != b)
-            parent[std::max(a, b)] = std::min(a, b);
-    };
-    std::vector<OvEdgeSide> crowd;
-    for (size_t i = 0; i < sides.size();) {
-        size_t end = i + 1;
-        while (end < sides.size() && sides[end].low == sides[i].low && sides[end].high == sides[i].high)
-            ++end;
-        if (end - i == 2) {
-            join(sides[i].facet, sides[i + 1].facet);
-        } else if (end - i > 2) {
+    return WithEdgeGraph(mesh, [&mesh](const auto& graph) {
+        using Index = typename std::decay_t<decltype(graph)>::Index;
+        OvFacetForest<Index> forest(graph.FacetCount());
+        std::vector<OvEdgeSide> crowd;
+        for (size_t edge = 0; edge < graph.EdgeCount(); ++edge) {
+            const size_t low = std::min(graph.EdgeFrom(edge), graph.EdgeTo(edge));
+            const size_t high = std::max(graph.EdgeFrom(edge), graph.EdgeTo(edge));
+            const std::span<const Index> facets = graph.EdgeFacets(edge);
+            if (low == high || facets.size() < 2)
+                continue; // the edge of a facet's repeated corner, or a free edge
+            // Two facets that alone use an edge, once each, join across it. A
+            // facet with a repeated corner uses its edge twice and joins nothing.
+            if (facets.size() == 2) {
+                if (!HasRepeatedCorner(mesh.Facet(facets[0])) && !HasRepeatedCorner(mesh.Facet(facets[1])))
+                    forest.Join(facets[0], facets[1]);
+                continue;
+            }
+            // On an edge with three or more facets, the pairs that choose each other.
             crowd.clear();
-            for (size_t s = i; s < end; ++s)
-                crowd.push_back({sides[s].facet, sides[s].forward});
-            const std::vector<size_t> partner = PartnersAcrossEdge(mesh, sides[i].low, sides[i].high, crowd);
+            for (const Index g : facets) {
+                const OvFacet& facet = mesh.Facet(g);
+                for (size_t k = 0; k < 3; ++k)
+                    if (graph.SideEdge(g, k) == edge)
+                        crowd.push_back({g, facet.v[k] < facet.v[(k + 1) % 3]});
+            }
+            const std::vector<size_t> partner = PartnersAcrossEdge(mesh, low, high, crowd);
             for (size_t s = 0; s < crowd.size(); ++s) {
-                // Only pairs that choose each other.
                 if (partner[s] != OvNoIndex && partner[partner[s]] == s)
-                    join(crowd[s].facet, crowd[partner[s]].facet);
+                    forest.Join(crowd[s].facet, crowd[partner[s]].facet);
             }
         }
-        i = end;
-    }
-    std::vector<std::vector<size_t>> shells;
-    std::vector<size_t> shellOfRoot(mesh.FacetCount(), OvNoIndex);
-    for (size_t j = 0; j < mesh.FacetCount(); ++j) {
-        const size_t root = FindRoot(parent, j);
-        if (shellOfRoot[root] == OvNoIndex) {
-            shellOfRoot[root] = shells.size();
-            shells.emplace_back();
-        }
-        shells[shellOfRoot[root]].push_back(j);
-    }
-    return shells;
+        return forest.TakeParts();
+    });
 }
 
 TopoDS_Shape MeshToShells(const IOvMesh3d& mesh)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The compact edge structure behind the topology, the shells, orientation repair
-// and hole filling. Internal to the mesh library.
+// and hole filling, and behind Brenthal's division of a mesh into solid shells.
 //
 // Edges are numbered exactly as OvMeshTopology numbers them: in the order of
 // their first use, scanning the facets in order and each facet's sides (corner

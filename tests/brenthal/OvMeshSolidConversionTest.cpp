@@ -187,7 +187,7 @@ TEST(OvMeshSolidConversion, DivisionPairsFacetsAcrossCrowdedEdges)
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
-    // B's facets first, then A's and B's taken in turn.
+    // The second cube's facets and the first's taken in turn, the second's first.
     std::vector<OvTriangle3d> interleaved;
     const std::vector<OvTriangle3d> beside = CubeTriangles({1, 0, 0}, 1.0f);
     for (size_t i = 0; i < 12; ++i) {
