@@ -16,8 +16,11 @@
 #include "OvFileException.h"
 #include "OvInChild.h"
 #include "OvIndependentReaders.h"
+#include "OvIndexedMeshBuilder.h"
 #include "OvMeshEdgeCount.h"
 #include "OvMeshOffFiler.h"
+#include "OvOffLine.h"
+#include "OvTestMeshes.h"
 
 namespace {
 
@@ -148,6 +151,90 @@ TEST_F(OvMeshOffFilerTest, TriangleLinesInEverySpellingReadAlike)
             EXPECT_EQ(mesh.Facet(0), (OvFacet {{2, 0, 1}}));
         } else {
             EXPECT_EQ(mesh.FacetCount(), 0u);
+        }
+    }
+}
+
+// The plain-triangle line and the general road on the same face lines, taken
+// as the reader takes them (their data only): the plain line takes exactly the
+// lines the case says, and the reader's road, which tries it first, builds
+// what the general road alone builds, or fails alike. The lines it must leave
+// to the general road: other spellings of numbers, polygons, errors.
+TEST_F(OvMeshOffFilerTest, PlainTriangleLineGivesWhatTheGeneralRoadGives)
+{
+    struct Case
+    {
+        const char* line;
+        bool plain; // taken by the plain-triangle line
+    };
+    const Case cases[] = {
+        {"3 2 0 1", true},
+        {"3\t2  0\t\t1", true},
+        {"  3 2 0 1  ", true},
+        {"3 2 0 1\r", true},
+        {"3 2 0 1 # comment", true},
+        {"3 2 0 1\t#tab, then a comment", true},
+        {"3 2 0 1 255 0 0", true},
+        {"3 2 0 1 0.5 0.25 1e-1", true},
+        {"3 002 000 001", true},
+        {"3 11 10 9", true},
+        {"3 1 1 2", true}, // the builder's mesh refuses it, whichever road
+        {"3 2 0 000000001", true},
+        {"03 2 0 1", false},
+        {"+3 2 0 1", false},
+        {"3x 2 0 1", false},
+        {"3 +2 0 1", false},
+        {"3 2 0.5 1", false},
+        {"3 2 0 1x", false},
+        {"3 2 0 1e1", false},
+        {"3 2e0 0 1", false},
+        {"3 2 0 0000000001", false},
+        {"4 0 1 2 3", false},
+        {"5 0 1 2 3 4 # pentagon", false},
+        {"2 0 1", false},
+        {"1 3", false},
+        {"0", false},
+        {"3 2 0 12", false},
+        {"3 2 0 -1", false},
+        {"3 2 0 999999999", false},
+        {"3 2 0 1234567890", false},
+        {"3 2 0 99999999999", false},
+        {"3 2 0", false},
+        {"3 2 x 1", false},
+        {"three 2 0 1", false},
+        {"-3 2 0 1", false},
+        {"4 0 1 2", false},
+    };
+    constexpr size_t kPoints = 12;
+    constexpr int kLine = 7;
+    // Reads the line into a mesh of its own over points far apart, so that
+    // point i is vertex i; "" or the road's error.
+    const auto read = [](const char* begin, const char* end, OvMesh3d& mesh, auto readFaceLine) {
+        OvIndexedMeshBuilder builder(mesh);
+        for (size_t i = 0; i < kPoints; ++i)
+            builder.AddPoint({float(i), float(i * i), 0});
+        std::string error;
+        try {
+            readFaceLine(begin, end, kPoints, builder, kLine);
+        } catch (const OvMeshFilerException& e) {
+            error = e.ErrorMessage();
+        }
+        builder.Finish();
+        return error;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const char* begin;
+        const char* end;
+        OvOffLine::DataOfLine(c.line, begin, end);
+        size_t corners[3] = {0, 0, 0};
+        EXPECT_EQ(OvOffLine::ScanPlainTriangle(begin, end, kPoints, corners[0], corners[1], corners[2]), c.plain);
+        OvMesh3d general, asRead;
+        const std::string generalError = read(begin, end, general, OvOffLine::ReadFaceLine<false>);
+        EXPECT_EQ(read(begin, end, asRead, OvOffLine::ReadFaceLine<true>), generalError);
+        EXPECT_EQ(FacetsOf(asRead), FacetsOf(general));
+        if (c.plain) {
+            EXPECT_EQ(generalError, "");
         }
     }
 }
