@@ -16,6 +16,9 @@
 // welded by the mesh, which gives a repeated point the vertex it gave the
 // point before, so the cache changes nothing but the speed.
 //
+// Must give what OvMesh3d::AddTriangle gives for the same triangles, vertex
+// for vertex and facet for facet; OvTriangleWelderTest runs both on one table.
+//
 // The work comes in two stages that may run on two threads, one after the other
 // for each batch: Identify numbers the corners by their bit patterns (it uses
 // the cache only), Apply welds the new patterns and adds the facets (it uses the
