@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "OvEdgeGraph.h"
@@ -12,6 +15,7 @@
 #include "OvRepairReference.h"
 #include "OvTestMeshes.h"
 #include "OvShellDivision.h"
+#include "OvShellOrientation.h"
 
 namespace {
 
@@ -358,11 +362,38 @@ TEST(OvMeshTopology, SameResultsAsReferenceOnRandomMeshes)
     EXPECT_GT(nonManifold, 100u);
 }
 
-// Meshes whose edges have at most two facets, where every shell can be
-// oriented: shells interleaved in facet order, most of a shell inverted (its
-// majority wins over its first facet), holes, facets repeated alike and
-// reversed, lone facets; and one Möbius strip among tori, after which the walk
-// decides. Each ends as the reference's walk leaves it.
+// The orientation forest against the walk of every shell on one mesh, over
+// the graph UnifyShellNormals builds: the forest answers exactly where the
+// case says it must, and there every facet ends as the walks leave it and the
+// counts agree; where it does not answer it has inverted nothing.
+void ExpectForestGivesWhatTheWalkGives(const OvMesh3d& mesh, bool forestAnswers)
+{
+    const auto toggle = [](void* c, size_t f) {
+        std::vector<bool>& flags = *static_cast<std::vector<bool>*>(c);
+        flags[f] = !flags[f];
+    };
+    WithEdgeGraph(mesh, OvEdgeGraphParts::kNeighbours, [&](const auto& graph) {
+        using Graph = std::decay_t<decltype(graph)>;
+        std::vector<bool> byForest(mesh.FacetCount(), false), byWalk(mesh.FacetCount(), false);
+        const std::optional<size_t> forest = OvOrientationForest<Graph>().Unify(graph, {toggle, &byForest});
+        const OvShellLayout<typename Graph::Index> layout(graph);
+        const size_t walk = UnifyShells(graph, layout, {toggle, &byWalk});
+        ASSERT_EQ(forest.has_value(), forestAnswers);
+        if (!forest) {
+            EXPECT_EQ(std::count(byForest.begin(), byForest.end(), true), 0);
+            return;
+        }
+        EXPECT_EQ(*forest, walk);
+        EXPECT_EQ(byForest, byWalk);
+    });
+}
+
+// The orientation forest and the walk on the same meshes, each also against
+// the step-by-step reference: shells interleaved in facet order, already
+// consistent, all inverted, most of a shell inverted (its majority wins over
+// its first facet), holes, lone facets; and where the forest must leave the
+// answer to the walk: facets repeated alike and reversed on one edge, a
+// Möbius strip among tori, soups with edges of three or more facets.
 TEST(UnifyShellNormals, OrientableShellsInAnyFacetOrderEndAsTheWalkLeavesThem)
 {
     std::mt19937 rng(20261213);
@@ -390,27 +421,39 @@ TEST(UnifyShellNormals, OrientableShellsInAnyFacetOrderEndAsTheWalkLeavesThem)
         Scramble(rng, scene, 0.3, 0.0);
         return scene;
     };
-    for (int round = 0; round < 24; ++round) {
-        SCOPED_TRACE(round);
-        OvTestMesh scene;
-        switch (round % 4) {
-        case 0:
-            scene = tori(0.3, 0.0);
-            break;
-        case 1:
-            scene = tori(0.8, 0.1);
-            break;
-        case 2:
-            scene = repeated();
-            break;
-        default:
-            scene = mobiusAmongTori();
-            break;
+    const auto torusBesideASoup = [&] {
+        OvTestMesh scene = TestTorus(8, 6);
+        OvTestMesh soup = TestSoup(rng, 10, 30);
+        soup.Translate(20.0f, 0, 0);
+        scene.Append(soup);
+        Scramble(rng, scene, 0.3, 0.05);
+        return scene;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<OvTestMesh()> make;
+        bool forestAnswers;
+    };
+    const Case cases[] = {
+        {"tori, a third inverted", [&] { return tori(0.3, 0.0); }, true},
+        {"tori with holes, most inverted", [&] { return tori(0.8, 0.1); }, true},
+        {"facets repeated alike and reversed", repeated, false},
+        {"a Moebius strip among tori", mobiusAmongTori, false},
+        {"tori already consistent", [&] { return tori(0.0, 0.0); }, true},
+        {"tori all inverted", [&] { return tori(1.0, 0.0); }, true},
+        {"lone facets and holes", [&] { return tori(0.5, 0.6); }, true},
+        {"a torus beside a soup", torusBesideASoup, false},
+    };
+    for (int round = 0; round < 6; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            const OvTestMesh scene = c.make();
+            OvMesh3d mesh;
+            scene.Build(mesh);
+            ExpectSameUnifyAsReference(mesh);
+            ExpectForestGivesWhatTheWalkGives(mesh, c.forestAnswers);
         }
-        OvMesh3d mesh;
-        scene.Build(mesh);
-        ExpectSameUnifyAsReference(mesh);
-    }
 }
 
 } // namespace
