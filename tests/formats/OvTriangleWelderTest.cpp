@@ -121,6 +121,21 @@ std::vector<OvTriangle3d> RefusedTriangles()
     };
 }
 
+// Stacks of one triangle along each axis: thousands of corners that share two
+// of their three coordinates with others, so that such corners meet in the
+// cache's slots.
+std::vector<OvTriangle3d> Stacks()
+{
+    std::vector<OvTriangle3d> triangles;
+    for (int k = 0; k < 3000; ++k) {
+        const float level = float(k) * 0.5f;
+        triangles.push_back({{{0, 0, level}, {1, 0, level}, {0, 1, level}}});
+        triangles.push_back({{{level, 0, 0}, {level, 1, 0}, {level, 0, 1}}});
+        triangles.push_back({{{0, level, 0}, {0, level, 1}, {1, level, 0}}});
+    }
+    return triangles;
+}
+
 // 0 and -0 are two bit patterns of one point.
 std::vector<OvTriangle3d> SignedZeros()
 {
@@ -158,6 +173,7 @@ TEST(OvTriangleWelder, BuildsWhatAddTriangleBuilds)
         {"near duplicates within the tolerance", NearDuplicates, {}},
         {"degenerate and not finite triangles", RefusedTriangles, {}},
         {"0 and -0", SignedZeros, {}},
+        {"corners alike in two coordinates", Stacks, {}},
         {"repeats after the cache has let them go", [] { return ScatteredTriangles(60000, 40000); }, {}},
         {"appended to a mesh with triangles", TorusTriangles, CubeTriangles({3, 0, 0}, 2.0f)},
     };
