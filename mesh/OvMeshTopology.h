@@ -15,6 +15,7 @@
 
 #include "IOvMesh3d.h"
 #include "OvChunkedArray.h"
+#include "OvFacetFlip.h"
 
 class OvMesh3d;
 class OvSubmesh3d;
@@ -101,13 +102,6 @@ public:
     OvIndexLists edgesOfVertex;
 
     explicit OvVertexEdgeIndex(const OvMeshTopology& topology);
-};
-
-// How UnifyShellNormals inverts a facet: function(context, facet index).
-struct OvFacetFlipCallback
-{
-    void (*function)(void* context, size_t facet) = nullptr;
-    void* context = nullptr;
 };
 
 // Swaps corners 1 and 2 of facet i of the OvMesh3d `mesh`.

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "OvMeshTopology.h"
+#include "OvFacetFlip.h"
 #include "OvPrefault.h"
 #include "OvShellDivision.h"
 
