@@ -19,6 +19,7 @@
 #include "CVelmoraView.h"
 #include "OvBenchTorus.h"
 #include "OvBenchUtil.h"
+#include "OvViewLights.h"
 #include "OvXvfbRerun.h"
 
 namespace {
@@ -57,7 +58,7 @@ void AddGrid(OvMesh3d& mesh, size_t n)
 }
 
 // The same triangles as one plain vertex array (float positions and normals),
-// drawn filled and, for the lines pass, again as lines.
+// drawn filled and, for the lines pass, again as lines, under the view's lights.
 class PlainDraw
 {
 public:
@@ -186,11 +187,7 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
         view->SetCurrent(context);
         OvViewCamera camera = view->Camera();
         glEnable(GL_DEPTH_TEST);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_LIGHT1);
-        const float behind[4] = {0, 0, -1, 0};
-        glLightfv(GL_LIGHT1, GL_POSITION, behind);
+        OvSetupViewLights();
         glEnable(GL_COLOR_MATERIAL);
         glEnable(GL_NORMALIZE);
         PlainDraw plain(document.model.mesh);
@@ -205,8 +202,12 @@ void RunModel(const char* name, bool grid, int rotatingFrames)
                            const glm::mat4 projection = camera.ProjectionMatrix(800, 600);
                            glLoadMatrixf(&projection[0][0]);
                            glMatrixMode(GL_MODELVIEW);
-                           const glm::mat4 modelview = camera.LookAtMatrix() * camera.trackball.Matrix();
-                           glLoadMatrixf(&modelview[0][0]);
+                           // The lights under the look-at alone, as the view places them.
+                           const glm::mat4 lookAt = camera.LookAtMatrix();
+                           glLoadMatrixf(&lookAt[0][0]);
+                           OvPlaceViewLights();
+                           const glm::mat4 track = camera.trackball.Matrix();
+                           glMultMatrixf(&track[0][0]);
                            plain.Draw(lines);
                            glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
                        }
