@@ -162,7 +162,7 @@ void PlacementOf(const std::vector<Ov3dsObjectNode>& nodes, Lib3dsMesh* mesh, Li
 
 } // namespace
 
-bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
+bool Read3dsFile(const std::string& path, OvObjDataBuilder& builder, OvMesh3d& targetMesh)
 {
     std::vector<unsigned char> bytes;
     if (!ReadWholeFile(path, bytes) || !Is3dsStructureSound(bytes.data(), bytes.size()))
@@ -189,7 +189,7 @@ bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
         facets += mesh->faces;
         points += mesh->points;
     }
-    builder.Reserve(facets, points);
+    targetMesh.Reserve(targetMesh.VertexCount() + points, targetMesh.FacetCount() + facets);
 
     OvChunkedArray<size_t> indexMap;
     for (Lib3dsMesh* mesh = file->meshes; mesh != nullptr; mesh = mesh->next) {
@@ -227,14 +227,14 @@ OvMesh3dsFiler::OvMesh3dsFiler()
 
 bool OvMesh3dsFiler::ReadGroups(const std::string& path, OvMeshModel& model)
 {
-    Ov3dsGroupsBuilder builder(&model);
-    return Read3dsFile(path, builder);
+    OvObjGroupsBuilder builder(&model);
+    return Read3dsFile(path, builder, model.mesh);
 }
 
 bool OvMesh3dsFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 {
-    Ov3dsMeshBuilder builder(&mesh);
-    return Read3dsFile(path, builder);
+    OvObjMeshBuilder builder(&mesh);
+    return Read3dsFile(path, builder, mesh);
 }
 
 bool OvMesh3dsFiler::WriteGroups(const OvMeshModel& model, const std::string& path)
