@@ -6,11 +6,7 @@
 
 OvMesh3dmFiler::OvMesh3dmFiler()
 {
-    description = "Rhinoceros 3D";
-    AddExtension("3dm");
-    canRead = true;
-    canWrite = true;
-    supportsGroups = true;
+    Describe("Rhinoceros 3D", {"3dm"}, kReads | kWrites | kKnowsGroups);
 }
 
 bool OvMesh3dmFiler::ReadGroups(const std::string& path, OvMeshModel& model)

@@ -218,11 +218,7 @@ bool Read3dsFile(const std::string& path, OvObjDataBuilder& builder, OvMesh3d& t
 
 OvMesh3dsFiler::OvMesh3dsFiler()
 {
-    description = "3D-Studio File Format";
-    AddExtension("3ds");
-    canRead = true;
-    canWrite = true;
-    supportsGroups = true;
+    Describe("3D-Studio File Format", {"3ds"}, kReads | kWrites | kKnowsGroups);
 }
 
 bool OvMesh3dsFiler::ReadGroups(const std::string& path, OvMeshModel& model)

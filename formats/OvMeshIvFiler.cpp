@@ -66,11 +66,7 @@ void OvIvWriter::Finish()
 
 OvMeshIvFiler::OvMeshIvFiler()
 {
-    canRead = false;
-    canWrite = true;
-    supportsGroups = true;
-    description = "Inventor";
-    AddExtension("iv");
+    Describe("Inventor", {"iv"}, kWrites | kKnowsGroups);
 }
 
 bool OvMeshIvFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)

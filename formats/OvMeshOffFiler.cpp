@@ -42,11 +42,7 @@ uintmax_t FileSize(const std::string& path)
 
 OvMeshOffFiler::OvMeshOffFiler()
 {
-    canRead = true;
-    canWrite = true;
-    supportsGroups = false;
-    description = "Object File Format";
-    AddExtension("off");
+    Describe("Object File Format", {"off"}, kReads | kWrites);
 }
 
 bool OvMeshOffFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)

@@ -208,11 +208,7 @@ size_t CapByFileSize(long count, size_t fileBytes, size_t minimumBytes)
 
 OvMeshPlyFiler::OvMeshPlyFiler(OvYesNoQuestion askBinary) : askBinary(std::move(askBinary))
 {
-    description = "Stanford Polygon";
-    AddExtension("ply");
-    canRead = true;
-    canWrite = true;
-    supportsGroups = false;
+    Describe("Stanford Polygon", {"ply"}, kReads | kWrites);
 }
 
 bool OvMeshPlyFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)

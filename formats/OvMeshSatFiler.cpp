@@ -194,11 +194,7 @@ private:
 
 OvMeshSatFiler::OvMeshSatFiler()
 {
-    canRead = false;
-    canWrite = true;
-    supportsGroups = false;
-    description = "Standard ACIS Text";
-    AddExtension("sat");
+    Describe("Standard ACIS Text", {"sat"}, kWrites);
 }
 
 bool OvMeshSatFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)

@@ -329,11 +329,7 @@ OvStlAsciiOutcome ReadAsciiStl(const std::string& path, OvMesh3d& mesh)
 
 OvMeshStlBaseFiler::OvMeshStlBaseFiler()
 {
-    canRead = true;
-    canWrite = true;
-    supportsGroups = false;
-    description = "Lithography";
-    AddExtension("stl");
+    Describe("Lithography", {"stl"}, kReads | kWrites);
 }
 
 bool OvMeshStlBinaryFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)

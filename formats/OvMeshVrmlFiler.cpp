@@ -85,12 +85,7 @@ void OvVrmlWriter::Finish()
 
 OvMeshVrmlFiler::OvMeshVrmlFiler()
 {
-    canRead = false;
-    canWrite = true;
-    supportsGroups = true;
-    description = "Virtual Reality";
-    AddExtension("wrl");
-    AddExtension("vrml");
+    Describe("Virtual Reality", {"wrl", "vrml"}, kWrites | kKnowsGroups);
 }
 
 bool OvMeshVrmlFiler::WriteMesh(const IOvMesh3d& mesh, const std::string& path)

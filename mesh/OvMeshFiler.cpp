@@ -72,6 +72,17 @@ bool OvMeshFiler::WriteMesh(const IOvMesh3d&, const std::string&)
     ThrowNotSupported();
 }
 
+void OvMeshFiler::Describe(const std::string& text, std::initializer_list<const char*> extensionList,
+                           unsigned abilities)
+{
+    canRead = (abilities & kReads) != 0;
+    canWrite = (abilities & kWrites) != 0;
+    supportsGroups = (abilities & kKnowsGroups) != 0;
+    description = text;
+    for (const char* extension : extensionList)
+        AddExtension(extension);
+}
+
 void OvMeshFiler::AddExtension(const std::string& extension)
 {
     std::string lower = extension;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,16 @@ public:
     virtual bool WriteMesh(const IOvMesh3d& mesh, const std::string& path);
 
 protected:
+    // What a filer can do, as Describe takes it.
+    enum Ability : unsigned
+    {
+        kReads = 1,
+        kWrites = 2,
+        kKnowsGroups = 4,
+    };
+    // Sets what the filer can do, its description and its extensions (the first
+    // the main one).
+    void Describe(const std::string& text, std::initializer_list<const char*> extensionList, unsigned abilities);
     // Appends the extension, lower-cased.
     void AddExtension(const std::string& extension);
 };

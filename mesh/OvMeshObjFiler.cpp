@@ -24,11 +24,7 @@ template <typename Fn> bool WriteObj(const std::string& path, Fn&& writeBody)
 
 OvMeshObjFiler::OvMeshObjFiler()
 {
-    canRead = true;
-    canWrite = true;
-    supportsGroups = true;
-    description = "Alias Wavefront Object";
-    AddExtension("obj");
+    Describe("Alias Wavefront Object", {"obj"}, kReads | kWrites | kKnowsGroups);
 }
 
 bool OvMeshObjFiler::ReadGroups(const std::string& path, OvMeshModel& model)
