@@ -76,6 +76,10 @@ public:
 private:
     void RebuildGroupsPane();
     void ShowMessage(const std::string& text, OvMessageIcon icon);
+    // Runs a repair that counts what it changed on the whole model or the
+    // selected group, then reports the count in the format's words.
+    void RunCountedRepair(size_t (OvMeshModel::*onModel)(), size_t (OvMeshModel::*onGroup)(const std::string&),
+                          const char* report);
 
     IOvFilerSource& filers;
     IOvDocumentHost* host;

@@ -26,26 +26,26 @@ void CVelmoraDoc::OnEditInvertFacets()
     UpdateAllViews(HINT_MODEL_CHANGED);
 }
 
-void CVelmoraDoc::OnEditUnifyNormals()
+void CVelmoraDoc::RunCountedRepair(size_t (OvMeshModel::*onModel)(), size_t (OvMeshModel::*onGroup)(const std::string&),
+                                   const char* report)
 {
-    size_t flipped = 0;
+    size_t count = 0;
     {
         OvWaitCursor wait(host);
-        flipped = m_bWholeModel ? m_model.UnifyAllNormals() : m_model.UnifyNormals(m_strSelectedGroup);
+        count = m_bWholeModel ? (m_model.*onModel)() : (m_model.*onGroup)(m_strSelectedGroup);
         UpdateAllViews(HINT_MODEL_CHANGED);
     }
-    ShowMessage(FormatCount("%i face(s) successfully flipped.", flipped), OvMessageIcon::Information);
+    ShowMessage(FormatCount(report, count), OvMessageIcon::Information);
+}
+
+void CVelmoraDoc::OnEditUnifyNormals()
+{
+    RunCountedRepair(&OvMeshModel::UnifyAllNormals, &OvMeshModel::UnifyNormals, "%i face(s) successfully flipped.");
 }
 
 void CVelmoraDoc::OnEditFillHoles()
 {
-    size_t filled = 0;
-    {
-        OvWaitCursor wait(host);
-        filled = m_bWholeModel ? m_model.FillAllHoles() : m_model.FillHoles(m_strSelectedGroup);
-        UpdateAllViews(HINT_MODEL_CHANGED);
-    }
-    ShowMessage(FormatCount("%i hole(s) successfully filled up.", filled), OvMessageIcon::Information);
+    RunCountedRepair(&OvMeshModel::FillAllHoles, &OvMeshModel::FillHoles, "%i hole(s) successfully filled up.");
 }
 
 void CVelmoraDoc::OnEditSplitShells()
