@@ -90,32 +90,13 @@ void CVelmoraDoc::DeleteContents()
     RebuildGroupsPane();
 }
 
-bool CVelmoraDoc::OnOpenDocument(const std::string& path, OvReadAhead* readAhead)
+template <typename Step> bool CVelmoraDoc::RunFileStep(Step step)
 {
     std::string failure;
     {
         OvWaitCursor wait(host);
         try {
-            OvMeshFiler* filer = FindFilerForPath(filers, path, OvFilerAccess::Read);
-            // A file no filer reads is refused rather than shown as an empty model.
-            if (!filer)
-                throw OvMeshFilerException(kInvalidFormat);
-            // The file is read into a model of its own, so that the document
-            // keeps what it shows until the read has worked. A read that ends
-            // with false is a cancelled tool: no message, nothing changed.
-            OvMeshModel opened;
-            const bool read = readAhead && readAhead->Holds(path) ? readAhead->Take(opened) : filer->Read(path, opened);
-            if (!read)
-                return false;
-            opened.colour = RandomColour();
-            opened.modelName = GetPathTitle(path);
-            RecolourModelGroups(opened);
-            m_model.Swap(opened);
-            m_strSelectedGroup.clear();
-            m_bWholeModel = true;
-            modified = false;
-            RebuildGroupsPane();
-            return true;
+            return step();
         } catch (const std::exception& error) {
             failure = ExceptionText(error);
         }
@@ -124,23 +105,41 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path, OvReadAhead* readAhead
     return false;
 }
 
+bool CVelmoraDoc::OnOpenDocument(const std::string& path, OvReadAhead* readAhead)
+{
+    return RunFileStep([&] {
+        OvMeshFiler* filer = FindFilerForPath(filers, path, OvFilerAccess::Read);
+        // A file no filer reads is refused rather than shown as an empty model.
+        if (!filer)
+            throw OvMeshFilerException(kInvalidFormat);
+        // The file is read into a model of its own, so that the document
+        // keeps what it shows until the read has worked. A read that ends
+        // with false is a cancelled tool: no message, nothing changed.
+        OvMeshModel opened;
+        const bool read = readAhead && readAhead->Holds(path) ? readAhead->Take(opened) : filer->Read(path, opened);
+        if (!read)
+            return false;
+        opened.colour = RandomColour();
+        opened.modelName = GetPathTitle(path);
+        RecolourModelGroups(opened);
+        m_model.Swap(opened);
+        m_strSelectedGroup.clear();
+        m_bWholeModel = true;
+        modified = false;
+        RebuildGroupsPane();
+        return true;
+    });
+}
+
 bool CVelmoraDoc::OnSaveDocument(const std::string& path)
 {
-    std::string failure;
-    {
-        OvWaitCursor wait(host);
-        try {
-            OvMeshFiler* filer = FindFilerForPath(filers, path, OvFilerAccess::Write);
-            if (!filer)
-                throw OvMeshFilerException(kInvalidFormat);
-            // False: the user cancelled the filer's tool, and nothing was written.
-            return WriteModelReplacing(*filer, m_model, path);
-        } catch (const std::exception& error) {
-            failure = ExceptionText(error);
-        }
-    }
-    ShowMessage(failure, OvMessageIcon::Error);
-    return false;
+    return RunFileStep([&] {
+        OvMeshFiler* filer = FindFilerForPath(filers, path, OvFilerAccess::Write);
+        if (!filer)
+            throw OvMeshFilerException(kInvalidFormat);
+        // False: the user cancelled the filer's tool, and nothing was written.
+        return WriteModelReplacing(*filer, m_model, path);
+    });
 }
 
 void CVelmoraDoc::DeleteGroup(const std::string& name)

@@ -76,6 +76,9 @@ public:
 private:
     void RebuildGroupsPane();
     void ShowMessage(const std::string& text, OvMessageIcon icon);
+    // Runs an open or save step under the wait cursor; an exception it throws
+    // is shown in an error box once the cursor is gone, and the result is false.
+    template <typename Step> bool RunFileStep(Step step);
     // Runs a repair that counts what it changed on the whole model or the
     // selected group, then reports the count in the format's words.
     void RunCountedRepair(size_t (OvMeshModel::*onModel)(), size_t (OvMeshModel::*onGroup)(const std::string&),
