@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtkunixprint.h>
@@ -581,27 +583,33 @@ bool CVelmoraView::IsViewCommand(int id)
         (id >= ID_VIEW_TOP && id <= ID_RENDER_BACKFACE_CULLING) || id == ID_RENDER_COMPASS_ICON;
 }
 
+namespace {
+
+// The render mode each render command selects.
+constexpr std::pair<int, OvRenderMode> kRenderModeCommands[] = {
+    {ID_RENDER_BOUNDING_BOX, OvRenderMode::BoundingBox}, {ID_RENDER_POINTS, OvRenderMode::Points},
+    {ID_RENDER_WIREFRAME, OvRenderMode::Wireframe},      {ID_RENDER_HIDDEN_LINES, OvRenderMode::HiddenLines},
+    {ID_RENDER_FLAT_LINES, OvRenderMode::FlatLines},     {ID_RENDER_FLAT, OvRenderMode::Flat},
+};
+
+// The render mode a command selects; none for the view's other commands.
+std::optional<OvRenderMode> RenderModeOf(int id)
+{
+    for (const auto& [command, mode] : kRenderModeCommands)
+        if (command == id)
+            return mode;
+    return std::nullopt;
+}
+
+} // namespace
+
 bool CVelmoraView::RunCommand(int id)
 {
+    if (const std::optional<OvRenderMode> mode = RenderModeOf(id)) {
+        SetRenderMode(*mode);
+        return true;
+    }
     switch (id) {
-    case ID_RENDER_BOUNDING_BOX:
-        OnRenderBoundingBox();
-        return true;
-    case ID_RENDER_POINTS:
-        OnRenderPoints();
-        return true;
-    case ID_RENDER_WIREFRAME:
-        OnRenderWireframe();
-        return true;
-    case ID_RENDER_HIDDEN_LINES:
-        OnRenderHiddenLines();
-        return true;
-    case ID_RENDER_FLAT_LINES:
-        OnRenderFlatLines();
-        return true;
-    case ID_RENDER_FLAT:
-        OnRenderFlat();
-        return true;
     case ID_VIEW_TOP:
     case ID_VIEW_BOTTOM:
     case ID_VIEW_LEFT:
@@ -624,19 +632,9 @@ bool CVelmoraView::RunCommand(int id)
 
 bool CVelmoraView::IsCommandChecked(int id) const
 {
+    if (const std::optional<OvRenderMode> mode = RenderModeOf(id))
+        return RenderModeId() == *mode;
     switch (id) {
-    case ID_RENDER_BOUNDING_BOX:
-        return RenderModeId() == OvRenderMode::BoundingBox;
-    case ID_RENDER_POINTS:
-        return RenderModeId() == OvRenderMode::Points;
-    case ID_RENDER_WIREFRAME:
-        return RenderModeId() == OvRenderMode::Wireframe;
-    case ID_RENDER_HIDDEN_LINES:
-        return RenderModeId() == OvRenderMode::HiddenLines;
-    case ID_RENDER_FLAT_LINES:
-        return RenderModeId() == OvRenderMode::FlatLines;
-    case ID_RENDER_FLAT:
-        return RenderModeId() == OvRenderMode::Flat;
     case ID_RENDER_BACKFACE_CULLING:
         return m_bBackfaceCulling != 0;
     case ID_RENDER_COMPASS_ICON:
