@@ -113,25 +113,11 @@ bool OvSkpReader::ReadEntities(const IOvSkpEntityProvider& provider)
 {
     std::shared_ptr<IOvSkpCollection<IOvSkpInstance>> instances;
     CheckObject(provider.Instances(instances), instances);
-    for (int32_t i = 0, n = CountOf(*instances); i < n; ++i) {
-        const auto instance = ItemOf(*instances, i);
-        std::shared_ptr<IOvSkpEntityProvider> definition;
-        CheckObject(instance->Definition(definition), definition);
-        PushElement(*instance);
-        ReadEntities(*definition);
-        Pop();
-    }
+    ReadNested(*instances, &IOvSkpInstance::Definition);
 
     std::shared_ptr<IOvSkpCollection<IOvSkpGroup>> groups;
     CheckObject(provider.Groups(groups), groups);
-    for (int32_t i = 0, n = CountOf(*groups); i < n; ++i) {
-        const auto group = ItemOf(*groups, i);
-        std::shared_ptr<IOvSkpEntityProvider> contents;
-        CheckObject(group->Contents(contents), contents);
-        PushElement(*group);
-        ReadEntities(*contents);
-        Pop();
-    }
+    ReadNested(*groups, &IOvSkpGroup::Contents);
 
     std::shared_ptr<IOvSkpCollection<IOvSkpFace>> faces;
     CheckObject(provider.Faces(faces), faces);
@@ -146,6 +132,22 @@ bool OvSkpReader::ReadEntities(const IOvSkpEntityProvider& provider)
         Pop();
     }
     return true;
+}
+
+// Each element of the collection (an instance with its definition, a group with
+// its contents) is a level of its own.
+template <typename Element>
+void OvSkpReader::ReadNested(const IOvSkpCollection<Element>& elements,
+                             OvSkpResult (Element::*inner)(std::shared_ptr<IOvSkpEntityProvider>&) const)
+{
+    for (int32_t i = 0, n = CountOf(elements); i < n; ++i) {
+        const auto element = ItemOf(elements, i);
+        std::shared_ptr<IOvSkpEntityProvider> contents;
+        CheckObject(((*element).*inner)(contents), contents);
+        PushElement(*element);
+        ReadEntities(*contents);
+        Pop();
+    }
 }
 
 // Opens the level of an instance or a group: its transform combined with the

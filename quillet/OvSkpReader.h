@@ -29,6 +29,9 @@ public:
 
 private:
     bool ReadEntities(const IOvSkpEntityProvider& provider);
+    template <typename Element>
+    void ReadNested(const IOvSkpCollection<Element>& elements,
+                    OvSkpResult (Element::*inner)(std::shared_ptr<IOvSkpEntityProvider>&) const);
     template <typename Element> void PushElement(const Element& element);
     void PushFace(const IOvSkpFace& face);
     void Pop();
