@@ -15,16 +15,34 @@
 
 namespace {
 
+// One scan of a text: whether it succeeds, the value it gives and how many
+// characters it moves past.
+template <class T> struct ScanCase
+{
+    const char* text;
+    bool ok;
+    T value;
+    size_t consumed;
+};
+
+// Scans each case's text; a failed scan must leave the value as it was.
+template <class T, size_t N>
+void ExpectScans(bool (*scan)(const char*&, const char*, T&), const ScanCase<T> (&cases)[N], T untouched)
+{
+    for (const ScanCase<T>& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        const char* cursor = text.c_str();
+        T value = untouched;
+        EXPECT_EQ(scan(cursor, text.c_str() + text.size(), value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : untouched);
+        EXPECT_EQ(static_cast<size_t>(cursor - text.c_str()), c.consumed);
+    }
+}
+
 TEST(OvTextScan, Floats)
 {
-    struct Case
-    {
-        const char* text;
-        bool ok;
-        float value;
-        size_t consumed; // characters the scan moves past
-    };
-    const Case cases[] = {
+    const ScanCase<float> cases[] = {
         {"1.5", true, 1.5f, 3},
         {"  \t-2.25e+01 rest", true, -22.5f, 12},
         {"+3", true, 3.0f, 2},
@@ -50,15 +68,7 @@ TEST(OvTextScan, Floats)
         {"12345678.50000000x", true, 12345678.5f, 17}, // eight digits, then a stop
         {"1234567:", true, 1234567.0f, 7}, // ':' follows '9' in ASCII
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::string text = c.text;
-        const char* cursor = text.c_str();
-        float value = -7.0f;
-        EXPECT_EQ(ScanFloat(cursor, text.c_str() + text.size(), value), c.ok);
-        EXPECT_EQ(value, c.ok ? c.value : -7.0f);
-        EXPECT_EQ(static_cast<size_t>(cursor - text.c_str()), c.consumed);
-    }
+    ExpectScans(ScanFloat, cases, -7.0f);
 }
 
 // Every number must come out as the correctly rounded float, as the general
@@ -120,14 +130,7 @@ TEST(OvTextScan, FloatsAreCorrectlyRounded)
 
 TEST(OvTextScan, IntsAndWords)
 {
-    struct Case
-    {
-        const char* text;
-        bool ok;
-        int value;
-        size_t consumed; // characters the scan moves past
-    };
-    const Case cases[] = {
+    const ScanCase<int> cases[] = {
         {"42", true, 42, 2},
         {" -7 8", true, -7, 3},
         {"+5", true, 5, 2},
@@ -144,15 +147,7 @@ TEST(OvTextScan, IntsAndWords)
         {"-2147483648", true, -2147483647 - 1, 11},
         {"00000000009x", true, 9, 11},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::string text = c.text;
-        const char* cursor = text.c_str();
-        int value = -1;
-        EXPECT_EQ(ScanInt(cursor, text.c_str() + text.size(), value), c.ok);
-        EXPECT_EQ(value, c.ok ? c.value : -1);
-        EXPECT_EQ(static_cast<size_t>(cursor - text.c_str()), c.consumed);
-    }
+    ExpectScans(ScanInt, cases, -1);
 
     const std::string line = "   vertex1.0\t2 3";
     const char* cursor = line.c_str();
