@@ -1,49 +1,50 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "OvColourHsv.h"
 
 namespace {
 
+// A colour in one model (a, b, c) and what the conversion must give (x, y, z).
+struct Conversion
+{
+    double a, b, c, x, y, z;
+};
+
+void ExpectConversions(void (*convert)(double, double, double, double&, double&, double&),
+                       std::span<const Conversion> cases)
+{
+    for (const Conversion& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << "," << c.b << "," << c.c);
+        double x, y, z;
+        convert(c.a, c.b, c.c, x, y, z);
+        EXPECT_NEAR(x, c.x, 1e-9);
+        EXPECT_NEAR(y, c.y, 1e-9);
+        EXPECT_NEAR(z, c.z, 1e-9);
+    }
+}
+
 TEST(OvColourHsv, RgbToHsv)
 {
-    struct Case
-    {
-        double r, g, b, h, s, v;
-    };
-    const Case cases[] = {
+    // r, g, b, then h, s, v
+    const Conversion cases[] = {
         {1, 0, 1, 300, 1, 1}, {1, 1, 0, 60, 1, 1},        {0, 0, 0, 0, 0, 0},   {1, 0, 0, 0, 1, 1},
         {0, 1, 1, 180, 1, 1}, {0.5, 0.5, 0.5, 0, 0, 0.5}, {0, 0, 1, 240, 1, 1}, {0.2, 0.4, 0.4, 180, 0.5, 0.4},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b);
-        double h, s, v;
-        RgbToHsv(c.r, c.g, c.b, h, s, v);
-        EXPECT_NEAR(h, c.h, 1e-9);
-        EXPECT_NEAR(s, c.s, 1e-9);
-        EXPECT_NEAR(v, c.v, 1e-9);
-    }
+    ExpectConversions(RgbToHsv, cases);
 }
 
 TEST(OvColourHsv, HsvToRgb)
 {
-    struct Case
-    {
-        double h, s, v, r, g, b;
-    };
-    const Case cases[] = {
+    // h, s, v, then r, g, b
+    const Conversion cases[] = {
         {60, 1, 1, 1, 1, 0},    {-60, 1, 1, 1, 0, 1},       {0, 0, 0.75, 0.75, 0.75, 0.75},
         {360, 1, 1, 1, 0, 0},   {720 + 120, 1, 1, 0, 1, 0}, {180, 0.5, 0.4, 0.2, 0.4, 0.4},
         {1e300, 0, 1, 1, 1, 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.h);
-        double r, g, b;
-        HsvToRgb(c.h, c.s, c.v, r, g, b);
-        EXPECT_NEAR(r, c.r, 1e-9);
-        EXPECT_NEAR(g, c.g, 1e-9);
-        EXPECT_NEAR(b, c.b, 1e-9);
-    }
+    ExpectConversions(HsvToRgb, cases);
 }
 
 TEST(OvColourHsv, FlatLinesEdgeColour)
