@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,24 @@ std::unique_ptr<OvSolidsFiler> MakeFiler(const std::string& kind)
         return std::make_unique<OvIgesFiler>();
     return std::make_unique<OvBrepFiler>();
 }
+
+// Writes one unit box under the name with the filer of the kind.
+bool WriteBox(const std::string& kind, const std::string& path, const std::string& name)
+{
+    OvShapeList list;
+    list.Add(Box(0.0, 1.0), name);
+    return MakeFiler(kind)->Write(path, list);
+}
+
+// What the filer of the kind reads from the path; a failed read fails the test.
+OvShapeList ReadBack(const std::string& kind, const std::string& path)
+{
+    OvShapeList read;
+    EXPECT_TRUE(MakeFiler(kind)->Read(path, read)) << path;
+    return read;
+}
+
+using Names = std::vector<std::string>;
 
 class OvSolidFilersTest : public ::testing::TestWithParam<const char*>
 {
@@ -122,31 +142,21 @@ TEST(OvBrepFiler, OneShapeIsWrittenAsItselfSeveralAsOneCompound)
 TEST(OvStepFiler, EmptyRepresentationNameStaysEmpty)
 {
     OvTestFolder folder;
-    OvShapeList list;
-    list.Add(Box(0.0, 1.0), "");
     const std::string path = folder / "blank.step";
-    ASSERT_TRUE(OvStepFiler().Write(path, list));
-    OvShapeList read;
-    ASSERT_TRUE(OvStepFiler().Read(path, read));
-    ASSERT_EQ(read.Count(), 1u);
-    EXPECT_EQ(read.NameAt(0), "");
+    ASSERT_TRUE(WriteBox("step", path, ""));
+    EXPECT_EQ(ReadBack("step", path).names, Names {""});
 }
 
 TEST(OvStepFiler, FileWithoutNamesUsesTheFileTitle)
 {
     OvTestFolder folder;
-    OvShapeList list;
-    list.Add(Box(0.0, 1.0), "named");
     const std::string path = folder / "untitled.part.stp";
-    ASSERT_TRUE(OvStepFiler().Write(path, list));
+    ASSERT_TRUE(WriteBox("step", path, "named"));
     // Strip the names the way a foreign writer that names nothing would leave them.
     std::string text = ReadFileBytes(path);
     text = std::regex_replace(text, std::regex("REPRESENTATION\\('named'"), "REPRESENTATION($");
     WriteFileBytes(path, text);
-    OvShapeList read;
-    ASSERT_TRUE(OvStepFiler().Read(path, read));
-    ASSERT_EQ(read.Count(), 1u);
-    EXPECT_EQ(read.NameAt(0), "untitled.part");
+    EXPECT_EQ(ReadBack("step", path).names, Names {"untitled.part"});
 }
 
 TEST(OvIgesFiler, LabelsAreCutToTheFieldWidth)
@@ -166,14 +176,9 @@ TEST(OvIgesFiler, LabelsAreCutToTheFieldWidth)
     }
 
     OvTestFolder folder;
-    OvShapeList list;
-    list.Add(Box(0.0, 1.0), "a_very_long_shape_name_beyond_nineteen");
     const std::string path = folder / "long.igs";
-    ASSERT_TRUE(OvIgesFiler().Write(path, list));
-    OvShapeList read;
-    ASSERT_TRUE(OvIgesFiler().Read(path, read));
-    ASSERT_EQ(read.Count(), 1u);
-    EXPECT_EQ(read.NameAt(0), "a_very_l");
+    ASSERT_TRUE(WriteBox("iges", path, "a_very_long_shape_name_beyond_nineteen"));
+    EXPECT_EQ(ReadBack("iges", path).names, Names {"a_very_l"});
 }
 
 // A surface model from another exporter: the faces themselves are the file's
@@ -209,10 +214,8 @@ TEST(OvIgesFiler, RootFacesAreOnePart)
         writer.ComputeModel();
         ASSERT_TRUE(writer.Write(path.c_str()));
 
-        OvShapeList read;
-        ASSERT_TRUE(OvIgesFiler().Read(path, read));
-        ASSERT_EQ(read.Count(), 1u);
-        EXPECT_EQ(read.NameAt(0), c.name);
+        const OvShapeList read = ReadBack("iges", path);
+        ASSERT_EQ(read.names, Names {c.name});
         EXPECT_EQ(CountOf(read.ShapeAt(0), TopAbs_FACE), 6);
     }
 }
@@ -230,11 +233,8 @@ TEST(OvIgesFiler, SingleFaceShapesKeepTheirNames)
     list.Add(explorer.Current(), "second");
     const std::string path = folder / "faces.igs";
     ASSERT_TRUE(OvIgesFiler().Write(path, list));
-    OvShapeList read;
-    ASSERT_TRUE(OvIgesFiler().Read(path, read));
-    ASSERT_EQ(read.Count(), 2u);
-    EXPECT_EQ(read.NameAt(0), "first");
-    EXPECT_EQ(read.NameAt(1), "second");
+    const OvShapeList read = ReadBack("iges", path);
+    ASSERT_EQ(read.names, (Names {"first", "second"}));
     EXPECT_EQ(CountOf(read.ShapeAt(0), TopAbs_FACE), 1);
     EXPECT_EQ(CountOf(read.ShapeAt(1), TopAbs_FACE), 1);
 }
