@@ -21,6 +21,15 @@ void SetViewerCamera(OvTrackball& tb, float fovDegrees = 60.0f, int width = 800,
     tb.camera.SetView(projection, modelview, {0, 0, width, height});
 }
 
+// The viewer's camera, the left button held at the centre of the view, then
+// the key pressed.
+void HoldLeftThenKey(OvTrackball& tb, int key)
+{
+    SetViewerCamera(tb);
+    tb.MouseDown(400, 300, OvTrackball::kButtonLeft);
+    tb.ButtonDown(key);
+}
+
 // q and -q are the same rotation.
 void ExpectRotation(const glm::quat& actual, const glm::quat& expected, float tol = kTol)
 {
@@ -186,9 +195,7 @@ TEST(OvTrackball, PanFollowsTheCursorExactly)
 TEST(OvTrackball, ModifierPressedAfterTheButtonReanchors)
 {
     OvTrackball tb;
-    SetViewerCamera(tb);
-    tb.MouseDown(400, 300, OvTrackball::kButtonLeft);
-    tb.ButtonDown(OvTrackball::kKeyCtrl);
+    HoldLeftThenKey(tb, OvTrackball::kKeyCtrl);
     EXPECT_STREQ(tb.ModeName(), "PanMode");
     tb.MouseMove(410, 300); // only anchors
     ExpectVec(tb.track.tra, glm::vec3(0.0f), 0.0f);
@@ -199,9 +206,7 @@ TEST(OvTrackball, ModifierPressedAfterTheButtonReanchors)
 TEST(OvTrackball, ScaleAndZDrags)
 {
     OvTrackball scale;
-    SetViewerCamera(scale);
-    scale.MouseDown(400, 300, OvTrackball::kButtonLeft);
-    scale.ButtonDown(OvTrackball::kKeyShift);
+    HoldLeftThenKey(scale, OvTrackball::kKeyShift);
     scale.MouseMove(400, 300);
     scale.MouseMove(400, 450);
     EXPECT_NEAR(scale.track.sca, 0.759836f, kTol);
@@ -209,9 +214,7 @@ TEST(OvTrackball, ScaleAndZDrags)
     EXPECT_NEAR(scale.track.sca, 1.732051f, kTol);
 
     OvTrackball z;
-    SetViewerCamera(z);
-    z.MouseDown(400, 300, OvTrackball::kButtonLeft);
-    z.ButtonDown(OvTrackball::kKeyAlt);
+    HoldLeftThenKey(z, OvTrackball::kKeyAlt);
     z.MouseMove(400, 300);
     z.MouseMove(400, 450);
     ExpectVec(z.track.tra, {0.0f, 0.0f, -0.5f});
@@ -229,9 +232,7 @@ TEST(OvTrackball, WheelScalesWithoutDisturbingTheButtons)
 
     // Wheel with Shift held during a left drag has no mode: nothing changes.
     OvTrackball shift;
-    SetViewerCamera(shift);
-    shift.MouseDown(400, 300, OvTrackball::kButtonLeft);
-    shift.ButtonDown(OvTrackball::kKeyShift);
+    HoldLeftThenKey(shift, OvTrackball::kKeyShift);
     shift.MouseWheel(-1.0f);
     EXPECT_EQ(shift.track.sca, 1.0f);
     EXPECT_STREQ(shift.ModeName(), "ScaleMode");
