@@ -9,6 +9,14 @@
 #include "OvMeshFiler.h"
 #include "OvNeedReader.h"
 
+// The whole number that the pattern's first group captures in a reader's
+// output, or -1 when the pattern is not found.
+inline long CapturedNumber(const std::string& output, const char* pattern)
+{
+    std::smatch m;
+    return std::regex_search(output, m, std::regex(pattern)) ? std::stol(m[1]) : -1;
+}
+
 struct OvAdmeshReport
 {
     bool ran = false;
@@ -24,13 +32,11 @@ inline OvAdmeshReport RunAdmesh(const std::string& path)
     OvAdmeshReport report;
     const OvProgramRun run = OvRunProgram({"admesh", "--exact", path});
     const std::string out = run.Printed();
-    std::smatch m;
     if (run.exitCode != 0)
         return report;
-    if (std::regex_search(out, m, std::regex(R"(Number of facets\s*:\s*(\d+))")))
-        report.facets = std::stol(m[1]);
-    if (std::regex_search(out, m, std::regex(R"(Backwards edges\s*:\s*(\d+))")))
-        report.backwardsEdges = std::stol(m[1]);
+    report.facets = CapturedNumber(out, R"(Number of facets\s*:\s*(\d+))");
+    report.backwardsEdges = CapturedNumber(out, R"(Backwards edges\s*:\s*(\d+))");
+    std::smatch m;
     if (std::regex_search(out, m, std::regex(R"(Volume\s*:\s*(-?[0-9.eE+-]+))")))
         report.volume = std::stod(m[1]);
     report.ran = report.facets >= 0;
@@ -50,13 +56,10 @@ inline OvAssimpReport RunAssimpInfo(const std::string& path)
     OvAssimpReport report;
     const OvProgramRun run = OvRunProgram({"assimp", "info", path, "-r"});
     const std::string out = run.Printed();
-    std::smatch m;
     if (run.exitCode != 0)
         return report;
-    if (std::regex_search(out, m, std::regex(R"(\nVertices:\s*(\d+))")))
-        report.vertices = std::stol(m[1]);
-    if (std::regex_search(out, m, std::regex(R"(\nFaces:\s*(\d+))")))
-        report.faces = std::stol(m[1]);
+    report.vertices = CapturedNumber(out, R"(\nVertices:\s*(\d+))");
+    report.faces = CapturedNumber(out, R"(\nFaces:\s*(\d+))");
     report.ran = report.faces >= 0;
     return report;
 }
@@ -78,13 +81,10 @@ inline OvCoinReport RunCoinCount(const std::string& path)
     options.environment = {"ASAN_OPTIONS=detect_leaks=0"}; // Coin keeps global state it never frees.
     const OvProgramRun run = OvRunProgram({OV_TEST_COIN_COUNT, path}, options);
     const std::string out = run.Printed();
-    std::smatch m;
     if (run.exitCode != 0)
         return report;
-    if (std::regex_search(out, m, std::regex(R"(triangles (\d+))")))
-        report.triangles = std::stol(m[1]);
-    if (std::regex_search(out, m, std::regex(R"(shapes (\d+))")))
-        report.shapes = std::stol(m[1]);
+    report.triangles = CapturedNumber(out, R"(triangles (\d+))");
+    report.shapes = CapturedNumber(out, R"(shapes (\d+))");
     report.ran = report.triangles >= 0;
 #else
     (void)path;
