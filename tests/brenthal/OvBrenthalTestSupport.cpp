@@ -27,6 +27,15 @@ const bool occtSilenced = [] {
 
 } // namespace
 
+void AddCubeAndPairGroups(OvMeshModel& model)
+{
+    AddGroupTriangles(model, "cube", CubeTriangles({0, 0, 0}, 10.0f));
+    std::vector<OvTriangle3d> pair = CubeTriangles({20, 0, 0}, 1.0f);
+    const auto second = CubeTriangles({30, 0, 0}, 2.0f);
+    pair.insert(pair.end(), second.begin(), second.end());
+    AddGroupTriangles(model, "pair", pair);
+}
+
 std::vector<OvShellFigures> ShellFigures(const IOvMesh3d& mesh)
 {
     std::vector<OvShellFigures> figures;

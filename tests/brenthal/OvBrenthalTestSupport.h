@@ -32,6 +32,10 @@ struct OvShellFigures
     }
 };
 
+// Two groups: "cube", a cube of 1000 at the origin, and "pair", two separate
+// cubes of 1 and 8 beside it.
+void AddCubeAndPairGroups(OvMeshModel& model);
+
 // The shells of a mesh, ordered by facet count and then volume.
 std::vector<OvShellFigures> ShellFigures(const IOvMesh3d& mesh);
 

@@ -106,11 +106,7 @@ protected:
     std::string WriteFixture()
     {
         OvMeshModel model;
-        AddGroupTriangles(model, "cube", CubeTriangles({0, 0, 0}, 10.0f));
-        std::vector<OvTriangle3d> pair = CubeTriangles({20, 0, 0}, 1.0f);
-        const auto second = CubeTriangles({30, 0, 0}, 2.0f);
-        pair.insert(pair.end(), second.begin(), second.end());
-        AddGroupTriangles(model, "pair", pair);
+        AddCubeAndPairGroups(model);
         std::string path = work / "model.obj";
         EXPECT_TRUE(OvMeshObjFiler().WriteGroups(model, path));
         return path;

@@ -42,11 +42,7 @@ TEST_P(OvIndependentCheckTest, WrittenShapesAreValid)
 {
     const DrawCase& c = GetParam();
     OvMeshModel model;
-    AddGroupTriangles(model, "cube", CubeTriangles({0, 0, 0}, 10.0f));
-    std::vector<OvTriangle3d> twoShells = CubeTriangles({20, 0, 0}, 1.0f);
-    const auto second = CubeTriangles({30, 0, 0}, 2.0f);
-    twoShells.insert(twoShells.end(), second.begin(), second.end());
-    AddGroupTriangles(model, "pair", twoShells);
+    AddCubeAndPairGroups(model);
     // Two cubes sharing a wall, and a cube with a cubic cavity.
     std::vector<OvTriangle3d> walls = CubeTriangles({50, 0, 0}, 1.0f);
     const auto neighbour = CubeTriangles({51, 0, 0}, 2.0f);
