@@ -144,18 +144,6 @@ TEST(OvMeshFilerRegistry, FileFiltersListReadersOrWritersInOrder)
     EXPECT_NE(imports[0].patterns.find("*.stl"), std::string::npos);
 }
 
-// Throws part-way through a write, like a failing disk would.
-class OvFailingMesh : public OvMesh3d
-{
-public:
-    const OvFacet& Facet(size_t i) const override
-    {
-        if (i == 2)
-            throw std::runtime_error("read failure");
-        return OvMesh3d::Facet(i);
-    }
-};
-
 class OvMeshFilerRegistryWriteTest : public testing::Test
 {
 protected:
@@ -165,7 +153,7 @@ protected:
 TEST_F(OvMeshFilerRegistryWriteTest, AFailedWriteLeavesTheEarlierFile)
 {
     OvMeshFilerRegistry registry;
-    OvFailingMesh mesh;
+    OvFailingMesh mesh(2);
     AddTetrahedron(mesh);
     OvMeshModel model;
     AddTetrahedron(model.mesh);

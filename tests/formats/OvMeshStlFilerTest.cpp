@@ -426,21 +426,9 @@ TEST_F(OvMeshStlFilerTest, AsciiWriterWritesManyFacetsAsPrintfDoes)
     EXPECT_EQ(differs, text.end()) << "first difference at byte " << (differs - text.begin());
 }
 
-// Throws part-way through a write, like a failing disk would.
-class OvFailingMesh : public OvMesh3d
-{
-public:
-    const OvFacet& Facet(size_t i) const override
-    {
-        if (i == 1)
-            throw std::runtime_error("read failure");
-        return OvMesh3d::Facet(i);
-    }
-};
-
 TEST_F(OvMeshStlFilerTest, AFailedWriteLeavesTheEarlierFile)
 {
-    OvFailingMesh mesh;
+    OvFailingMesh mesh(1);
     mesh.AddTriangle(kTwoTriangles[0]);
     mesh.AddTriangle(kTwoTriangles[1]);
     const std::string path = folder / "keep.stl";

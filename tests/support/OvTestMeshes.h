@@ -7,6 +7,7 @@
 #pragma once
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,23 @@ struct OvMesh3dTestAccess
     static OvChunkedArray<OvPoint3d>& Vertices(OvMesh3d& mesh) { return mesh.vertices; }
     static OvChunkedArray<OvFacet>& Facets(OvMesh3d& mesh) { return mesh.facets; }
     static OvBoundingBox& Box(OvMesh3d& mesh) { return mesh.box; }
+};
+
+// A mesh whose Facet throws std::runtime_error("read failure") at one index,
+// part-way through a write, as a failing disk would.
+class OvFailingMesh : public OvMesh3d
+{
+public:
+    explicit OvFailingMesh(size_t failingFacet) : failAt(failingFacet) {}
+    const OvFacet& Facet(size_t i) const override
+    {
+        if (i == failAt)
+            throw std::runtime_error("read failure");
+        return OvMesh3d::Facet(i);
+    }
+
+private:
+    size_t failAt;
 };
 
 struct OvTestMesh
