@@ -12,6 +12,7 @@
 #include "OvMesh3d.h"
 #include "OvMeshModel.h"
 #include "OvMeshObjFiler.h"
+#include "OvReadMessage.h"
 #include "OvRunProgram.h"
 #include "OvTestFolder.h"
 #include "OvTestMeshes.h"

@@ -32,14 +32,8 @@ protected:
     // Reads `text` through the filer; "" on success, else the message with its line.
     std::string ReadText(const std::string& text, OvMesh3d& mesh)
     {
-        const std::string path = folder / "in.off";
-        WriteFileBytes(path, text);
-        try {
-            EXPECT_TRUE(OvMeshOffFiler().ReadMesh(path, mesh));
-            return "";
-        } catch (const OvMeshFilerException& e) {
-            return e.ErrorMessage();
-        }
+        OvMeshOffFiler filer;
+        return ReadMeshMessage(filer, folder.Write("in.off", text), mesh);
     }
 };
 

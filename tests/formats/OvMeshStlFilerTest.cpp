@@ -60,18 +60,12 @@ class OvMeshStlFilerTest : public testing::Test
 protected:
     OvTestFolder folder;
 
-    // Reads `bytes` through the registered filer; "" on success, else the message.
+    // Reads `bytes` through the filer; "" on success, else the message (an STL
+    // message names no line, so a line would show in it).
     std::string ReadBytes(const std::string& bytes, OvMesh3d& mesh)
     {
-        const std::string path = folder / "in.stl";
-        WriteFileBytes(path, bytes);
-        try {
-            EXPECT_TRUE(OvMeshStlFiler().ReadMesh(path, mesh));
-            return "";
-        } catch (const OvMeshFilerException& e) {
-            EXPECT_EQ(e.line, -1);
-            return e.ErrorMessage();
-        }
+        OvMeshStlFiler filer;
+        return ReadMeshMessage(filer, folder.Write("in.stl", bytes), mesh);
     }
 };
 
