@@ -10,31 +10,22 @@ namespace {
 
 const std::string kHeader = "#Inventor V2.1 ascii \r\n \r\n";
 
+// The whole file an empty mesh gives: the header and one mesh block without
+// points or facets.
+std::string EmptyMeshFile()
+{
+    return ReadFileBytes(std::string(OV_TEST_DATA) + "/iv/empty-mesh.iv");
+}
+
+// A mesh block: the empty mesh's block with the point and index lines in their
+// lists.
 std::string Block(const std::string& points, const std::string& indices)
 {
-    return "Separator { \r\n "
-           "  ShapeHints {\r\n"
-           "    vertexOrdering  COUNTERCLOCKWISE\r\n"
-           "    shapeType       UNKNOWN_SHAPE_TYPE\r\n"
-           "  }\r\n"
-           "  MaterialBinding {\r\n"
-           "    value PER_FACE\r\n"
-           "  }\r\n"
-           "  Material{\r\n"
-           "    diffuseColor [\r\n"
-           "    ]\r\n"
-           "  }\r\n"
-           "  Coordinate3 { \r\n "
-           "    point [  " +
-        points +
-        "    ] \r\n"
-        "  } \r\n"
-        "  IndexedFaceSet { \r\n"
-        "    coordIndex [ " +
-        indices +
-        "    ] \r\n"
-        "  } \r\n"
-        "} \r\n";
+    std::string block = EmptyMeshFile().substr(kHeader.size());
+    const std::string pointList = "point [  ", indexList = "coordIndex [ ";
+    block.insert(block.find(indexList) + indexList.size(), indices);
+    block.insert(block.find(pointList) + pointList.size(), points);
+    return block;
 }
 
 class OvMeshIvFilerTest : public testing::Test
@@ -48,7 +39,8 @@ TEST_F(OvMeshIvFilerTest, MeshLayout)
     const std::string path = folder / "out.iv";
     OvMesh3d empty;
     ASSERT_TRUE(OvMeshIvFiler().WriteMesh(empty, path));
-    EXPECT_EQ(ReadFileBytes(path), kHeader + Block("", ""));
+    EXPECT_EQ(ReadFileBytes(path), EmptyMeshFile());
+    EXPECT_EQ(EmptyMeshFile().substr(0, kHeader.size()), kHeader);
 
     OvMesh3d mesh;
     mesh.AddTriangle({{{0, 0, 0}, {1.5f, 0, 0}, {0, -2, 0.25f}}});
