@@ -828,18 +828,29 @@ TEST_F(ViewerGuiTest, AFileOnTheCommandLineIsReadInTheShownWindowUnderTheWaitCur
     EXPECT_EQ(TreeTexts(), (Strings {"big", "g"}));
 }
 
-// Notes the view's first paint, on the UI thread, for a reader on another.
-class ViewPaintWatch : public wxEventFilter
+// Sees every event of the program for as long as it lives.
+class ViewPaintFilter : public wxEventFilter
 {
 public:
-    ViewPaintWatch() { wxEvtHandler::AddFilter(this); }
-    ~ViewPaintWatch() override { wxEvtHandler::RemoveFilter(this); }
-    ViewPaintWatch(const ViewPaintWatch&) = delete;
-    ViewPaintWatch& operator=(const ViewPaintWatch&) = delete;
+    ViewPaintFilter() { wxEvtHandler::AddFilter(this); }
+    ~ViewPaintFilter() override { wxEvtHandler::RemoveFilter(this); }
+    ViewPaintFilter(const ViewPaintFilter&) = delete;
+    ViewPaintFilter& operator=(const ViewPaintFilter&) = delete;
 
+protected:
+    static bool IsViewPaint(const wxEvent& event)
+    {
+        return event.GetEventType() == wxEVT_PAINT && dynamic_cast<CVelmoraView*>(event.GetEventObject());
+    }
+};
+
+// Notes the view's first paint, on the UI thread, for a reader on another.
+class ViewPaintWatch : public ViewPaintFilter
+{
+public:
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() == wxEVT_PAINT && dynamic_cast<CVelmoraView*>(event.GetEventObject())) {
+        if (IsViewPaint(event)) {
             std::lock_guard<std::mutex> lock(mutex);
             painted = true;
             changed.notify_all();
@@ -1343,19 +1354,14 @@ struct StartPaint
     std::string title;
 };
 
-class StartPaintLog : public wxEventFilter
+class StartPaintLog : public ViewPaintFilter
 {
 public:
-    StartPaintLog() { wxEvtHandler::AddFilter(this); }
-    ~StartPaintLog() override { wxEvtHandler::RemoveFilter(this); }
-    StartPaintLog(const StartPaintLog&) = delete;
-    StartPaintLog& operator=(const StartPaintLog&) = delete;
-
     std::vector<StartPaint> paints;
 
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() != wxEVT_PAINT || !dynamic_cast<CVelmoraView*>(event.GetEventObject()))
+        if (!IsViewPaint(event))
             return Event_Skip;
         CMainFrame* frame = App().Frame();
         if (!frame || !frame->GetStatusBar())
