@@ -28,11 +28,7 @@ std::string Block(const std::string& points, const std::string& indices)
     return block;
 }
 
-class OvMeshIvFilerTest : public testing::Test
-{
-protected:
-    OvTestFolder folder;
-};
+using OvMeshIvFilerTest = OvFolderTest;
 
 TEST_F(OvMeshIvFilerTest, MeshLayout)
 {

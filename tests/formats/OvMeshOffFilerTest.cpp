@@ -24,11 +24,9 @@
 
 namespace {
 
-class OvMeshOffFilerTest : public testing::Test
+class OvMeshOffFilerTest : public OvFolderTest
 {
 protected:
-    OvTestFolder folder;
-
     // Reads `text` through the filer; "" on success, else the message with its line.
     std::string ReadText(const std::string& text, OvMesh3d& mesh)
     {

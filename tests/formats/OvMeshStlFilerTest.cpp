@@ -55,11 +55,9 @@ const std::vector<OvTriangle3d> kTwoTriangles = {
     {{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
 };
 
-class OvMeshStlFilerTest : public testing::Test
+class OvMeshStlFilerTest : public OvFolderTest
 {
 protected:
-    OvTestFolder folder;
-
     // Reads `bytes` through the filer; "" on success, else the message (an STL
     // message names no line, so a line would show in it).
     std::string ReadBytes(const std::string& bytes, OvMesh3d& mesh)

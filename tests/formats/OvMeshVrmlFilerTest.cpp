@@ -31,11 +31,7 @@ std::string Shape(const std::string& points, const std::string& indices)
         "\t       specularColor .1 .1 .1\r\n\t       shininess .5\r\n        }\r\n      }\r\n    }\r\n";
 }
 
-class OvMeshVrmlFilerTest : public testing::Test
-{
-protected:
-    OvTestFolder folder;
-};
+using OvMeshVrmlFilerTest = OvFolderTest;
 
 TEST_F(OvMeshVrmlFilerTest, EmptyMesh)
 {

@@ -2,6 +2,8 @@
 // A private temporary folder per test, and whole-file reads and writes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -26,6 +28,13 @@ public:
     std::vector<std::string> Entries() const;
 
     std::string path; // without a trailing "/"
+};
+
+// A test with a private folder of its own.
+class OvFolderTest : public testing::Test
+{
+protected:
+    OvTestFolder folder;
 };
 
 // A shell script (the body follows "#!/bin/sh") named name in the folder,
