@@ -76,12 +76,8 @@ TEST_F(OvMeshIvFilerTest, UncreatableFileAndReading)
 {
     const locale_t before = uselocale(static_cast<locale_t>(0));
     OvMesh3d mesh;
-    try {
-        OvMeshIvFiler().WriteMesh(mesh, folder / "no/such/folder.iv");
-        ADD_FAILURE() << "no exception";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
-    }
+    EXPECT_EQ(FilerExceptionOf([&] { OvMeshIvFiler().WriteMesh(mesh, folder / "no/such/folder.iv"); }).ErrorMessage(),
+              "Can not write to file.");
     EXPECT_EQ(uselocale(static_cast<locale_t>(0)), before);
     EXPECT_THROW(OvMeshIvFiler().ReadMesh(folder / "x.iv", mesh), OvMeshFilerException);
 }

@@ -33,13 +33,9 @@ void ExpectReadResult(OvMeshPlyFiler& filer, const std::string& path, OvMesh3d& 
         EXPECT_TRUE(filer.ReadMesh(path, mesh));
         return;
     }
-    try {
-        filer.ReadMesh(path, mesh);
-        ADD_FAILURE() << "read without an error";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.message, message);
-        EXPECT_EQ(e.line, -1);
-    }
+    const OvMeshFilerException e = FilerExceptionOf([&] { filer.ReadMesh(path, mesh); });
+    EXPECT_EQ(e.message, message);
+    EXPECT_EQ(e.line, -1);
 }
 
 std::string AsciiFile(const std::string& items, const std::string& body)
@@ -55,12 +51,8 @@ TEST_F(OvMeshPlyFilerTest, Description)
     EXPECT_TRUE(filer.canWrite);
     EXPECT_FALSE(filer.supportsGroups);
     OvMeshModel model;
-    try {
-        filer.ReadGroups(folder / "x.ply", model);
-        FAIL() << "ReadGroups read";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.ErrorMessage(), "Operation is not supported.");
-    }
+    EXPECT_EQ(FilerExceptionOf([&] { filer.ReadGroups(folder / "x.ply", model); }).ErrorMessage(),
+              "Operation is not supported.");
 }
 
 TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
@@ -159,12 +151,7 @@ TEST_F(OvMeshPlyFilerTest, FacesAndTheirFailures)
     }
 
     OvMesh3d mesh;
-    try {
-        filer.ReadMesh(folder / "missing.ply", mesh);
-        FAIL() << "read a missing file";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.message, "Unable to open file");
-    }
+    EXPECT_EQ(FilerExceptionOf([&] { filer.ReadMesh(folder / "missing.ply", mesh); }).message, "Unable to open file");
 }
 
 // Vertices are assembled per read, whatever the order of x, y and z, and never
@@ -423,31 +410,17 @@ TEST_F(OvMeshPlyFilerTest, AFailedWriteKeepsTheEarlierFile)
     OvMesh3d mesh;
     AddScaledTetrahedron(mesh);
     mesh.Vertex(3).z = std::numeric_limits<float>::infinity();
-    try {
-        filer.WriteMesh(mesh, path);
-        FAIL() << "wrote an infinite coordinate";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.message, "Can not write to file.");
-    }
+    EXPECT_EQ(FilerExceptionOf([&] { filer.WriteMesh(mesh, path); }).message, "Can not write to file.");
     EXPECT_EQ(ReadFileBytes(path), "earlier contents");
     EXPECT_EQ(folder.Entries().size(), 1u);
 
     // A device that takes no byte: written in place, and the failure is reported.
     OvMesh3d finite;
     AddScaledTetrahedron(finite);
-    try {
-        filer.WriteMesh(finite, "/dev/full");
-        FAIL() << "wrote to a full device";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.message, "Can not write to file.");
-    }
+    EXPECT_EQ(FilerExceptionOf([&] { filer.WriteMesh(finite, "/dev/full"); }).message, "Can not write to file.");
 
-    try {
-        filer.WriteMesh(mesh, folder / "no/such/folder.ply");
-        FAIL() << "wrote into a missing folder";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.message, "Can not write to file.");
-    }
+    EXPECT_EQ(FilerExceptionOf([&] { filer.WriteMesh(mesh, folder / "no/such/folder.ply"); }).message,
+              "Can not write to file.");
 }
 
 } // namespace

@@ -85,13 +85,10 @@ TEST_F(OvMeshVrmlFilerTest, GroupsAreShapesInNameOrder)
 TEST_F(OvMeshVrmlFilerTest, UncreatableFile)
 {
     OvMesh3d mesh;
-    try {
-        OvMeshVrmlFiler().WriteMesh(mesh, folder / "no/such/folder.wrl");
-        ADD_FAILURE() << "no exception";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
-        EXPECT_EQ(e.line, -1);
-    }
+    const OvMeshFilerException e =
+        FilerExceptionOf([&] { OvMeshVrmlFiler().WriteMesh(mesh, folder / "no/such/folder.wrl"); });
+    EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
+    EXPECT_EQ(e.line, -1);
 }
 
 TEST_F(OvMeshVrmlFilerTest, CoinReadsTheTrianglesWeWrite)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "OvMeshFiler.h"
+#include "OvReadMessage.h"
 
 namespace {
 
@@ -76,13 +77,9 @@ TEST(OvMeshFiler, ReadChoosesByTheFlags)
     EXPECT_FALSE(mesh.Read("x", model));
     EXPECT_EQ(mesh.called, "mesh");
     EXPECT_EQ(mesh.target, &model.mesh);
-    try {
-        none.Read("x", model);
-        FAIL() << "no exception";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.ErrorMessage(), "Operation is not supported.");
-        EXPECT_EQ(e.line, -1);
-    }
+    const OvMeshFilerException e = FilerExceptionOf([&] { none.Read("x", model); });
+    EXPECT_EQ(e.ErrorMessage(), "Operation is not supported.");
+    EXPECT_EQ(e.line, -1);
     EXPECT_EQ(none.called, "");
 }
 

@@ -9,6 +9,7 @@
 #include "Ov3dmReader.h"
 #include "Ov3dmTestSupport.h"
 #include "OvMesh3dmFiler.h"
+#include "OvReadMessage.h"
 #include "OvTestMeshes.h"
 
 namespace {
@@ -233,13 +234,9 @@ TEST(OvMesh3dmFiler, FailedReadAddsNothing)
         OvMeshModel model;
         model.Group("Kept");
         OvMesh3dmFiler filer;
-        try {
-            filer.ReadGroups(dir / "bad.3dm", model);
-            ADD_FAILURE() << "no exception";
-        } catch (const OvMeshFilerException& e) {
-            EXPECT_EQ(e.ErrorMessage(), "Can not open file.");
-            EXPECT_EQ(e.line, -1);
-        }
+        const OvMeshFilerException e = FilerExceptionOf([&] { filer.ReadGroups(dir / "bad.3dm", model); });
+        EXPECT_EQ(e.ErrorMessage(), "Can not open file.");
+        EXPECT_EQ(e.line, -1);
         EXPECT_EQ(model.GroupNames(), std::vector<std::string> {"Kept"});
         EXPECT_EQ(model.mesh.FacetCount(), 0u);
     }
@@ -331,12 +328,8 @@ TEST(OvMesh3dmFiler, UnwritableTargetKeepsTheOldFile)
     OvTestFolder dir;
     OvMesh3d mesh;
     AddTriangles(mesh, TestTorus(4, 4, 10, 3).Triangles());
-    try {
-        OvMesh3dmFiler().WriteMesh(mesh, dir / "missing/x.3dm");
-        ADD_FAILURE() << "no exception";
-    } catch (const OvMeshFilerException& e) {
-        EXPECT_EQ(e.ErrorMessage(), "Can not write to file.");
-    }
+    EXPECT_EQ(FilerExceptionOf([&] { OvMesh3dmFiler().WriteMesh(mesh, dir / "missing/x.3dm"); }).ErrorMessage(),
+              "Can not write to file.");
     // A target that can't be replaced (here: a folder) fails the same way and is
     // left alone.
     fs::create_directory(dir / "target.3dm");
