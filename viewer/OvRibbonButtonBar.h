@@ -28,18 +28,12 @@ public:
     void ToggleButton(int id, bool checked) override
     {
         wxRibbonButtonBar::ToggleButton(id, checked);
-        if (checked)
-            toggled.insert(id);
-        else
-            toggled.erase(id);
+        Mark(toggled, id, checked);
     }
     void EnableButton(int id, bool enable) override
     {
         wxRibbonButtonBar::EnableButton(id, enable);
-        if (enable)
-            disabled.erase(id);
-        else
-            disabled.insert(id);
+        Mark(disabled, id, !enable);
     }
 
     bool IsToggleButton(int id) const
@@ -52,6 +46,15 @@ public:
     bool ShowsEnabled(int id) const { return kinds.count(id) != 0 && disabled.count(id) == 0; }
 
 private:
+    // Puts the id into the set, or takes it out.
+    static void Mark(std::set<int>& ids, int id, bool member)
+    {
+        if (member)
+            ids.insert(id);
+        else
+            ids.erase(id);
+    }
+
     std::map<int, wxRibbonButtonKind> kinds;
     std::set<int> toggled;
     std::set<int> disabled;
