@@ -12,10 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "OvFacetFlip.h"
-#include "OvFacetForest.h"
+#include "OvPrefault.h"
 #include "OvShellDivision.h"
 
 namespace {
@@ -138,7 +139,7 @@ size_t UnifyShells(const Graph& graph, const OvShellLayout<Index>& layout, OvFac
 // facets. Where each shell can be oriented, the orientation every facet ends
 // with relative to its shell's first facet is the same along every path of
 // shared edges, so the walk's answer follows from any spanning tree. This
-// builds one from the facets in ascending order (OvParityForest: the parity
+// builds one from the facets in ascending order (union-find with the parity
 // of each facet relative to its parent), which reads the arrays in the order
 // they are laid out rather than along a breadth-first front that, on a large
 // mesh, touches a different page at every step.
@@ -161,7 +162,10 @@ public:
     std::optional<size_t> Unify(const Graph& graph, OvFacetFlipCallback flip)
     {
         const size_t facets = graph.FacetCount();
-        OvParityForest<Index> forest(facets);
+        parent.resize(facets);
+        for (size_t f = 0; f < facets; ++f)
+            parent[f] = static_cast<Index>(f);
+        parity.assign(facets, 0);
         for (size_t f = 0; f < facets; ++f)
             for (size_t k = 0; k < 3; ++k) {
                 const Index g = graph.SideOther(f, k);
@@ -175,38 +179,79 @@ public:
                     ++j;
                 // Two facets running their edge alike end in opposite orientations.
                 const uint8_t opposite = graph.SideReversed(f, k) == graph.SideReversed(g, j) ? 1 : 0;
-                if (!forest.Join(f, g, opposite))
+                if (!Join(f, g, opposite))
                     return std::nullopt;
             }
 
+        // Every parent is lower than its child, so in ascending order a facet's
+        // parent already holds its shell's number and its parity to the root.
         struct Shell
         {
             size_t size = 0;
             size_t flips = 0;
         };
         std::vector<Shell> shells;
-        forest.NumberParts(
-            [&shells] {
+        for (size_t f = 0; f < facets; ++f) {
+            if (parent[f] == f) {
+                parent[f] = static_cast<Index>(shells.size());
                 shells.emplace_back();
-                return shells.size() - 1;
-            },
-            [&shells](size_t, size_t s, uint8_t parity) {
-                Shell& shell = shells[s];
-                ++shell.size;
-                shell.flips += parity;
-            });
+            } else {
+                const Index up = parent[f];
+                parity[f] ^= parity[up];
+                parent[f] = parent[up];
+            }
+            Shell& shell = shells[parent[f]];
+            ++shell.size;
+            shell.flips += parity[f];
+        }
         size_t total = 0;
         for (const Shell& shell : shells)
             total += shell.flips > shell.size / 2 ? shell.size - shell.flips : shell.flips;
         if (flip.function != nullptr)
             for (size_t f = 0; f < facets; ++f) {
-                const Shell& shell = shells[forest.Part(f)];
+                const Shell& shell = shells[parent[f]];
                 const uint8_t majorityFlips = shell.flips > shell.size / 2 ? 1 : 0;
-                if (forest.Parity(f) != majorityFlips)
+                if (parity[f] != majorityFlips)
                     flip.function(flip.context, f);
             }
         return total;
     }
+
+private:
+    // The root of f (its tree's lowest facet) and f's parity relative to it;
+    // halves the path on the way.
+    std::pair<size_t, uint8_t> Find(size_t f)
+    {
+        uint8_t sum = 0;
+        while (parent[f] != f) {
+            const Index up = parent[f];
+            if (parent[up] != up) {
+                parity[f] ^= parity[up];
+                parent[f] = parent[up];
+            }
+            sum ^= parity[f];
+            f = parent[f];
+        }
+        return {f, sum};
+    }
+
+    // Records that f and g end in opposite orientations when `opposite`, else
+    // in equal ones; false when their trees already say otherwise.
+    bool Join(size_t f, size_t g, uint8_t opposite)
+    {
+        const auto [rootF, parityF] = Find(f);
+        const auto [rootG, parityG] = Find(g);
+        const uint8_t between = parityF ^ parityG ^ opposite;
+        if (rootF == rootG)
+            return between == 0;
+        const size_t low = std::min(rootF, rootG), high = std::max(rootF, rootG);
+        parent[high] = static_cast<Index>(low);
+        parity[high] = between;
+        return true;
+    }
+
+    OvPrefaultVector<Index> parent;
+    OvPrefaultVector<uint8_t> parity; // relative to the parent: 1 when opposite
 };
 
 } // namespace
