@@ -162,7 +162,7 @@ void PlacementOf(const std::vector<Ov3dsObjectNode>& nodes, Lib3dsMesh* mesh, Li
 
 } // namespace
 
-bool Read3dsFile(const std::string& path, OvObjDataBuilder& builder, OvMesh3d& targetMesh)
+bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder)
 {
     std::vector<unsigned char> bytes;
     if (!ReadWholeFile(path, bytes) || !Is3dsStructureSound(bytes.data(), bytes.size()))
@@ -189,7 +189,7 @@ bool Read3dsFile(const std::string& path, OvObjDataBuilder& builder, OvMesh3d& t
         facets += mesh->faces;
         points += mesh->points;
     }
-    targetMesh.Reserve(targetMesh.VertexCount() + points, targetMesh.FacetCount() + facets);
+    builder.Reserve(facets, points);
 
     OvChunkedArray<size_t> indexMap;
     for (Lib3dsMesh* mesh = file->meshes; mesh != nullptr; mesh = mesh->next) {
@@ -223,14 +223,14 @@ OvMesh3dsFiler::OvMesh3dsFiler()
 
 bool OvMesh3dsFiler::ReadGroups(const std::string& path, OvMeshModel& model)
 {
-    OvObjGroupsBuilder builder(&model);
-    return Read3dsFile(path, builder, model.mesh);
+    Ov3dsGroupsBuilder builder(&model);
+    return Read3dsFile(path, builder);
 }
 
 bool OvMesh3dsFiler::ReadMesh(const std::string& path, OvMesh3d& mesh)
 {
-    OvObjMeshBuilder builder(&mesh);
-    return Read3dsFile(path, builder, mesh);
+    Ov3dsMeshBuilder builder(&mesh);
+    return Read3dsFile(path, builder);
 }
 
 bool OvMesh3dsFiler::WriteGroups(const OvMeshModel& model, const std::string& path)

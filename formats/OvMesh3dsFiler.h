@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
+#include "Ov3dsDataBuilder.h"
 #include "OvMeshFiler.h"
-#include "OvObjDataBuilder.h"
 
 struct Lib3dsFile;
 
@@ -27,10 +27,8 @@ public:
     bool WriteMesh(const IOvMesh3d& mesh, const std::string& path) override;
 };
 
-// Reads the file into the builder, which adds to targetMesh (room for all the
-// file's facets and points is reserved there first): true, or throws "Can not
-// open file.".
-bool Read3dsFile(const std::string& path, OvObjDataBuilder& builder, OvMesh3d& targetMesh);
+// Reads the file into the builder: true, or throws "Can not open file.".
+bool Read3dsFile(const std::string& path, Ov3dsDataBuilder& builder);
 
 // Builds the lib3ds objects of one write and saves them.
 class Ov3dsWriter
