@@ -33,9 +33,13 @@ for preset in dev asan tsan fuzz; do
   timed "$preset build" cmake --build --preset "$preset" -j "$jobs"
   if [[ $preset == dev ]]; then
     lint_start=$SECONDS
-    # A process group of its own, so that it can be stopped whole.
-    setsid nice -n 19 "$top/scripts/lint.sh" "$top/build" >"$top/build/lint.log" 2>&1 &
+    # A process group of its own, so that it can be stopped whole; not a
+    # session of its own, which the scheduler would weigh as the equal of this
+    # one whatever its nice value.
+    set -m
+    nice -n 19 "$top/scripts/lint.sh" "$top/build" >"$top/build/lint.log" 2>&1 </dev/null &
     lint_pid=$!
+    set +m
   fi
   timed "$preset tests" ctest --preset "$preset" -j "$jobs"
 done
